@@ -8,3 +8,19 @@
 inline constexpr std::uint32_t FILEKIT_ERR_SEEK = 0x20000080;
 // A file stream copy could not reopen its file.
 inline constexpr std::uint32_t FILEKIT_ERR_COPY_REOPEN = 0x200000bf;
+
+// RIFF chunk files (CRIFF).
+// A chunk header at a level change (Descend, Ascend, back to a level's start)
+// was cut short.
+inline constexpr std::uint32_t FILEKIT_ERR_RIFF_SHORT_HEADER = 0x20000081;
+// The stream is not open, or (for writing) not open for writing.
+inline constexpr std::uint32_t FILEKIT_ERR_RIFF_STREAM = 0x20000083;
+// A read or seek failed, a chunk read came up short, or a write would take a
+// 32-bit size past its limit.
+inline constexpr std::uint32_t FILEKIT_ERR_RIFF_READ = 0x20000100;
+// The end of the current parent was reached, or an offset lies outside it.
+inline constexpr std::uint32_t FILEKIT_ERR_RIFF_END = 0x20000101;
+// The stream does not start with a "RIFF" header.
+inline constexpr std::uint32_t FILEKIT_ERR_NOT_RIFF = 0x20000102;
+// Descending would go deeper than the level stack holds.
+inline constexpr std::uint32_t FILEKIT_ERR_RIFF_TOO_DEEP = 0x20000103;
