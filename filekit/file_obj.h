@@ -11,6 +11,7 @@
 #include "filekit/windowed_stream.h"
 
 class CInternetDownload;
+class MyInternetAccess;
 
 class CFileObj : public CWindowedStream {
 public:
@@ -41,12 +42,34 @@ public:
     void GetFilePath(char* out, std::size_t outSize) const;
     const char* FilePath() const { return path_.c_str(); }
 
+    // Downloading a URL into this file (a worker thread fills it).
+    //
+    // Creates (empties) localPath and starts downloading url into it through
+    // the session; the result of creating the file. Fails with
+    // FILEKIT_ERR_FILE_ALREADY_OPEN on an open file object and with
+    // FILEKIT_ERR_SESSION_NOT_OPEN on a closed session.
+    int OpenFromInternet(MyInternetAccess* session, const char* url, const char* localPath);
+    // 1 while the download runs.
+    int FileDownloading();
+    // The bytes received so far and the announced total (0 while unknown);
+    // 0 when no download runs.
+    int GetDownloadAmounts(std::uint64_t& received, std::uint64_t& total);
+    // Stops the download. discard 1: closes the file, deletes it and empties
+    // the path; 1. discard 0: reopens the file read-only at position 0; the
+    // result of that Open. FILEKIT_ERR_NO_DOWNLOAD when none was started.
+    int CompleteDownload(int discard);
+    // 1 when the whole file arrived; FILEKIT_ERR_NO_DOWNLOAD when none was
+    // started.
+    int DownloadWasSuccessful();
+
     static constexpr int kFileType = 1;
 
 private:
     enum class LastAccess { kNone, kRead, kWrite };
     // stdio needs a seek between a read and a write on one stream.
     bool PrepareAccess(LastAccess next);
+    // Stops and deletes the download, if any.
+    void DropDownload();
 
     std::FILE* file_ = nullptr;
     std::string path_;
@@ -54,6 +77,8 @@ private:
     std::int64_t position_ = -1;  // absolute file offset
     std::int64_t size_ = -1;      // absolute file length
     LastAccess lastAccess_ = LastAccess::kNone;
-    // The download that fills this file, owned by the file.
+    // The download that fills this file, owned by the file. It points back
+    // at the file without holding a reference, so releasing the file frees
+    // both; the file stops it (joining its worker) before closing.
     CInternetDownload* download_ = nullptr;
 };
