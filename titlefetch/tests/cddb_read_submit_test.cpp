@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/last_error.h"
@@ -16,22 +17,27 @@ using cddbtest::Http;
 using cddbtest::OwnedRecord;
 using cddbtest::SetField;
 using testsupport::ScriptedServer;
+using testsupport::ServerScript;
 using testsupport::ServerStep;
 
 namespace {
 
 constexpr std::uint32_t kTimeoutMs = 300;
 
-// A read answer for a three-track disc, terminated; title0 is the first
-// track's title as the server sends its bytes.
-std::string RecordAnswer(const std::string& title0 = "Tone 1", const char* discId = "08000c03") {
-    return Http(std::string("210 rock ") + discId +
+// A read answer's body for a three-track disc, terminated; title0 is the
+// first track's title as the server sends its bytes.
+std::string RecordBody(const std::string& title0 = "Tone 1", const char* discId = "08000c03") {
+    return std::string("210 rock ") + discId +
                 " CD database entry follows (until terminating `.')\r\n"
                 "# xmcd\r\n#\r\n# Track frame offsets:\r\n#\t150\r\n#\t403\r\n#\t787\r\n#\r\n"
                 "# Disc length: 14 seconds\r\n#\r\n# Revision: 1\r\n# Submitted via: TestRipper 1.2\r\n#\r\n"
                 "DISCID=" + discId + "\r\nDTITLE=Test Artist / Test Album\r\nDYEAR=1999\r\nDGENRE=Test\r\n"
                 "TTITLE0=" + title0 + "\r\nTTITLE1=Tone 2\r\nTTITLE2=Tone 3\r\nEXTD=\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n"
-                "PLAYORDER=\r\n.\r\n");
+                "PLAYORDER=\r\n.\r\n";
+}
+
+std::string RecordAnswer(const std::string& title0 = "Tone 1", const char* discId = "08000c03") {
+    return Http(RecordBody(title0, discId));
 }
 
 CCDDB FastClient(std::int32_t level = 5) {
@@ -96,6 +102,7 @@ TEST(CddbRead, ReadingAgainStartsFromAnEmptyRecord) {
 }
 
 TEST(CddbRead, AnswersThatAreNoRecord) {
+    const std::string chunkedHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     struct Case {
         const char* name;
         std::string answer;
@@ -111,6 +118,15 @@ TEST(CddbRead, AnswersThatAreNoRecord) {
          CDDB_BAD_ANSWER, "210 rock 08000c03 entry follows\r\n"},
         {"cut short", Http("210 rock 08000c03 entry follows\r\n# xmcd\r\n"), CDDB_NOT_SENT_OR_READ,
          "HTTP/1.0 200 OK"},
+        // Chunks whose framing is broken, or that end before the record.
+        {"a chunk size that is no number", chunkedHeader + "zz\r\n210 rock\r\n", CDDB_NOT_SENT_OR_READ, chunkedHeader},
+        {"chunk data longer than its size", chunkedHeader + "3\r\n210 rock\r\n", CDDB_NOT_SENT_OR_READ,
+         chunkedHeader + "210"},
+        {"a chunk size beyond any answer", chunkedHeader + "ffffffffffffffffff\r\n", CDDB_NOT_SENT_OR_READ,
+         chunkedHeader},
+        {"the last chunk before the record's end",
+         cddbtest::Chunked("210 rock 08000c03 follows\r\n# xmcd\r\n", 9), CDDB_NOT_SENT_OR_READ,
+         cddbtest::Chunked("", 1).substr(0, cddbtest::Chunked("", 1).size() - 5) + "210 rock 08000c03 follows"},
     };
     for (const Case& c : cases) {
         CCDDB cddb = FastClient();
@@ -125,6 +141,40 @@ TEST(CddbRead, AnswersThatAreNoRecord) {
     OwnedRecord record;
     EXPECT_EQ(cddb.read(cddbtest::LoopbackSite(testsupport::UnusedLoopbackPort()), 0x08000c03, "rock", record),
               CDDB_NO_CONNECTION);
+}
+
+TEST(CddbRead, RecordsReadAlikeHoweverTheServerFramesThem) {
+    using cddbtest::Chunked;
+    using cddbtest::WithBareLf;
+    CCDDB cddb = FastClient();
+    OwnedRecord expected;
+    ASSERT_EQ(Read(RecordAnswer(), cddb, expected), CDDB_OK);
+    ASSERT_EQ(expected.trackTitles.count, 3);
+
+    struct Case {
+        const char* name;
+        ServerScript script;
+    };
+    const std::string body = RecordBody();
+    const Case cases[] = {
+        {"bare LF line ends", {ServerStep::Send(WithBareLf(RecordAnswer()))}},
+        {"CR LF header, bare LF body", {ServerStep::Send(Http(WithBareLf(body)))}},
+        {"bare LF, split before the period's line end",
+         testsupport::SendInPieces(WithBareLf(RecordAnswer()), {WithBareLf(RecordAnswer()).size() - 1}, 20)},
+        // A chunk size line would otherwise land inside a track's title.
+        {"chunks of 528 bytes", {ServerStep::Send(Chunked(body, 528))}},
+        {"chunks of 1 byte, with extensions", {ServerStep::Send(Chunked(body, 1, ";name=value"))}},
+        {"chunks of 7 bytes, bare LF body", {ServerStep::Send(Chunked(WithBareLf(body), 7))}},
+        {"chunked, the connection kept open", {ServerStep::Send(Chunked(body, 100)), ServerStep::Stall()}},
+        {"chunked, split inside a size line",
+         testsupport::SendInPieces(Chunked(body, 300), {Chunked(body, 300).find("\r\n12c") + 3}, 20)},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server({c.script});
+        OwnedRecord record;
+        EXPECT_EQ(cddb.read(cddbtest::LoopbackSite(server.Port()), 0x08000c03, "rock", record), CDDB_OK) << c.name;
+        EXPECT_EQ(cddbtest::ViewOf(record), cddbtest::ViewOf(expected)) << c.name;
+    }
 }
 
 TEST(CddbRead, TheProtocolLevelChoosesTheCharacterSet) {
@@ -194,14 +244,14 @@ TEST(CddbSubmit, TheRequestAtEachLevel) {
         EXPECT_TRUE(run.ok) << c.level;
         EXPECT_EQ(run.header, "POST /~cddb/cddb.cgi HTTP/1.0\r\nHost: 127.0.0.1:" +
                                   std::to_string(run.server.Port()) +
-                                  "\r\nGenre: rock\r\nDiscid: 08000c03\r\nUser-Email: jane@example.com\r\n"
+                                  "\r\nCategory: rock\r\nDiscid: 08000c03\r\nUser-Email: jane@example.com\r\n"
                                   "Submit-Mode: submit\r\nX-Cddbd-Note: first  Injected: yes\r\nCharset: " +
                                   c.charset + "\r\nContent-Length: " + std::to_string(run.body.size()) + "\r\n")
             << c.level;
         EXPECT_EQ(run.body.rfind("# xmcd\r\n#\r\n# Track frame offsets:\r\n# 150\r\n", 0), 0u) << c.level;
         EXPECT_NE(run.body.find("\r\nDTITLE=Test Artist / " + c.title + "\r\n"), std::string::npos) << c.level;
         EXPECT_NE(run.body.find("\r\nTTITLE0=Tone 1\r\nEXTD=\r\nPLAYORDER="), std::string::npos) << c.level;
-        EXPECT_EQ(run.body.substr(run.body.size() - 12), "\r\nPLAYORDER=") << c.level;
+        EXPECT_EQ(run.body.substr(run.body.size() - 14), "\r\nPLAYORDER=\r\n") << c.level;
     }
 }
 
@@ -210,7 +260,7 @@ TEST(CddbSubmit, ThroughAProxy) {
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.header.rfind("POST http://cddb.example.org/~cddb/submit.cgi HTTP/1.0\r\n"
                                "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
-                               "Host: cddb.example.org\r\nGenre: rock\r\nDiscid: 08000c03\r\n"
+                               "Host: cddb.example.org\r\nCategory: rock\r\nDiscid: 08000c03\r\n"
                                "User-Email: jane@example.com\r\nSubmit-Mode: test\r\n",
                                0),
               0u)
@@ -241,4 +291,48 @@ TEST(CddbSubmit, TheServersVerdict) {
             EXPECT_FALSE(run.kept.empty()) << c.name;
         }
     }
+}
+
+namespace {
+
+// The value of a header field of request, or none.
+std::optional<std::string> HeaderField(const std::string& request, const std::string& name) {
+    const std::string header = request.substr(0, request.find("\r\n\r\n") + 2);
+    const std::size_t at = header.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + name.size() + 4;
+    return header.substr(from, header.find("\r\n", from) - from);
+}
+
+// A submission server in strict mode: it wants every header it files a
+// record by, a body as long as announced, and every line of it ended.
+ServerScript StrictSubmitCheck(const std::string& request) {
+    for (const char* name : {"Category", "Discid", "User-Email", "Submit-Mode", "Content-Length"}) {
+        if (!HeaderField(request, name)) return {ServerStep::Send(Http("500 Missing required header information.\r\n"))};
+    }
+    const std::size_t end = request.find("\r\n\r\n");
+    const std::string body = request.substr(end + 4);
+    if (std::to_string(body.size()) != *HeaderField(request, "Content-Length") || body.size() < 2 ||
+        body.substr(body.size() - 2) != "\r\n") {
+        return {ServerStep::Send(Http("501 Invalid header information.\r\n"))};
+    }
+    return {ServerStep::Send(Http("200 Submission received.\r\n"))};
+}
+
+}  // namespace
+
+TEST(CddbSubmit, AStrictServerTakesTheSubmission) {
+    ScriptedServer server(StrictSubmitCheck);
+    CCDDB cddb = FastClient();
+    OwnedRecord record;
+    record.discId = 0x08000c03;
+    record.discLength = 14;
+    SetField(record.title, "Test Album");
+    record.trackTitles.Append(new CCOMString("Tone 1"));
+    const cddbtest::TrackList tracks({150}, 1102);
+    EXPECT_TRUE(cddb.submit(cddbtest::LoopbackSite(server.Port()), "rock", "jane@example.com", tracks.list, record,
+                            "", false))
+        << cddb.lastCommandResp();
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(HeaderField(server.Requests()[0], "Category"), "rock");
 }
