@@ -16,7 +16,7 @@
 
 #include "mediacore/wm_interfaces.h"
 #include "testsupport/hang_limit.h"
-#include "testsupport/thread_asleep.h"
+#include "testsupport/thread_blocked.h"
 
 namespace mediatest {
 

@@ -10,7 +10,7 @@
 
 #include "platform/tick.h"
 #include "testsupport/hang_limit.h"
-#include "testsupport/thread_asleep.h"
+#include "testsupport/thread_blocked.h"
 
 TEST(Event, TimedWaitExpiresWhenNotSet) {
     Event event(true);
@@ -31,10 +31,10 @@ TEST(Event, ManualResetStaysSetAutoResetClearsAfterOneWait) {
     EXPECT_FALSE(automatic.Wait(0));
 }
 
-// Set wakes threads that already sleep in Wait: one for an automatic event,
-// every one for a manual event. Each waiter is seen asleep before the next
+// Set wakes threads already blocked in Wait: one for an automatic event,
+// every one for a manual event. Each waiter is seen blocked before the next
 // starts and before the Set, so the wake-up itself is what is tested.
-TEST(Event, SetWakesTheThreadsAsleepInWait) {
+TEST(Event, SetWakesTheThreadsBlockedInWait) {
     for (const bool manual : {false, true}) {
         SCOPED_TRACE(manual ? "manual reset" : "automatic reset");
         Event event(manual);
@@ -53,7 +53,7 @@ TEST(Event, SetWakesTheThreadsAsleepInWait) {
                 // nothing woke it.
                 if (set && std::chrono::steady_clock::now() - start < testsupport::kHangLimit) ++woke;
             });
-            EXPECT_TRUE(testsupport::WaitUntilAsleep(known.get()));
+            EXPECT_TRUE(testsupport::WaitUntilBlocked(known.get()));
         }
         event.Set();
         for (std::thread& thread : threads) thread.join();

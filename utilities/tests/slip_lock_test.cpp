@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "testsupport/hang_limit.h"
-#include "testsupport/thread_asleep.h"
+#include "testsupport/thread_blocked.h"
 #include "testsupport/watchdog.h"
 
 namespace {
@@ -61,7 +61,7 @@ TEST(SlipLock, TimeOutWhileAnotherThreadHoldsIt) {
     EXPECT_FALSE(got);
     EXPECT_GE(waited, std::chrono::milliseconds(50));
 
-    // A waiter without limit, asleep until the lock is released, gets it
+    // A waiter without limit, blocked until the lock is released, gets it
     // then.
     std::promise<int> waiterId;
     std::future<int> known = waiterId.get_future();
@@ -72,7 +72,7 @@ TEST(SlipLock, TimeOutWhileAnotherThreadHoldsIt) {
         waiterGotIt = true;
         lock.Unlock();
     });
-    EXPECT_TRUE(testsupport::WaitUntilAsleep(known.get()));
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(known.get()));
     {
         testsupport::CWatchdog watchdog(testsupport::kHangLimit, "a waiter on a released slip lock");
         lock.Unlock();

@@ -3,7 +3,9 @@
 // a waiter really waits before it wakes it, or that a worker has nothing
 // more to do before it checks what the worker did. A thread that waits on a
 // condition variable, a mutex or an event sleeps in the kernel ("S" in its
-// /proc stat line); one that still runs, or is only preempted, does not.
+// /proc stat line); one that still runs, or is only preempted, does not. The
+// test sees to it that no lock the test holds can block the thread on the
+// way, so that the block seen is the wait meant.
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,7 +20,7 @@
 
 namespace testsupport {
 
-// The calling thread's kernel id, for WaitUntilAsleep.
+// The calling thread's kernel id, for WaitUntilBlocked.
 inline int ThisThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 
 // The scheduler state of a thread of this process ('R', 'S', 'D', ...); 0
@@ -32,14 +34,15 @@ inline char ThreadState(int threadId) {
     return close == std::string::npos || close + 2 >= line.size() ? '\0' : line[close + 2];
 }
 
-// Waits until the thread sleeps in the kernel; false when it is gone or
+// Waits until the thread is blocked in the kernel; false when it is gone or
 // still running after limit (only a hang takes that long).
-inline bool WaitUntilAsleep(int threadId, std::chrono::milliseconds limit = kHangLimit) {
+inline bool WaitUntilBlocked(int threadId, std::chrono::milliseconds limit = kHangLimit) {
     const auto giveUp = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const char state = ThreadState(threadId);
         if (state == 'S') return true;
         if (state == '\0' || std::chrono::steady_clock::now() > giveUp) return false;
+        // Only spares the processor between two looks at the state.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
