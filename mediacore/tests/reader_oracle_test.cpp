@@ -18,10 +18,11 @@
 #include "mediacore/tests/reader_recorder.h"
 #include "mediacore/tests/watchdog.h"
 #include "mediacore/tests/wma_fixture.h"
+#include "testsupport/thread_blocked.h"
+#include "testsupport/thread_end.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using mediatest::CReaderRecorder;
 using mediatest::CWatchdog;
 using mediatest::TMediaModule;
@@ -272,18 +273,25 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
     EXPECT_EQ(SamplePcm(events).size(), mediatest::FfmpegDecode(CdSong()).size());
 
-    // A clock that is not moved on holds the reader where it stands.
+    // A clock that is not moved on holds the reader where it stands: it
+    // says the clock's time once and then has nothing to do, its thread
+    // blocked, with no sample past the clock delivered.
     const std::size_t before = recorder.Count();
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_STARTED, before));
-    ASSERT_TRUE(recorder.WaitForEvents(before + 1));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(recorder.WaitForTime(kStep, before));
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(recorder.CallbackThread()));
     const std::vector<TReaderEvent> held = recorder.Events();
+    std::size_t heldSamples = 0;
     for (std::size_t i = before; i < held.size(); ++i) {
         if (held[i].kind == TReaderEvent::Sample) {
+            ++heldSamples;
             EXPECT_LT(held[i].time, kStep);
         }
     }
+    EXPECT_GT(heldSamples, 0u);
+    EXPECT_EQ(held.back().kind, TReaderEvent::Time);
+    EXPECT_EQ(held.back().time, kStep);
 }
 
 TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
@@ -337,7 +345,9 @@ TEST_F(ReaderOracle, PauseHoldsAndResumeGoesOn) {
     OpenAndWait(reader, recorder, CdSong());
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForEvents(5));  // opened, started, three samples
-    std::this_thread::sleep_for(100ms);
+    // Paused, the reader has nothing to do: once its thread is blocked, what
+    // it delivered is all it delivers.
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(recorder.CallbackThread()));
     EXPECT_EQ(samples, 3);
     EXPECT_EQ(recorder.Count(), 5u);
     ASSERT_EQ(reader->Resume(), S_OK);
@@ -380,7 +390,11 @@ TEST_F(ReaderOracle, TheLastReleaseMayComeInsideACallback) {
         CReaderRecorder recorder;
         IWMReader* reader = NewReader(nullptr);
         std::atomic<bool> released{false};
+        // Nobody joins the delivery thread once the reader is gone from
+        // under it: the test waits for it to end.
+        testsupport::CThreadEnd delivery;
         recorder.onEvent = [&](const TReaderEvent& e) {
+            delivery.MarkThisThread();
             if (e.kind == place.kind && (e.kind != TReaderEvent::Status || e.status == place.status) &&
                 !released.exchange(true)) {
                 EXPECT_EQ(reader->Release(), 0u);
@@ -392,13 +406,12 @@ TEST_F(ReaderOracle, TheLastReleaseMayComeInsideACallback) {
             ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
             ASSERT_EQ(reader->Close(), S_OK);
         }
-        // The thread finishes on its own and gives back the callback.
-        const auto giveUp = std::chrono::steady_clock::now() + testsupport::kHangLimit;
-        while (recorder.References() != 0 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(5ms);
+        // The thread finishes on its own, gives back the callback and calls
+        // it no more.
+        ASSERT_TRUE(delivery.WaitEnded());
         EXPECT_TRUE(released);
         EXPECT_EQ(recorder.References(), 0);
-        std::this_thread::sleep_for(20ms);  // the thread's last steps touch only what it holds
+        EXPECT_EQ(recorder.CallsWithoutReference(), 0);
     }
 }
 

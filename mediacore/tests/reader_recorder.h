@@ -1,7 +1,9 @@
 #pragma once
 // A reader callback for tests: records every status, sample and clock tick
 // in order (with the sample bytes), lets a test act inside each callback, and
-// waits for what it expects with a time limit.
+// waits for what it expects with a time limit. It knows the thread that
+// calls it back, and counts callbacks that came while the reader held no
+// reference to it.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,7 @@
 
 #include "mediacore/wm_interfaces.h"
 #include "testsupport/hang_limit.h"
+#include "testsupport/thread_blocked.h"
 
 namespace mediatest {
 
@@ -91,11 +94,28 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return events_.size();
     }
+    // The kernel id of the thread that called back last; 0 before any call.
+    int CallbackThread() const { return thread_; }
+    // Callbacks made while the reader held no reference to the recorder:
+    // after it had given the callback back.
+    int CallsWithoutReference() const { return unreferenced_; }
     // Waits (at most limit) until some recorded status equals status, counting
     // from event index from on; true when it came.
     bool WaitForStatus(WMT_STATUS status, std::size_t from = 0,
                        std::chrono::milliseconds limit = testsupport::kHangLimit) {
         return WaitFor([&] { return FindStatus(status, from) >= 0; }, limit);
+    }
+    // Waits (at most limit) until a clock tick at time comes, counting from
+    // event index from on; true when it came.
+    bool WaitForTime(QWORD time, std::size_t from = 0, std::chrono::milliseconds limit = testsupport::kHangLimit) {
+        return WaitFor(
+            [&] {
+                for (std::size_t i = from; i < events_.size(); ++i) {
+                    if (events_[i].kind == TReaderEvent::Time && events_[i].time == time) return true;
+                }
+                return false;
+            },
+            limit);
     }
     bool WaitForEvents(std::size_t count,
                        std::chrono::milliseconds limit = testsupport::kHangLimit) {
@@ -117,6 +137,8 @@ private:
         return changed_.wait_for(lock, limit, done);
     }
     void Record(TReaderEvent event) {
+        thread_ = testsupport::ThisThreadId();
+        if (refs_ <= 0) ++unreferenced_;
         TReaderEvent copy = onEvent ? event : TReaderEvent(event.kind);
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -127,6 +149,8 @@ private:
     }
 
     std::atomic<int> refs_{0};
+    std::atomic<int> thread_{0};
+    std::atomic<int> unreferenced_{0};
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<TReaderEvent> events_;

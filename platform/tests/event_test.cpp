@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/tick.h"
+#include "testsupport/hang_limit.h"
+#include "testsupport/thread_blocked.h"
 
 TEST(Event, TimedWaitExpiresWhenNotSet) {
     Event event(true);
@@ -26,13 +31,33 @@ TEST(Event, ManualResetStaysSetAutoResetClearsAfterOneWait) {
     EXPECT_FALSE(automatic.Wait(0));
 }
 
-TEST(Event, SetWakesAWaitingThread) {
-    Event event(false);
-    std::atomic<bool> woke{false};
-    std::thread waiter([&] { woke = event.Wait(5000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    event.Set();
-    waiter.join();
-    EXPECT_TRUE(woke);
-    EXPECT_FALSE(event.IsSet());
+// Set wakes threads already blocked in Wait: one for an automatic event,
+// every one for a manual event. Each waiter is seen blocked before the next
+// starts and before the Set, so the wake-up itself is what is tested.
+TEST(Event, SetWakesTheThreadsBlockedInWait) {
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual reset" : "automatic reset");
+        Event event(manual);
+        const int waiters = manual ? 2 : 1;
+        std::atomic<int> woke{0};
+        // Each waiter's thread id; they live until the threads are joined.
+        std::vector<std::promise<int>> ids(waiters);
+        std::vector<std::thread> threads;
+        for (std::promise<int>& id : ids) {
+            std::future<int> known = id.get_future();
+            threads.emplace_back([&event, &woke, &id] {
+                id.set_value(testsupport::ThisThreadId());
+                const auto start = std::chrono::steady_clock::now();
+                const bool set = event.Wait(testsupport::kHangLimitMs);
+                // A wait that ran out its time found the event set only then:
+                // nothing woke it.
+                if (set && std::chrono::steady_clock::now() - start < testsupport::kHangLimit) ++woke;
+            });
+            EXPECT_TRUE(testsupport::WaitUntilBlocked(known.get()));
+        }
+        event.Set();
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(woke, waiters);
+        EXPECT_EQ(event.IsSet(), manual) << "an automatic event is used up by its waiter";
+    }
 }

@@ -3,6 +3,10 @@
 
 #include <libburn/libburn.h>
 
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
 #include "platter/burn_events.h"
 #include "platter/errors.h"
 
@@ -23,13 +27,29 @@ TWritePlan ThreeTracks() {
 
 TBurnPoll Poll(int status, int track = 0) { return TBurnPoll{status, track, 0, 0}; }
 
+// The phases of a write in the drive's event order.
+using TCodes = std::vector<std::int32_t>;
+const TCodes kCueSheet = {EVENT_COMPILE_CUESHEET_START, EVENT_COMPILE_CUESHEET_END};
+const TCodes kLeadIn = {EVENT_RECORD_LEADIN_START, EVENT_RECORD_LEADIN_END};
+const TCodes kDataStart = {EVENT_RECORD_GAP_START, EVENT_RECORD_USERDATA_START};
+const TCodes kTrack = {EVENT_RECORD_TRACK_START, EVENT_RECORD_TRACK_END};
+const TCodes kDataEndAndLeadOut = {EVENT_RECORD_USERDATA_END, EVENT_RECORD_LEADOUT_START,
+                                   EVENT_RECORD_LEADOUT_END};
+
+TCodes Joined(std::initializer_list<TCodes> phases) {
+    TCodes codes;
+    for (const TCodes& phase : phases) codes.insert(codes.end(), phase.begin(), phase.end());
+    return codes;
+}
+
 TEST(BurnEventsTest, PollsBecomeTheDrivesEventOrderWhateverTheyMissed) {
-    const std::vector<std::int32_t> full = {43, 44, 28, 29, 20, 23, 25, 27, 25, 27, 25, 27, 24, 30, 31};
+    // The plan's three tracks written through.
+    const TCodes full = Joined({kCueSheet, kLeadIn, kDataStart, kTrack, kTrack, kTrack, kDataEndAndLeadOut});
     struct Case {
         const char* name;
         std::vector<TBurnPoll> polls;
         bool wroteWell;
-        std::vector<std::int32_t> codes;
+        TCodes codes;
     };
     const std::vector<Case> cases = {
         {"every phase seen",
@@ -44,8 +64,9 @@ TEST(BurnEventsTest, PollsBecomeTheDrivesEventOrderWhateverTheyMissed) {
         {"failed in track 2",
          {Poll(BURN_DRIVE_WRITING_LEADIN), Poll(BURN_DRIVE_WRITING, 1)},
          false,
-         {43, 44, 28, 29, 20, 23, 25, 27, 25}},
-        {"failed in the lead-in", {Poll(BURN_DRIVE_WRITING_LEADIN)}, false, {43, 44, 28}},
+         Joined({kCueSheet, kLeadIn, kDataStart, kTrack, {EVENT_RECORD_TRACK_START}})},
+        {"failed in the lead-in", {Poll(BURN_DRIVE_WRITING_LEADIN)}, false,
+         Joined({kCueSheet, {EVENT_RECORD_LEADIN_START}})},
         {"failed before writing", {Poll(BURN_DRIVE_SPAWNING)}, false, {}},
     };
     const TWritePlan plan = ThreeTracks();
@@ -56,24 +77,31 @@ TEST(BurnEventsTest, PollsBecomeTheDrivesEventOrderWhateverTheyMissed) {
             for (const TBurnEvent& event : tracker.Update(poll)) events.push_back(event);
         for (const TBurnEvent& event : tracker.Finish(c.wroteWell)) events.push_back(event);
         EXPECT_TRUE(tracker.Update(Poll(BURN_DRIVE_WRITING, 2)).empty()) << c.name << ": nothing after the end";
-        std::vector<std::int32_t> codes;
+        TCodes codes;
         for (const TBurnEvent& event : events) codes.push_back(event.code);
         EXPECT_EQ(codes, c.codes) << c.name;
     }
 }
 
+// Each track's start carries its number (from 1) and the blocks it takes
+// with the gap written after it (the first track's 750 and its 150); its
+// end carries the number alone.
 TEST(BurnEventsTest, TrackStartsCarryTheTrackAndItsBlocksWithTheGapAfterIt) {
     const TWritePlan plan = ThreeTracks();
     CBurnEventTracker tracker(plan);
-    std::vector<TBurnEvent> starts;
+    std::vector<TBurnEvent> tracks;
     for (const TBurnEvent& event : tracker.Finish(true))
-        if (event.code == EVENT_RECORD_TRACK_START || event.code == EVENT_RECORD_TRACK_END) starts.push_back(event);
-    ASSERT_EQ(starts.size(), 6u);
-    const std::int32_t expected[][3] = {{25, 1, 900}, {27, 1, 0}, {25, 2, 300}, {27, 2, 0}, {25, 3, 75}, {27, 3, 0}};
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        EXPECT_EQ(starts[i].code, expected[i][0]) << i;
-        EXPECT_EQ(starts[i].trackNumber, expected[i][1]) << i;
-        EXPECT_EQ(starts[i].blocksToRecord, expected[i][2]) << i;
+        if (event.code == EVENT_RECORD_TRACK_START || event.code == EVENT_RECORD_TRACK_END) tracks.push_back(event);
+    const struct {
+        std::int32_t code, track, blocks;
+    } expected[] = {{EVENT_RECORD_TRACK_START, 1, 750 + 150}, {EVENT_RECORD_TRACK_END, 1, 0},
+                    {EVENT_RECORD_TRACK_START, 2, 300},       {EVENT_RECORD_TRACK_END, 2, 0},
+                    {EVENT_RECORD_TRACK_START, 3, 75},        {EVENT_RECORD_TRACK_END, 3, 0}};
+    ASSERT_EQ(tracks.size(), std::size(expected));
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        EXPECT_EQ(tracks[i].code, expected[i].code) << i;
+        EXPECT_EQ(tracks[i].trackNumber, expected[i].track) << i;
+        EXPECT_EQ(tracks[i].blocksToRecord, expected[i].blocks) << i;
     }
 }
 

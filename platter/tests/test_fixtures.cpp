@@ -168,26 +168,6 @@ TWriteDiscParams MakeStreamBlock(const std::vector<std::int32_t>& lengths, TBurn
     return block;
 }
 
-CWatchdog::CWatchdog(std::chrono::milliseconds limit, std::string what) {
-    thread_ = std::thread([this, limit, what = std::move(what)] {
-        std::unique_lock<std::mutex> hold(lock_);
-        if (!done_.wait_for(hold, limit, [this] { return finished_; })) {
-            std::fprintf(stderr, "watchdog: %s still running after %lld ms\n", what.c_str(),
-                         static_cast<long long>(limit.count()));
-            std::abort();
-        }
-    });
-}
-
-CWatchdog::~CWatchdog() {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-}
-
 std::string RunTool(const std::string& command) {
     return testsupport::CommandOutput(command + " 2>&1");
 }

@@ -18,6 +18,7 @@
 #include "platter/clock.h"
 #include "platter/types.h"
 #include "testsupport/hang_limit.h"
+#include "testsupport/watchdog.h"
 
 namespace platter_test {
 
@@ -94,19 +95,7 @@ TWriteDiscParams MakeStreamBlock(const std::vector<std::int32_t>& lengths, TBurn
 
 // Ends the test process with a message when it is still alive after limit:
 // a read that never ends fails the run instead of hanging it.
-class CWatchdog {
-public:
-    CWatchdog(std::chrono::milliseconds limit, std::string what);
-    ~CWatchdog();
-    CWatchdog(const CWatchdog&) = delete;
-    CWatchdog& operator=(const CWatchdog&) = delete;
-
-private:
-    std::mutex lock_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
+using testsupport::CWatchdog;
 
 // Runs a shell command; its output and error text together.
 std::string RunTool(const std::string& command);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
+
+#include "testsupport/hang_limit.h"
+#include "testsupport/thread_blocked.h"
+#include "testsupport/watchdog.h"
 
 namespace {
 
@@ -56,14 +61,24 @@ TEST(SlipLock, TimeOutWhileAnotherThreadHoldsIt) {
     EXPECT_FALSE(got);
     EXPECT_GE(waited, std::chrono::milliseconds(50));
 
-    // A waiter without limit gets the lock once it is released.
+    // A waiter without limit, blocked until the lock is released, gets it
+    // then.
+    std::promise<int> waiterId;
+    std::future<int> known = waiterId.get_future();
+    bool waiterGotIt = false;
     std::thread waiter([&] {
+        waiterId.set_value(testsupport::ThisThreadId());
         lock.Lock();
+        waiterGotIt = true;
         lock.Unlock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    lock.Unlock();
-    waiter.join();
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(known.get()));
+    {
+        testsupport::CWatchdog watchdog(testsupport::kHangLimit, "a waiter on a released slip lock");
+        lock.Unlock();
+        waiter.join();
+    }
+    EXPECT_TRUE(waiterGotIt);
     EXPECT_TRUE(lock.RequestLock());
     lock.Unlock();
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/user_folders.h"
 #include "songsmith/app/program_title.h"
+#include "utilities/keyed_text.h"
 
 namespace {
 
@@ -27,17 +29,17 @@ TEST(ProgramVersionTest, FourNumbersToText) {
     EXPECT_STREQ(small, "2.9");
 }
 
-TEST(ProgramVersionTest, BuildVersionIsTheFormattedProjectVersion) {
+// The project is at version 0.1.0, which the window title shows as the user
+// reads it. A release that moves the version on writes its text here.
+TEST(ProgramVersionTest, TheTitleShowsTheProjectsVersion) {
+    ASSERT_STREQ(SONGSMITH_TEST_PROJECT_VERSION, "0.1.0") << "the version moved on: write what the title shows";
     char text[32] = "";
     ASSERT_TRUE(GetProgramVersionText(text, sizeof text));
-    char expected[32] = "";
-    FormatProgramVersion(SONGSMITH_TEST_VERSION_MAJOR, SONGSMITH_TEST_VERSION_MINOR, SONGSMITH_TEST_VERSION_PATCH, 0,
-                         expected, sizeof expected);
-    EXPECT_STREQ(text, expected);
-    // The project's own version, minor number included.
-    const std::string project = std::to_string(SONGSMITH_TEST_VERSION_MAJOR) + "." +
-                                std::to_string(SONGSMITH_TEST_VERSION_MINOR);
-    EXPECT_EQ(std::string(text).rfind(project, 0), 0u) << text;
+    EXPECT_STREQ(text, "0.1");
+    SetStringFile(FindResourceFile("progstrings.txt").c_str());
+    char title[kProgramTitleMax + 1] = "";
+    GetProgramTitle(title, sizeof title, true);
+    EXPECT_STREQ(title, "Songsmith 0.1");
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
-// The toolbar's tool-tip texts come from the program's text file by command.
+// The toolbar's buttons: their tool-tip texts from the program's text file by
+// command, their pictures and their groups.
 #include "songsmith/app/toolbar_buttons.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/user_folders.h"
+#include "songsmith/app/command_ids.h"
 #include "utilities/keyed_text.h"
 
 namespace {
@@ -36,36 +41,43 @@ TEST(ToolbarButtonsTest, EveryButtonAndTheClearCommandHaveAShippedTipAndOthersNo
     EXPECT_EQ(Tip(40044, 5).size(), 4u);
 }
 
-TEST(ToolbarButtonsTest, TheTableRowByRow) {
-    constexpr EToolbarKind kButton = EToolbarKind::kButton;
-    constexpr EToolbarKind kPage = EToolbarKind::kPageButton;
-    constexpr EToolbarKind kSeparator = EToolbarKind::kSeparator;
-    struct Row {
-        int command;
-        int image;
-        const char* tipKey;
-        EToolbarKind kind;
-    };
-    // Position is the row's index; the commands as the menus number them.
-    const Row expected[] = {
-        {40044, 0, "TB_New", kButton},     {40063, 1, "TB_Open", kButton},
-        {40064, 2, "TB_Save", kButton},    {40021, 3, "TB_Burn", kButton},
-        {40101, 4, "TB_Label", kButton},   {0, -1, nullptr, kSeparator},
-        {40125, 5, "TB_Find", kPage},      {40126, 6, "TB_Library", kPage},
-        {40139, 7, "TB_CDRip", kPage},     {0, -1, nullptr, kSeparator},
-        {40095, 8, "TB_Add", kButton},     {40070, 9, "TB_Fader", kButton},
-        {40069, 10, "TB_Shuffle", kButton},
-    };
-    const std::span<const TToolbarButton> buttons = ToolbarButtons();
-    ASSERT_EQ(buttons.size(), std::size(expected));
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "position " << i);
-        EXPECT_EQ(buttons[i].command, expected[i].command);
-        EXPECT_EQ(buttons[i].image, expected[i].image);
-        EXPECT_EQ(buttons[i].kind, expected[i].kind);
-        EXPECT_STREQ(buttons[i].tipKey, expected[i].tipKey);
+// The buttons in the groups the separators make: every button shows a
+// picture of its own from the strip and says what it does in a tip of its
+// own; the page buttons are the check buttons and make a group of their own.
+TEST(ToolbarButtonsTest, EachButtonHasAPictureAndATipOfItsOwnAndThePagesAGroupOfCheckButtons) {
+    SetStringFile(FindResourceFile("progstrings.txt").c_str());
+    std::vector<std::vector<TToolbarButton>> groups(1);
+    std::set<int> commands;
+    std::set<int> images;
+    std::set<std::string> tips;
+    for (const TToolbarButton& button : ToolbarButtons()) {
+        SCOPED_TRACE(testing::Message() << "command " << button.command);
+        if (button.kind == EToolbarKind::kSeparator) {
+            EXPECT_EQ(button.command, 0);
+            EXPECT_EQ(button.image, -1);
+            EXPECT_EQ(button.tipKey, nullptr);
+            groups.emplace_back();
+            continue;
+        }
+        groups.back().push_back(button);
+        EXPECT_TRUE(commands.insert(button.command).second) << "two buttons run one command";
+        EXPECT_GE(button.image, 0);
+        EXPECT_LT(button.image, kToolbarImageCount);
+        EXPECT_TRUE(images.insert(button.image).second) << "two buttons show one picture";
+        EXPECT_TRUE(tips.insert(Tip(button.command)).second) << "two buttons say the same";
     }
-    EXPECT_EQ(kToolbarImageCount, 14);
+    for (const std::vector<TToolbarButton>& group : groups) {
+        EXPECT_FALSE(group.empty()) << "a separator at an end or beside another";
+        const auto pages = std::count_if(group.begin(), group.end(), [](const TToolbarButton& button) {
+            return button.kind == EToolbarKind::kPageButton;
+        });
+        if (pages == 0) continue;
+        std::set<int> pageCommands;
+        for (const TToolbarButton& button : group) pageCommands.insert(button.command);
+        EXPECT_EQ(pages, 3);
+        EXPECT_EQ(pageCommands, (std::set<int>{cmd::kFindPage, cmd::kLibraryPage, cmd::kCdPage}))
+            << "the check buttons are the pages', in a group by themselves";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// The program's message boxes as the UI services see them, and the scripted
-// stand-in that the program's tests answer them with.
+// The program's message boxes as the UI services see them: their texts,
+// captions and keys, and the check box's state around them.
 #include "songsmith/dialogs/message_boxes.h"
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/user_folders.h"
@@ -45,38 +44,51 @@ TEST_F(MessageBoxesTest, LastStateFollowsEachAnswer) {
     EXPECT_EQ(GetLastDontAskAgain(), 0);
 }
 
-TEST_F(MessageBoxesTest, FakeFailsOnAQuestionNobodyScriptedNamingItsKey) {
-    EXPECT_NONFATAL_FAILURE(
-        {
-            testsupport::CFakeUiServices ui;
-            ui.ExpectMessage("BD_Expected", IDYES);
-            EXPECT_EQ(ShowMessageKey(nullptr, "BD_Surprise", MB_YESNO), IDCANCEL);
-            ShowMessageKey(nullptr, "BD_Expected", MB_YESNO);
-        },
-        "unexpected message \"BD_Surprise\"");
+// A box about a file says its keyed text with the file's name in it as the
+// name is spelled (a "%" in a name is no format), the text's own line breaks
+// kept, and it is asked under its key so that a test can script it.
+TEST_F(MessageBoxesTest, AFileBoxSaysItsTextWithTheFileNamedAsItIsSpelled) {
+    const struct {
+        const char* key;
+        const char* path;
+        const char* caption;
+        const char* text;
+        const char* shownCaption;
+    } cases[] = {
+        {"Ses_FailedToLoad", "/music/Road Trip.tps", nullptr,
+         "The song list \"/music/Road Trip.tps\" could not be loaded.", "Songsmith"},
+        {"Ses_FailedToSave", "/music/100%s sure %d.tps", "Saving",
+         "The song list could not be saved as \"/music/100%s sure %d.tps\".", "Saving"},
+        {"NoOpener", "https://example.org/help", "Cannot Open",
+         "Songsmith could not open https://example.org/help.\n\nThis desktop has no program to open web pages, "
+         "help pages and folders with (xdg-open was not found). Install the package xdg-utils and try again.",
+         "Cannot Open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        testsupport::CFakeUiServices ui;
+        ui.ExpectMessage(c.key, IDOK);
+        EXPECT_EQ(ShowFileMessageKey(nullptr, c.key, c.path, MB_OK | MB_ICONWARNING, c.caption), IDOK);
+        const std::vector<testsupport::TUiCall> calls = ui.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].kind, "message");
+        EXPECT_EQ(calls[0].text, c.text);
+        EXPECT_EQ(calls[0].caption, c.shownCaption);
+        EXPECT_EQ(calls[0].flags, static_cast<std::uint32_t>(MB_OK | MB_ICONWARNING));
+    }
 }
 
-TEST_F(MessageBoxesTest, FakeAnswersChoosersInScriptOrderAndRecordsLaunches) {
+// The burn's questions read the check box straight after the box: while a
+// box is open it reads ticked, and after it as the user left it.
+TEST_F(MessageBoxesTest, WhileABoxIsOpenItsCheckBoxReadsTickedAndAfterwardsAsLeft) {
     testsupport::CFakeUiServices ui;
-    ui.ExpectFile(true, "Add Songs", {"/music/a.mp3", "/music/b.wav"});
-    ui.ExpectFolder("LibTab_SaveDBMsg", "/data/library");
-    ui.ExpectFile(false, "Save Session", {});
-    IUiServices& services = GetUiServices();
-    TFileChooserRequest open;
-    open.title = "Add Songs";
-    open.multiSelect = true;
-    EXPECT_EQ(services.ChooseFile(nullptr, open), (std::vector<std::string>{"/music/a.mp3", "/music/b.wav"}));
-    services.ShowHelpContext(16);
-    EXPECT_EQ(services.ChooseFolder(nullptr, "LibTab_SaveDBMsg", "/data"), "/data/library");
-    TFileChooserRequest save;
-    save.open = false;
-    save.title = "Save Session";
-    EXPECT_TRUE(services.ChooseFile(nullptr, save).empty());
-
-    std::vector<std::string> kinds;
-    for (const testsupport::TUiCall& call : ui.Calls()) kinds.push_back(call.kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"open file", "help context", "folder", "save file"}));
-    EXPECT_EQ(ui.Calls()[1].number, 16);
+    int whileOpen = -1;
+    ui.ExpectMessageWhile("Ses_Dirty", IDNO, [&whileOpen] { whileOpen = GetLastDontAskAgain(); });
+    EXPECT_EQ(ShowMessageKey(nullptr, "Ses_Dirty", MB_YESNOCANCEL | kMessageBoxDontAskAgain), IDNO);
+    EXPECT_EQ(whileOpen, 1);
+    EXPECT_EQ(GetLastDontAskAgain(), 0);
+    ASSERT_EQ(ui.Calls().size(), 1u);
+    EXPECT_EQ(ui.Calls()[0].text, "The song list has changed. Do you want to save it first?");
 }
 
 TEST_F(MessageBoxesTest, WithoutServicesEveryBoxCountsAsClosed) {

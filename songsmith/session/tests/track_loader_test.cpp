@@ -13,6 +13,7 @@
 #include "songsmith/app/app_messages.h"
 #include "songsmith/session/tests/track_loader_fixture.h"
 #include "songsmith/session/track_states.h"
+#include "testsupport/file_opens.h"
 
 namespace {
 
@@ -124,30 +125,35 @@ TEST_F(TrackLoaderTest, FilesThatGoAndComeBackAreRechecked) {
     }
 }
 
+// The kernel's count of the file's opens tells when it was read: a recheck
+// only looks at its time and size.
 TEST_F(TrackLoaderTest, AnUndecodableFileIsTriedAgainOnlyOnceRewritten) {
     const std::string path = dir_.File("broken.wav");
     testsupport::WriteWholeFile(path, std::string(3000, '\x11'));
+    testsupport::CFileOpens opens(dir_.Path());
+    ASSERT_TRUE(opens.Watching());
     CCDTrack& track = Add(path);
     Attach();
-    const int start = g_clockReads;
+    const int added = opens.Count("broken.wav");
     loader_.RunCycle();
     ASSERT_EQ(track.GetState(), kTrackFailedPrep);
     const Lines before = scope_.poster.Posts();
-    const int decodes = g_clockReads;
-    ASSERT_GT(decodes, start);  // it was decoded once
-    // Every recheck of the unchanged file leaves it alone: no decode, and
-    // only the pass news reaches the session list.
+    const int tried = opens.Count("broken.wav");
+    ASSERT_GT(tried, added);  // it was read
+    // Every recheck of the unchanged file leaves it alone: it is not opened,
+    // and only the pass news reaches the session list.
     for (int pass = 0; pass < 4; ++pass) loader_.RunCycle();
     EXPECT_EQ(track.GetState(), kTrackFailedPrep);
-    EXPECT_EQ(g_clockReads, decodes);
+    EXPECT_EQ(opens.Count("broken.wav"), tried);
     EXPECT_EQ(scope_.poster.Posts().size(), before.size() + 4);
     EXPECT_EQ(PostsOf("session 1037"), 5);
 
     std::filesystem::remove(path);
     std::filesystem::copy_file(Song("fixed.wav"), path);
+    const int rewritten = opens.Count("broken.wav");
     for (int pass = 0; pass < 3 && track.GetState() != kTrackReady; ++pass) loader_.RunCycle();
     EXPECT_EQ(track.GetState(), kTrackReady);
-    EXPECT_GT(g_clockReads, decodes);
+    EXPECT_GT(opens.Count("broken.wav"), rewritten);
 }
 
 }  // namespace

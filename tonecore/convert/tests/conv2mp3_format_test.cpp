@@ -165,28 +165,51 @@ TEST(Conv2MP3Format, ValidationFollowsTheEncoder) {
 TEST(Conv2MP3Format, TheSizeEstimateFollowsTheBitrateRule) {
     TOwned<CLameConv2MP3> lame;
     TOwned<CBladeConv2MP3> blade;
-    CConv2FileFormat f = Mp3Format();
-    EXPECT_EQ(lame->GetBitrateForBytesToWrite(&f), 192);
-    f.enableVBR = 1;
-    EXPECT_EQ(lame->GetBitrateForBytesToWrite(&f), 272) << "128 + 75 x 192 / 100";
-    EXPECT_EQ(blade->GetBitrateForBytesToWrite(&f), 192) << "no VBR: the bitrate";
-    f.vbrQuality = 9;
-    EXPECT_EQ(lame->GetBitrateForBytesToWrite(&f), 137) << "128 + 5 x 192 / 100";
-    f.enableABR = 1;
-    f.abrBitrate = 200;
-    EXPECT_EQ(lame->GetBitrateForBytesToWrite(&f), 200);
+    // The CD defaults: 192 kbit/s, a VBR range of 128 to 320 at quality 2.
+    const struct {
+        const char* name;
+        CConv2MP3* encoder;
+        std::int32_t vbr, vbrQuality, abr, abrBitrate;
+        double bitrate;
+    } rates[] = {
+        {"constant: the bitrate", lame.conv, 0, 2, 0, 0, 192},
+        {"VBR at quality 2: 75 percent up the range (128 + 75 x 192 / 100)", lame.conv, 1, 2, 0, 0, 272},
+        {"VBR at quality 9: 5 percent up the range (128 + 5 x 192 / 100)", lame.conv, 1, 9, 0, 0, 137},
+        {"ABR: its average", lame.conv, 1, 9, 1, 200, 200},
+        {"VBR asked of an encoder without it: the bitrate", blade.conv, 1, 2, 0, 0, 192},
+    };
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.name);
+        CConv2FileFormat f = Mp3Format();
+        f.enableVBR = r.vbr;
+        f.vbrQuality = r.vbrQuality;
+        f.enableABR = r.abr;
+        f.abrBitrate = r.abrBitrate;
+        EXPECT_DOUBLE_EQ(r.encoder->GetBitrateForBytesToWrite(&f), r.bitrate);
+    }
 
+    // A second of CD audio at 192 kbit/s is 24000 bytes, and the tag's room
+    // comes on top.
     const WAVEFORMATEX cd = Pcm(44100, 2, 16);
-    CConv2FileFormat target = Mp3Format();
-    target.tagType = TAG_TYPE_NONE;
-    EXPECT_DOUBLE_EQ(lame->GetBytesToWrite(&target, &cd, 1000.0), 24000.0);
-    target.tagType = TAG_TYPE_ID3V1;
-    EXPECT_DOUBLE_EQ(lame->GetBytesToWrite(&target, &cd, 1000.0), 24128.0);
-    target.tagType = TAG_TYPE_ID3V2;
-    EXPECT_DOUBLE_EQ(lame->GetBytesToWrite(&target, &cd, 1000.0), 24000.0 + 2058 + 2048);
-    // Without the song itself nothing is known.
-    EXPECT_DOUBLE_EQ(lame->GetBytesToWrite(&target, nullptr, 1000.0), 0.0);
-    EXPECT_DOUBLE_EQ(lame->GetBytesToWrite(&target, &cd, -1.0), 0.0);
+    const struct {
+        const char* name;
+        std::int32_t tagType;
+        const WAVEFORMATEX* source;
+        double milliseconds;
+        double bytes;
+    } sizes[] = {
+        {"no tag", TAG_TYPE_NONE, &cd, 1000.0, 24000.0},
+        {"an ID3 v1 tag", TAG_TYPE_ID3V1, &cd, 1000.0, 24000.0 + 128},
+        {"an ID3 v2 tag", TAG_TYPE_ID3V2, &cd, 1000.0, 24000.0 + 2058 + 2048},
+        {"no song: nothing known", TAG_TYPE_ID3V2, nullptr, 1000.0, 0.0},
+        {"no length: nothing known", TAG_TYPE_ID3V2, &cd, -1.0, 0.0},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.name);
+        CConv2FileFormat target = Mp3Format();
+        target.tagType = c.tagType;
+        EXPECT_DOUBLE_EQ(lame->GetBytesToWrite(&target, c.source, c.milliseconds), c.bytes);
+    }
 }
 
 TEST(Conv2MP3Format, TheNaturalFormatFollowsTheSourceRate) {

@@ -11,11 +11,13 @@
 
 #include "platform/user_folders.h"
 #include "testsupport/hang_limit.h"
+#include "testsupport/thread_end.h"
 #include "tonecore/engine/engine_lock.h"
 #include "tonecore/engine/engine_mixer.h"
 #include "tonecore/engine/engine_service_thread.h"
 #include "tonecore/engine/engine_settings.h"
 #include "tonecore/engine/sound_loaded.h"
+#include "tonecore/engine/tests/lock_probe.h"
 #include "tonecore/engine/tonecore_strings.h"
 
 namespace {
@@ -27,6 +29,13 @@ public:
     CFakeMixer(bool playing, bool recording, bool open)
         : playing_(playing), recording_(recording), open_(open) {}
 
+    // Set before the mixer is made current: the thread that calls it first
+    // is marked, so a test can tell when that thread has ended.
+    testsupport::CThreadEnd* caller = nullptr;
+    // Set before the mixer is made current: each Mix asks whether another
+    // thread could take the engine lock at that moment.
+    bool probeLock = false;
+
     int Play(CAudioAtom*, std::int32_t, int) override { return 0; }
     void Idle() override { Note('I'); }
     int Playing() override { return playing_ ? 1 : 0; }
@@ -37,6 +46,7 @@ public:
     }
     int Mix() override {
         Note('M');
+        if (probeLock && lockprobe::FreeOnAnotherThread(EngineLock())) ++lockFreeInMix_;
         return 0;
     }
     int IsOpen() override { return open_ ? 1 : 0; }
@@ -44,6 +54,8 @@ public:
         Note('C');
         open_ = false;
     }
+    // Mix calls during which another thread could have taken the engine lock.
+    int LockFreeInMix() const { return lockFreeInMix_; }
 
     std::string Calls() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -61,12 +73,14 @@ public:
 
 private:
     void Note(char c) {
+        if (caller != nullptr) caller->MarkThisThread();
         std::lock_guard<std::mutex> hold(lock_);
         calls_ += c;
     }
 
     bool playing_, recording_;
     std::atomic<bool> open_;
+    std::atomic<int> lockFreeInMix_{0};
     std::mutex lock_;
     std::string calls_;
 };
@@ -119,33 +133,27 @@ TEST(EngineStartup, StartsTwiceAndShutsDownOnce) {
         EXPECT_NE(ToneCoreStringFile(), "");
 
         // The thread really runs: an open, idle mixer gets closed.
+        testsupport::CThreadEnd serviceThread;
         CFakeMixer mixer(false, false, true);
+        mixer.caller = &serviceThread;
         SetCurrentMixer(&mixer);
         EXPECT_TRUE(mixer.WaitFor("IC")) << round;
-        // A playing mixer is visited again and again.
+        // A playing mixer is visited again and again, each pass under the
+        // engine lock: no other thread can take it while a pass is in Mix.
         CFakeMixer playing(true, false, true);
+        playing.probeLock = true;
         SetCurrentMixer(&playing);
         EXPECT_TRUE(playing.WaitFor("IMIMIM")) << round;
-        {
-            // Each pass holds the engine lock: none runs while we hold it.
-            CEngineLockGuard hold(EngineLock());
-            const std::string before = playing.Calls();
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            EXPECT_EQ(playing.Calls(), before);
-        }
         SetCurrentMixer(nullptr);
+        EXPECT_EQ(playing.LockFreeInMix(), 0) << round;
 
         SoundEngineShutdown();
         EXPECT_EQ(SoundEngineStarted(), 0);
         EXPECT_EQ(GetSoundRegistry(), nullptr);
+        // Once shut down, the service thread has ended: it visits nobody.
+        EXPECT_TRUE(serviceThread.Ended()) << round;
         SoundEngineShutdown();  // a second shut-down does nothing
     }
-    // Once stopped, the thread visits nobody.
-    CFakeMixer late(false, false, true);
-    SetCurrentMixer(&late);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(late.Calls(), "");
-    SetCurrentMixer(nullptr);
     // The lock outlives the engine.
     { CEngineLockGuard hold(EngineLock()); }
     EXPECT_EQ(g_notified, "");

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -99,6 +100,39 @@ TEST_F(MainWindowTest, SwitchingTheToolbarOffMovesTheMiddleBandUpAndBackWithTheP
     // Buttons switched off before keep their state in the rebuilt toolbar.
     EXPECT_FALSE(Button(cmd::kToolbarSave)->isEnabled());
     EXPECT_TRUE(Button(cmd::kToolbarNew)->isEnabled());
+}
+
+// Every toolbar button shows a picture of its own, and each is on unless its
+// rule turns it off: in a new window the session is clean and empty, so there
+// is nothing to save and nothing to shuffle, while a drive is there and no
+// rip holds the Burn button.
+TEST_F(MainWindowTest, EveryToolbarButtonShowsAPictureOfItsOwnAndIsOnUnlessItsRuleTurnsItOff) {
+    Open(1);
+    const std::map<int, bool> ruled = {{cmd::kToolbarSave, false},
+                                       {cmd::kToolbarShuffle, false},
+                                       {cmd::kBurn, true},
+                                       {cmd::kCdPage, true}};
+    QToolBar* toolbar = main_->Toolbar().Window();
+    ASSERT_NE(toolbar, nullptr);
+    std::vector<QImage> pictures;
+    for (QAction* action : toolbar->actions()) {
+        if (action->isSeparator()) continue;
+        const int command = action->data().toInt();
+        SCOPED_TRACE(command);
+        const QImage picture = action->icon().pixmap(toolbar->iconSize()).toImage();
+        ASSERT_FALSE(picture.isNull());
+        bool inked = false;
+        for (int y = 0; y < picture.height() && !inked; ++y) {
+            for (int x = 0; x < picture.width() && !inked; ++x) inked = qAlpha(picture.pixel(x, y)) != 0;
+        }
+        EXPECT_TRUE(inked) << "an empty picture";
+        for (const QImage& other : pictures) EXPECT_NE(picture, other) << "a picture another button shows";
+        pictures.push_back(picture);
+        const auto rule = ruled.find(command);
+        EXPECT_EQ(Button(command)->isEnabled(), rule == ruled.end() || rule->second);
+    }
+    EXPECT_EQ(pictures.size(), 11u);
+    testsupport::SaveWidgetPng(toolbar, "main_window_toolbar");
 }
 
 TEST_F(MainWindowTest, WithoutDrivesTheCdButtonIsOffAndTheDriveMenuHasOneDisabledItem) {
