@@ -121,13 +121,15 @@ TEST_F(SessionRenderTest, OverlapsSplitEveryBoundaryAtWholeSectors) {
     } cases[] = {
         {2500, 1500, {10, 10, 10}, {9000, 16500, 25000},
          {"0-10000 len 10000 in 0 out 1", "0-10000 len 10000 in 1 out 1", "0-10000 len 10000 in 1 out 0"}},
-        // A song shorter than a disc track between two overlapped ones: the
-        // fade into it counts, and its track ends 4 s after the one before.
-        {2500, 1500, {10, 3, 10}, {9000, 13000, 21500},
+        // A song shorter than a disc track between two overlapped ones: it
+        // is overlapped as the others are, and only its track's end moves,
+        // to 4 s after the one before.
+        {2500, 1500, {10, 3, 10}, {9000, 13000, 18000},
          {"0-10000 len 10000 in 0 out 1", "0-3000 len 3000 in 1 out 1", "0-10000 len 10000 in 1 out 0"}},
-        // An overlap that would leave 100 ms of each song: each track keeps
-        // the disc's 4 s, the songs overlapping by what is left.
-        {4100, 150, {4.2, 4.2, 4.2, 4.2, 4.2}, {4150, 8150, 12150, 16150, 20200},
+        // An overlap that leaves 100 ms of each song: the mix ends 4.6 s
+        // in, each track keeps the disc's 4 s, and silence holds the tracks
+        // past the mix.
+        {4100, 150, {4.2, 4.2, 4.2, 4.2, 4.2}, {4000, 8000, 12000, 16000, 20000},
          {"0-4200 len 4200 in 0 out 1", "0-4200 len 4200 in 1 out 1", "0-4200 len 4200 in 1 out 1",
           "0-4200 len 4200 in 1 out 1", "0-4200 len 4200 in 1 out 0"}},
     };

@@ -143,6 +143,37 @@ TEST_F(ProgramBurnTest, ConvertingFirstWithGapsPutsTheGapsOnTheDiscAsSilence) {
     });
 }
 
+// An unsaved session burnt twice, converting first: the automatic save
+// before each burn leaves the session as it was, so the second burn writes
+// the track files the first one made, untouched, and the same disc.
+TEST_F(ProgramBurnTest, ASecondBurnOfAnUnsavedSessionWritesTheTracksTheFirstConverted) {
+    StoreBurnPreferences([](CPreferences& prefs) {
+        prefs.bFirstBurnWarning = 0;
+        prefs.BurnerPrefs[kBurnerConvertFirst] = 1;
+    });
+    RunProgram(BurnOptions(), [&](CProgram& program) {
+        AddTracks(program, {Wav("one.wav", 5, 1), Wav("two.wav", 4, 2)});
+        ASSERT_TRUE(program.trackList.IsDirty());
+        TBurnDrive drive;
+        drive.firstBurn = false;
+        BurnFromTheWindow(program, drive);
+        ASSERT_EQ(program.burner.mode.load(), kBurnModeRenderSession);
+        const std::vector<std::string> files = TempFiles(".tmp");
+        ASSERT_EQ(files.size(), 2u);
+        std::vector<std::filesystem::file_time_type> made;
+        for (const std::string& file : files) made.push_back(std::filesystem::last_write_time(file));
+        const std::string disc = testsupport::ReadWholeFile(TrayFile(1, "disc.bin"));
+        ASSERT_TRUE(program.burner.Device()->Eject());
+
+        BurnFromTheWindow(program, drive);
+        EXPECT_TRUE(program.trackList.IsDirty());
+        EXPECT_EQ(TempFiles(".tmp"), files);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(std::filesystem::last_write_time(files[i]) == made[i]) << files[i] << " was written again";
+        EXPECT_TRUE(testsupport::ReadWholeFile(TrayFile(1, "disc.bin")) == disc);
+    });
+}
+
 // Abort in the window before the write: no question, no disc spent, no
 // sound, and the plain "stopped" report.
 TEST_F(ProgramBurnTest, AbortBeforeTheWriteAsksNothingAndLeavesNoImage) {
