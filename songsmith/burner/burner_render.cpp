@@ -130,6 +130,9 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
 
         const std::int64_t discLength = std::max<std::int64_t>(group.Length(0), place.trackEndMs);
         if (discLength <= capacity) continue;
+        // Nothing is left off that the user did not agree to: the burn asks.
+        if (!MayLeaveOff(capacity)) return kLeaveOffUnagreed;
+        leftOff_.store(true);
         // Past the capacity: this track ends a margin before it, and is left
         // out when too little of it would remain.
         const std::int64_t over = discLength - capacity;
@@ -172,6 +175,8 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     // is never taken inside the list's.
     const std::int32_t capacity = MaxMilsPerCD(true);
 
+    leaveOffUnagreed_.store(false);
+    leftOff_.store(false);
     tracks_->Lock();
     const int count = std::min(tracks_->GetCount(), PLATTER_MAX_TRACKS);
     const int placed = LayOutSession(*group, count, capacity);
@@ -180,13 +185,15 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     tracks_->Unlock();
 
     int result = std::max(placed, 0);
-    if (placed < 0) {
+    if (placed == kLeaveOffUnagreed) {
+        leaveOffUnagreed_.store(true);
+    } else if (placed < 0) {
         abort.store(true);
         FailPreparation(7);
     }
     // The disc holds every placed track whole: a short last song too.
     const std::int32_t length =
-        std::max(group->Length(0), result > 0 ? trackEnds[static_cast<std::size_t>(result)] : 0);
+        result > 0 ? std::max(group->Length(0), trackEnds[static_cast<std::size_t>(result)]) : 0;
     msToConvert.store(length);
     totalBurnLength.store(length);
     preparedTracks.store(result);

@@ -4,6 +4,7 @@
 // sample with the songs themselves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,28 +171,34 @@ TEST_F(SessionRenderTest, OverlapsSplitEveryBoundaryAtWholeSectors) {
 
 // A session longer than the disc: the track that crosses the capacity is
 // cut to end 7000 ms before it (faded out when so chosen), or left out,
-// with nothing of it rendered, when less than 4000 ms would remain.
+// with nothing of it rendered, when less than 4000 ms would remain; only
+// once the user agreed to leave off what does not fit that disc (a larger
+// one does not do): until then nothing is placed or rendered.
 TEST_F(SessionRenderTest, TheTrackAtTheCapacityIsCutOrLeftOut) {
     const std::vector<std::string> songs = {Song("a.wav", 10), Song("b.wav", 20), Song("c.wav", 10)};
     for (const std::string& song : songs) Add(song);
     struct TCase {
-        std::int32_t capacity;
+        std::int32_t capacity, agreed;
         int excess;
         int placed;
         std::int32_t total;
         std::vector<std::string> fades;
     } cases[] = {
-        {25000, 2, 2, 18000, {"0-8000 len 8000 in 1 out 1"}},
-        {25000, 0, 2, 18000, {}},
-        {20000, 2, 1, 10000, {}},
+        {25000, INT32_MAX, 2, 0, 0, {}},
+        {25000, 30000, 2, 0, 0, {}},
+        {25000, 25000, 2, 2, 18000, {"0-8000 len 8000 in 1 out 1"}},
+        {25000, 20000, 0, 2, 18000, {}},
+        {20000, 20000, 2, 1, 10000, {}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.capacity);
+        SCOPED_TRACE(::testing::Message() << c.capacity << " agreed for " << c.agreed);
         fades_.clear();
         writer_->capacityMs = c.capacity;
+        burner_->AgreeToLeaveOff(c.agreed);
         prefs_.excessTreatment = c.excess;
         for (const std::string& file : FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
         ASSERT_EQ(RenderFiles(), c.placed);
+        EXPECT_EQ(burner_->errorIndex.load(), 0);
         EXPECT_EQ(burner_->totalBurnLength.load(), c.total);
         EXPECT_EQ(burner_->trackEnds[static_cast<std::size_t>(c.placed)], c.total);
         EXPECT_EQ(fades_, c.fades);
