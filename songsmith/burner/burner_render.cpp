@@ -62,7 +62,8 @@ bool CBurner::RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t len
     // The mixer ends where the group's last sound ends: tracks of the disc
     // that lie past it (songs shorter than the tracks that hold them) are
     // silence.
-    const std::int64_t wanted = std::int64_t{std::max(lengthMs, 0)} * PLATTER_BYTES_PER_SECOND / 1000 / 4 * 4;
+    const std::int64_t frameBytes = kBurnCdFormat.nBlockAlign;
+    const std::int64_t wanted = std::int64_t{std::max(lengthMs, 0)} * PLATTER_BYTES_PER_SECOND / 1000 / frameBytes * frameBytes;
     std::vector<char> silence(PLATTER_BYTES_PER_SECOND, '\0');
     while (!target.stopped && target.taken < wanted && !abort.load()) {
         auto bytes = static_cast<std::int32_t>(std::min<std::int64_t>(wanted - target.taken, silence.size()));
