@@ -107,6 +107,14 @@ public:
 
     // Disc capacity in ms; asks the drive when it may.
     int MaxMilsPerCD(bool askDevice);
+    // What does not fit the disc is left off (faded out or cut, as
+    // "excessTreatment" says) only once the user agreed to it, for a disc
+    // of at least capacityMs (the will-not-fit dialog's OK). A layout that
+    // would leave more off stops instead, and the burn asks. The Burn
+    // command forgets the agreement when it starts.
+    void AgreeToLeaveOff(std::int32_t capacityMs) { leaveOffAgreedMs_.store(capacityMs); }
+    void ForgetLeaveOffAgreement() { leaveOffAgreedMs_.store(INT32_MAX); }
+    bool MayLeaveOff(std::int32_t capacityMs) const { return capacityMs >= leaveOffAgreedMs_.load(); }
     // Follows the drive while no burn runs and shows a changed state.
     void PollDriveState();
 
@@ -342,7 +350,10 @@ private:
     // Session rendering's helpers.
     struct TRenderSink;
     static int RenderSinkWrite(char* data, std::int32_t& bytes, void* user);
-    // Lays the tracks out in group; the tracks placed, -1 on failure.
+    // Lays the tracks out in group; the tracks placed, -1 when a track's
+    // sound did not open, kLeaveOffUnagreed at a part of the session that
+    // does not fit and the user did not agree to leave off.
+    static constexpr int kLeaveOffUnagreed = -2;
     int LayOutSession(CSoundGroup& group, int count, std::int32_t capacity);
     // Renders lengthMs of group through sink; false when it stopped short.
     bool RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t lengthMs, TPcmSink sink,
@@ -453,6 +464,13 @@ private:
     bool renderFailed_ = false;
     // The last track file closed was padded and finished whole.
     bool closedWell_ = true;
+    // The smallest disc the user agreed to leave part of the session off
+    // for; none while it is the largest value.
+    std::atomic<std::int32_t> leaveOffAgreedMs_{INT32_MAX};
+    // The last layout stopped at a part of the session it was not agreed to
+    // leave off; the last layout did leave a part off.
+    std::atomic<bool> leaveOffUnagreed_{false};
+    std::atomic<bool> leftOff_{false};
     // When the rendering rests next; none before its first buffer.
     std::optional<std::int64_t> nextPauseMs_;
     // Wakes the worker's waits and the wait for the worker's end.

@@ -126,6 +126,8 @@ int CBurner::ConvertTracksAsNeeded() {
     TBurnGroup group = MakeBurnGroup();
     const std::unique_ptr<CPCMMixer> mixer = MakeBurnMixer();
 
+    leaveOffUnagreed_.store(false);
+    leftOff_.store(false);
     int prepared = count;
     int failure = 0;
     std::int64_t running = 0;
@@ -155,6 +157,14 @@ int CBurner::ConvertTracksAsNeeded() {
             bool skipped = false;
             bool cut = false;
             if (running > capacity) {
+                // Nothing is left off that the user did not agree to: the
+                // burn asks.
+                if (!MayLeaveOff(capacity)) {
+                    leaveOffUnagreed_.store(true);
+                    prepared = 0;
+                    break;
+                }
+                leftOff_.store(true);
                 if (gaps && !last) running -= fade.gapMs;
                 const std::int64_t cutMs = range.lengthMs + capacity - running - kCutMarginMs;
                 finished = true;

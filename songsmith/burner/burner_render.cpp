@@ -2,7 +2,10 @@
 // group against the disc's capacity, then rendered into one WAV file per
 // track or, on the fly, into the drive library's sink.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "songsmith/burn/burn_layout.h"
 #include "songsmith/burner/burn_sound_steps.h"
@@ -23,20 +26,29 @@ constexpr std::int32_t kCapacityMarginMs = 7000;
 // "excessTreatment": the track cut at the capacity fades out.
 constexpr int kFadeOutExcess = 2;
 
+// A place on the disc as the sound group and the track ends hold it.
+std::int32_t ClampedMs(std::int64_t ms) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, 0, INT32_MAX)); }
+
 }  // namespace
 
 // The mixer's write function in front of a caller's sink: the user's abort
-// stops the rendering at the next buffer.
+// stops the rendering at the next buffer. It counts what the sink took and
+// whether the sink asked to stop.
 struct CBurner::TRenderSink {
     CBurner* burner;
     TPcmSink sink;
     void* context;
+    std::int64_t taken = 0;
+    bool stopped = false;
 };
 
 int CBurner::RenderSinkWrite(char* data, std::int32_t& bytes, void* user) {
     auto& target = *static_cast<TRenderSink*>(user);
     if (target.burner->abort.load()) return 1;
-    return target.sink(data, bytes, target.context);
+    const int code = target.sink(data, bytes, target.context);
+    target.taken += std::max(bytes, 0);
+    target.stopped = code != 0;
+    return code;
 }
 
 bool CBurner::RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t lengthMs, TPcmSink sink,
@@ -46,7 +58,20 @@ bool CBurner::RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t len
     renderPosition.store(0);
     TRenderSink target{this, sink, sinkContext};
     const int ran = mixer.MixToDataSink(&group, RenderSinkWrite, &target, &kBurnCdFormat, lengthMs, -1);
-    return ran == 1 && !renderFailed_ && !abort.load();
+    if (ran != 1 || renderFailed_ || abort.load()) return false;
+    // The mixer ends where the group's last sound ends: tracks of the disc
+    // that lie past it (songs shorter than the tracks that hold them) are
+    // silence.
+    const std::int64_t frameBytes = kBurnCdFormat.nBlockAlign;
+    const std::int64_t wanted = std::int64_t{std::max(lengthMs, 0)} * PLATTER_BYTES_PER_SECOND / 1000 / frameBytes * frameBytes;
+    std::vector<char> silence(PLATTER_BYTES_PER_SECOND, '\0');
+    while (!target.stopped && target.taken < wanted && !abort.load()) {
+        auto bytes = static_cast<std::int32_t>(std::min<std::int64_t>(wanted - target.taken, silence.size()));
+        const std::int64_t before = target.taken;
+        RenderSinkWrite(silence.data(), bytes, &target);
+        if (target.taken == before) break;
+    }
+    return !renderFailed_ && !abort.load();
 }
 
 void CBurner::SetTrackList(CTrackList* tracks) {
@@ -81,7 +106,8 @@ void CBurner::SetTrackEnd(int index, std::int32_t endMs) {
 int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity) {
     const TFadePreferences fade = BurnFadeSettings(prefs_);
     const bool automatic = prefs_.bTrimSoundsAutomatically != 0;
-    std::int32_t position = 0;
+    // The disc takes the tracks as the session's totals count them.
+    CDiscLayout layout(fade, true);
     int placed = 0;
     for (int c = 0; c < count && !abort.load(); ++c) {
         CCDTrack* track = tracks_->GetAt(c);
@@ -95,28 +121,25 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
             ApplyBurnFade(envelopes_, sound, track->GetVolume(), range.lengthMs, !first, !last);
         else
             ApplyBurnGain(envelopes_, sound);
-        const std::int32_t start = position;
+        const CDiscLayout::TPlace place = layout.Add(range.lengthMs, last);
+        // Every place before this one lay within the capacity.
+        const std::int32_t start = ClampedMs(place.songStartMs);
         sound.Add(&group, start);
-        // The disc takes the track as the session's totals count it; an
-        // overlapped track ends a fade's length into the next song.
-        position += DiscTrackLengthMs(range.lengthMs, fade, last, true);
-        std::int32_t end = position;
-        if (DiscTrackOverlapsNext(range.lengthMs, fade, last, true)) end += fade.fadeMs;
-        // A track that the one before overlaps starts a fade into its song;
-        // its end moves on with it, so no disc track is shorter than the
-        // minimum and the mix is never padded with silence in between.
-        end = std::max(end, trackEnds[static_cast<std::size_t>(c)] + kMinDiscTrackMs);
-        SetTrackEnd(c, end);
+        SetTrackEnd(c, ClampedMs(place.trackEndMs));
         if (CPCMBuffer* buffer = sound.GetBuffer()) buffer->LowActivityMode();
         placed = c + 1;
 
-        const std::int32_t groupLength = group.Length(0);
-        if (groupLength <= capacity) continue;
+        const std::int64_t discLength = std::max<std::int64_t>(group.Length(0), place.trackEndMs);
+        if (discLength <= capacity) continue;
+        // Nothing is left off that the user did not agree to: the burn asks.
+        if (!MayLeaveOff(capacity)) return kLeaveOffUnagreed;
+        leftOff_.store(true);
         // Past the capacity: this track ends a margin before it, and is left
         // out when too little of it would remain.
-        const std::int32_t over = groupLength - capacity;
-        const std::int32_t cut = range.lengthMs - over - kCapacityMarginMs;
-        if (cut < kMinDiscTrackMs) {
+        const std::int64_t over = discLength - capacity;
+        const std::int64_t cut = range.lengthMs - over - kCapacityMarginMs;
+        const std::int32_t previousEnd = trackEnds[static_cast<std::size_t>(c)];
+        if (cut < kMinDiscTrackMs || start + cut < previousEnd + kMinDiscTrackMs) {
             // Out of the group before the group is measured, so nothing of
             // it is rendered past the capacity.
             sound.Remove();
@@ -124,14 +147,15 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
             trackLengths[static_cast<std::size_t>(c)] = 0;
             placed = c;
         } else {
-            sound.SetVirtualLength(cut);
+            const auto cutMs = static_cast<std::int32_t>(cut);
+            sound.SetVirtualLength(cutMs);
             if (prefs_.excessTreatment == kFadeOutExcess)
-                ApplyBurnFade(envelopes_, sound, track->GetVolume(), cut, !first, true);
+                ApplyBurnFade(envelopes_, sound, track->GetVolume(), cutMs, !first, true);
             const std::int32_t offset = sound.AbsoluteOffset();
             sound.Remove();
             sound.Add(&group, offset);
             // The last track now: it ends where its sound ends.
-            SetTrackEnd(c, start + cut);
+            SetTrackEnd(c, start + cutMs);
         }
         break;
     }
@@ -152,6 +176,8 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     // is never taken inside the list's.
     const std::int32_t capacity = MaxMilsPerCD(true);
 
+    leaveOffUnagreed_.store(false);
+    leftOff_.store(false);
     tracks_->Lock();
     const int count = std::min(tracks_->GetCount(), PLATTER_MAX_TRACKS);
     const int placed = LayOutSession(*group, count, capacity);
@@ -160,13 +186,15 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     tracks_->Unlock();
 
     int result = std::max(placed, 0);
-    if (placed < 0) {
+    if (placed == kLeaveOffUnagreed) {
+        leaveOffUnagreed_.store(true);
+    } else if (placed < 0) {
         abort.store(true);
         FailPreparation(7);
     }
     // The disc holds every placed track whole: a short last song too.
     const std::int32_t length =
-        std::max(group->Length(0), result > 0 ? trackEnds[static_cast<std::size_t>(result)] : 0);
+        result > 0 ? std::max(group->Length(0), trackEnds[static_cast<std::size_t>(result)]) : 0;
     msToConvert.store(length);
     totalBurnLength.store(length);
     preparedTracks.store(result);

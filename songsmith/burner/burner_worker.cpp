@@ -92,7 +92,15 @@ int CBurner::DoBurn() {
     Log("Enter prep-wait cycle...");
     WaitBeforePreparing();
 
-    int result = PrepareAudio(count) > 0 && !abort.load() ? kPassGoOn : kPassFailed;
+    const int prepared = PrepareAudio(count);
+    int result = prepared > 0 && !abort.load() ? kPassGoOn : kPassFailed;
+    if (result == kPassFailed && leaveOffUnagreed_.exchange(false) && !abort.load()) {
+        // The disc holds less than the session: the user chooses what
+        // happens to the rest (or stops) before any of it is left off, and
+        // the session is then laid out again.
+        Log("The session does not fit the disc in the drive: asking before any of it is left off");
+        if (AskAndWait(kRequestDiscTooSmall)) result = kPassAgain;
+    }
     if (result == kPassGoOn && device_ == nullptr) {
         errorIndex.store(3);
         result = kPassFailed;
@@ -150,8 +158,9 @@ int CBurner::PrepareAudio(int count) {
     const bool wholeSession = burnMode != kModeOnTheFly && (ZentEngine() || burnMode == kModeWholeSession);
     if (reuseConverted.load() && wholeSession) {
         // One rendering made every file: they serve again only all together,
-        // for the session exactly as it was rendered.
-        if (WholeSessionFilesMatch(count)) {
+        // for the session exactly as it was rendered, and, when they leave
+        // part of it off, only as agreed for this burn.
+        if (WholeSessionFilesMatch(count) && (!leftOff_.load() || MayLeaveOff(storedCapacity.load()))) {
             preparedTracks.store(count);
             LogFmt("Total Burn length is %s", LengthText(totalBurnLength.load()).c_str());
             return count;

@@ -164,11 +164,15 @@ void CTrackList::Clear(bool dirty) {
 }
 
 void CTrackList::SetDirty(bool dirty) {
+    if (dirty) NoteEdit();
+    RestoreDirty(dirty);
+}
+
+void CTrackList::RestoreDirty(bool dirty) {
     {
         TGuard guard(lock_);
         dirty_ = dirty;
     }
-    if (dirty) NoteEdit();
     PostToAppWindow(EAppWindow::kMainWindow,
                     TAppMessage{WM_SESSION_DIRTY, dirty ? 1u : 0u, 0, nullptr});
 }
@@ -241,15 +245,16 @@ TFadePreferences CTrackList::FadeSettings() {
 std::int32_t CTrackList::GetBurnLength(bool automaticTrims, bool withTransitions) {
     const TFadePreferences fade = FadeSettings();
     TGuard guard(lock_);
-    std::int32_t total = 0;
+    CDiscLayout layout(fade, withTransitions);
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         const CCDTrack& track = *tracks_[i];
         const std::int32_t length = CountsWholeLength(track.GetState())
                                         ? track.GetLength()
                                         : track.GetTrimmedLength(automaticTrims);
-        AddCapped(total, DiscTrackLengthMs(length, fade, i + 1 == tracks_.size(), withTransitions));
+        layout.Add(length, i + 1 == tracks_.size());
     }
-    return total;
+    // No session's total turns negative or past what 32 bits hold.
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(layout.LengthMs(), 0, INT32_MAX));
 }
 
 double CTrackList::GetLoudestPeak(int count) {

@@ -82,6 +82,9 @@ public:
     // Stores the flag and tells the main window. Marking the session dirty
     // counts as an edit.
     void SetDirty(bool dirty);
+    // Puts back the flag that a save of an unchanged session cleared (the
+    // automatic save before a burn): the same, but saving is no edit.
+    void RestoreDirty(bool dirty);
     // How many times the session changed: tracks added, removed, moved or
     // cleared, or the session marked dirty (a track's volume, a new
     // analysis). A burn's converted files were made from the session as it

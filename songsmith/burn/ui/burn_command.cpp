@@ -93,6 +93,8 @@ void CBurnCommand::OnBurn() {
     }
     if (!AbortOrRefuseRunningBurn()) return;
     Log("CMainWindow::OnBurn: checked that we were initialized and not already burning");
+    // Each burn asks anew before any part of the session is left off.
+    partners_.burner.ForgetLeaveOffAgreement();
     if (!RefuseSession() || !CheckLength() || !RunBurnDialog() || !AgreeOnSpeed()) return;
     StopCompetingWork();
     const int burnMode = partners_.prefs.BurnerPrefs[kBurnerMode];
@@ -149,8 +151,10 @@ bool CBurnCommand::CheckLength() {
     Log("CMainWindow::OnBurn: about to check cd length");
     CPreferences& prefs = partners_.prefs;
     bool goOn = true;
+    // The burn lays the session out for the disc in the drive when there is
+    // one (else for the chosen size): it is that disc the session must fit.
     if (partners_.tracks.GetBurnLength(prefs.bTrimSoundsAutomatically != 0, true) >
-        partners_.burner.MaxMilsPerCD(false)) {
+        partners_.burner.MaxMilsPerCD(true)) {
         Log("CMainWindow::OnBurn: cd is too long, going to launch excess-burn dialog");
         CWillNotFitDlg dialog(prefs, partners_.burner, partners_.tracks);
         goOn = dialog.DoModal(Owner()) != 0;

@@ -125,7 +125,8 @@ void CWillNotFitDlg::CreateControls() {
 
 void CWillNotFitDlg::ShowLengths() {
     const std::int64_t session = tracks_.GetBurnLength(prefs_.bTrimSoundsAutomatically != 0, true);
-    const std::int64_t capacity = burner_.MaxMilsPerCD(true);
+    capacityMs_ = burner_.MaxMilsPerCD(true);
+    const std::int64_t capacity = capacityMs_;
     // The drive may call a disc too small that the program thought large
     // enough: nothing is over then, rather than a negative time.
     const std::int64_t over = std::max<std::int64_t>(session - capacity, 0);
@@ -147,6 +148,8 @@ void CWillNotFitDlg::OnOk() {
     if (seconds_->currentIndex() >= 0) prefs_.excessFadeTime = (seconds_->currentIndex() + kFewestSeconds) * 1000;
     if (fade_->isChecked()) prefs_.excessTreatment = kTreatmentFade;
     if (cut_->isChecked()) prefs_.excessTreatment = kTreatmentCut;
+    // The burn may leave off what does not fit the disc the user was shown.
+    burner_.AgreeToLeaveOff(capacityMs_);
     dialog_->done(1);
 }
 

@@ -2,10 +2,13 @@
 // CWillNotFitDlg: the session is longer than the disc holds. It says by how
 // much and lets the user choose what happens to the end that does not fit:
 // faded out over a number of seconds, or cut off. OK stores the choice, to
-// be applied when the session is laid out on the disc.
+// be applied when the session is laid out on the disc, and tells the burn
+// controller that the user agreed to leave off what does not fit the disc
+// shown.
 
 #include <QPointer>
 #include <QRect>
+#include <cstdint>
 
 #include "songsmith/drawing/ui/dib_section.h"
 
@@ -58,4 +61,6 @@ private:
     QRadioButton* fade_ = nullptr;
     QRadioButton* cut_ = nullptr;
     QComboBox* seconds_ = nullptr;
+    // The disc's capacity the dialog shows (ms).
+    std::int32_t capacityMs_ = 0;
 };

@@ -73,31 +73,45 @@ TEST_F(TrackConvertTest, OnlyTheTracksThatNeedItAreConverted) {
 }
 
 // Past the capacity the crossing track is cut 100 ms before it (faded out
-// when so chosen), or skipped when less than 4000 ms would remain.
+// when so chosen), or skipped when less than 4000 ms would remain; only
+// once the user agreed to leave off what does not fit: until then nothing
+// is converted past the capacity and the preparation stops.
 TEST_F(TrackConvertTest, TheTrackAtTheCapacityIsCutOrSkipped) {
     writer_->capacityMs = 59990;  // a one-minute disc
     const std::string a = Song("a.wav", 20), b = Song("b.wav", 20), c = Song("c.wav", 30), d = Song("d.wav", 18);
     struct TCase {
         std::vector<std::string> songs;
+        bool agreed;
         int excess;
         int prepared;
         std::vector<std::int32_t> ends;
         std::vector<std::string> fades;
     } cases[] = {
-        {{a, b, c}, 0, 3, {20000, 40000, 59890}, {}},
-        {{a, b, c}, 2, 3, {20000, 40000, 59890}, {"0-19890 len 19890 in 1 out 1"}},
-        {{a, b, d, c}, 2, 3, {20000, 40000, 58000}, {}},
+        {{a, b, c}, false, 0, 0, {}, {}},
+        {{a, b, c}, true, 0, 3, {20000, 40000, 59890}, {}},
+        {{a, b, c}, true, 2, 3, {20000, 40000, 59890}, {"0-19890 len 19890 in 1 out 1"}},
+        {{a, b, d, c}, true, 2, 3, {20000, 40000, 58000}, {}},
     };
     for (const TCase& k : cases) {
-        SCOPED_TRACE(k.songs.size() * 10 + k.excess);
+        SCOPED_TRACE(::testing::Message() << k.songs.size() << " songs, excess " << k.excess << ", agreed "
+                                          << k.agreed);
         tracks_.Clear(false);
         fades_.clear();
         for (const std::string& song : k.songs) Add(song);
         prefs_.excessTreatment = k.excess;
+        if (k.agreed)
+            burner_->AgreeToLeaveOff(59990);
+        else
+            burner_->ForgetLeaveOffAgreement();
         ASSERT_EQ(Convert(2), k.prepared);
-        EXPECT_EQ(Ends(k.prepared), k.ends);
         EXPECT_EQ(fades_, k.fades);
         const std::vector<std::string> files = FilesIn(temp_, ".tmp");
+        if (k.prepared == 0) {
+            EXPECT_EQ(burner_->errorIndex.load(), 0);
+            EXPECT_TRUE(files.empty());
+            continue;
+        }
+        EXPECT_EQ(Ends(k.prepared), k.ends);
         if (k.songs.size() == 3) {
             ASSERT_EQ(files.size(), 1u);
             const std::string cut = WavData(files[0]);

@@ -6,6 +6,8 @@
 // holds the written disc's titles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platter/write_plan.h"
 #include "songsmith/burner/burn_file_type.h"
 #include "songsmith/burner/tests/burner_worker_fixture.h"
@@ -123,20 +125,45 @@ TEST_F(ImageBurnTest, ConvertingFirstAndOnTheFlyWriteTheSameTracks) {
     EXPECT_TRUE(bins[1] == bins[0]);
 }
 
-// A one-minute disc in the drive of the other engine: the session is laid
-// out for what the disc holds, so the drive never finds it too small.
-TEST_F(ImageBurnTest, TheOtherEngineLaysTheSessionOutForTheDiscInTheDrive) {
-    Add(Song("a.wav", 40));
-    Add(Song("b.wav", 40));
-    UseImageDrive(0, workertest::ShortTiming(), 1);
-    int tooSmall = 0;
-    Burn(2, false, 1, [&tooSmall](int request) { return request != 4 || ++tooSmall < 3; });
-    EXPECT_EQ(tooSmall, 0);
-    EXPECT_EQ(Posts().back(), Finished(1, 1));
-    ASSERT_TRUE(burner_->Device()->ReadDeviceInfo());
-    ASSERT_EQ(burner_->Device()->trackCount, 2);
-    // The second song cut 100 ms before the disc's end.
-    EXPECT_EQ(Rip(2).size(), SectorPadded(std::string(rendertest::Bytes(19900), '\0')).size());
+// A one-minute disc in the drive, the chosen size 74 minutes: before any
+// of the session is left off the user is asked (the disc-too-small
+// question, once, nothing written yet). Agreed, the session is laid out for
+// what the disc holds, so the drive never finds it too small: the second
+// song cut 100 ms before the disc's end track by track, 7 s before it when
+// the session is rendered at once. Refused, nothing is written.
+TEST_F(ImageBurnTest, ADiscSmallerThanTheSessionIsLaidOutForOnlyOnceTheUserAgreed) {
+    const std::string first = Song("a.wav", 40), second = Song("b.wav", 40);
+    Add(first);
+    Add(second);
+    prefs_.bAutoDetectMediaSize = 0;
+    struct TCase {
+        std::int32_t engine;
+        int mode;
+        std::int32_t cutMs;
+    } cases[] = {{0, 2, 19900}, {1, 1, 13000}, {1, 5, 13000}};
+    for (const TCase& c : cases) {
+        for (const bool agree : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "engine " << c.engine << " mode " << c.mode << " agreed " << agree);
+            UseImageDrive(c.engine, workertest::ShortTiming(), 1);
+            notes_.clear();
+            const std::size_t postsBefore = Posts().size();
+            Burn(c.mode, false, 1, [&](int) {
+                EXPECT_FALSE(std::filesystem::exists(TrayFolder() + "disc.bin"));
+                return agree;
+            });
+            EXPECT_EQ(Notes(), std::vector<std::string>{"request 4"});
+            if (!agree) {
+                EXPECT_EQ(PostsAfter(postsBefore), (std::vector<std::string>{Finished(0, 0), workertest::Error(10)}));
+                EXPECT_FALSE(std::filesystem::exists(TrayFolder() + "disc.bin"));
+                continue;
+            }
+            EXPECT_EQ(PostsAfter(postsBefore), std::vector<std::string>{Finished(1, 1)});
+            ASSERT_TRUE(burner_->Device()->ReadDeviceInfo());
+            ASSERT_EQ(burner_->Device()->trackCount, 2);
+            EXPECT_TRUE(Rip(1) == SectorPadded(rendertest::WavData(first)));
+            EXPECT_TRUE(Rip(2) == SectorPadded(rendertest::WavData(second).substr(0, rendertest::Bytes(c.cutMs))));
+        }
+    }
 }
 
 TEST_F(ImageBurnTest, CopiesAreEjectedOneByOneOrTheNextMeetsTheWrittenDisc) {

@@ -4,6 +4,7 @@
 // sample with the songs themselves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,13 +122,15 @@ TEST_F(SessionRenderTest, OverlapsSplitEveryBoundaryAtWholeSectors) {
     } cases[] = {
         {2500, 1500, {10, 10, 10}, {9000, 16500, 25000},
          {"0-10000 len 10000 in 0 out 1", "0-10000 len 10000 in 1 out 1", "0-10000 len 10000 in 1 out 0"}},
-        // A song shorter than a disc track between two overlapped ones: the
-        // fade into it counts, and its track ends 4 s after the one before.
-        {2500, 1500, {10, 3, 10}, {9000, 13000, 21500},
+        // A song shorter than a disc track between two overlapped ones: it
+        // is overlapped as the others are, and only its track's end moves,
+        // to 4 s after the one before.
+        {2500, 1500, {10, 3, 10}, {9000, 13000, 18000},
          {"0-10000 len 10000 in 0 out 1", "0-3000 len 3000 in 1 out 1", "0-10000 len 10000 in 1 out 0"}},
-        // An overlap that would leave 100 ms of each song: each track keeps
-        // the disc's 4 s, the songs overlapping by what is left.
-        {4100, 150, {4.2, 4.2, 4.2, 4.2, 4.2}, {4150, 8150, 12150, 16150, 20200},
+        // An overlap that leaves 100 ms of each song: the mix ends 4.6 s
+        // in, each track keeps the disc's 4 s, and silence holds the tracks
+        // past the mix.
+        {4100, 150, {4.2, 4.2, 4.2, 4.2, 4.2}, {4000, 8000, 12000, 16000, 20000},
          {"0-4200 len 4200 in 0 out 1", "0-4200 len 4200 in 1 out 1", "0-4200 len 4200 in 1 out 1",
           "0-4200 len 4200 in 1 out 1", "0-4200 len 4200 in 1 out 0"}},
     };
@@ -168,28 +171,34 @@ TEST_F(SessionRenderTest, OverlapsSplitEveryBoundaryAtWholeSectors) {
 
 // A session longer than the disc: the track that crosses the capacity is
 // cut to end 7000 ms before it (faded out when so chosen), or left out,
-// with nothing of it rendered, when less than 4000 ms would remain.
+// with nothing of it rendered, when less than 4000 ms would remain; only
+// once the user agreed to leave off what does not fit that disc (a larger
+// one does not do): until then nothing is placed or rendered.
 TEST_F(SessionRenderTest, TheTrackAtTheCapacityIsCutOrLeftOut) {
     const std::vector<std::string> songs = {Song("a.wav", 10), Song("b.wav", 20), Song("c.wav", 10)};
     for (const std::string& song : songs) Add(song);
     struct TCase {
-        std::int32_t capacity;
+        std::int32_t capacity, agreed;
         int excess;
         int placed;
         std::int32_t total;
         std::vector<std::string> fades;
     } cases[] = {
-        {25000, 2, 2, 18000, {"0-8000 len 8000 in 1 out 1"}},
-        {25000, 0, 2, 18000, {}},
-        {20000, 2, 1, 10000, {}},
+        {25000, INT32_MAX, 2, 0, 0, {}},
+        {25000, 30000, 2, 0, 0, {}},
+        {25000, 25000, 2, 2, 18000, {"0-8000 len 8000 in 1 out 1"}},
+        {25000, 20000, 0, 2, 18000, {}},
+        {20000, 20000, 2, 1, 10000, {}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.capacity);
+        SCOPED_TRACE(::testing::Message() << c.capacity << " agreed for " << c.agreed);
         fades_.clear();
         writer_->capacityMs = c.capacity;
+        burner_->AgreeToLeaveOff(c.agreed);
         prefs_.excessTreatment = c.excess;
         for (const std::string& file : FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
         ASSERT_EQ(RenderFiles(), c.placed);
+        EXPECT_EQ(burner_->errorIndex.load(), 0);
         EXPECT_EQ(burner_->totalBurnLength.load(), c.total);
         EXPECT_EQ(burner_->trackEnds[static_cast<std::size_t>(c.placed)], c.total);
         EXPECT_EQ(fades_, c.fades);

@@ -132,7 +132,9 @@ protected:
     }
 
     // Starts the burn and plays the operator until the worker ends:
-    // answer(request) true clears a request, false aborts the burn.
+    // answer(request) true clears a request, false aborts the burn. A disc
+    // too small answered agrees, as the will-not-fit dialog's OK does, to
+    // leave off what does not fit the disc in the drive.
     void Burn(int burnMode, bool isTest = false, int copies = 1,
               const std::function<bool(int)>& answer = [](int) { return true; }) {
         burner_->test = isTest;
@@ -155,6 +157,7 @@ protected:
                     break;
                 }
                 burner_->MarkRequestAnswering();
+                if (request == 4) burner_->AgreeToLeaveOff(burner_->MaxMilsPerCD(true));
                 burner_->ClearRequest();
                 continue;
             }

@@ -40,35 +40,36 @@ std::string Order(CTrackList& list) {
 }
 
 TEST(TrackListBurnLength, EachTrackCountsAsTheDiscLaysItOut) {
-    // The test track, then (unless it is last) a 60 s track that the
-    // transitions leave alone because it is last.
+    // The test track, then (unless it is last) a 60 s track; the disc's
+    // whole length.
     const struct {
         std::int32_t length, autoEnd;
         int state, mode;
         bool last;
         std::int32_t expected;
     } kCases[] = {
-        {2000, 2000, kTrackReady, 0, false, 4000},
-        {2000, 2000, kTrackReady, 2, false, 4000},
-        {4000, 4000, kTrackReady, 2, false, 4000},
-        // The overlap leaves a track the disc's minimum at least.
-        {5000, 5000, kTrackReady, 2, false, 4000},
+        {2000, 2000, kTrackReady, 0, false, 64000},
+        // Mixed, a song overlaps the next by the overlap (2.5 s), at most
+        // by its whole length; its track keeps the disc's minimum.
+        {2000, 2000, kTrackReady, 2, false, 60000},
+        {4000, 4000, kTrackReady, 2, false, 61500},
+        {5000, 5000, kTrackReady, 2, false, 62500},
         {5000, 5000, kTrackReady, 2, true, 5000},
-        {60000, 60000, kTrackReady, 2, false, 57500},
-        {2000, 2000, kTrackReady, 1, false, 6000},
-        {60000, 60000, kTrackReady, 1, false, 62000},
+        {60000, 60000, kTrackReady, 2, false, 117500},
+        {2000, 2000, kTrackReady, 1, false, 66000},
+        {60000, 60000, kTrackReady, 1, false, 122000},
         {60000, 60000, kTrackReady, 1, true, 60000},
-        {60000, 60000, kTrackReady, 0, false, 60000},
+        {60000, 60000, kTrackReady, 0, false, 120000},
         // Analysed tracks count their automatic trims; tracks that could
         // not be analysed their whole length.
-        {60000, 58000, kTrackReady, 0, false, 58000},
-        {60000, 58000, kTrackReadyButNotLoaded, 0, false, 58000},
-        {60000, 58000, kTrackFileNotFound, 0, false, 58000},
-        {60000, 58000, kTrackInUse, 0, false, 60000},
-        {60000, 58000, kTrackWaiting, 0, false, 60000},
-        {60000, 58000, kTrackPrep, 0, false, 60000},
-        {60000, 58000, kTrackFailedPrep, 0, false, 60000},
-        {2000, 1000, kTrackFailedPrep, 2, false, 4000},
+        {60000, 58000, kTrackReady, 0, false, 118000},
+        {60000, 58000, kTrackReadyButNotLoaded, 0, false, 118000},
+        {60000, 58000, kTrackFileNotFound, 0, false, 118000},
+        {60000, 58000, kTrackInUse, 0, false, 120000},
+        {60000, 58000, kTrackWaiting, 0, false, 120000},
+        {60000, 58000, kTrackPrep, 0, false, 120000},
+        {60000, 58000, kTrackFailedPrep, 0, false, 120000},
+        {2000, 1000, kTrackFailedPrep, 2, false, 60000},
     };
     CPreferences prefs;
     prefs.fadePreferences = {0, 2000, 2500, 1500};
@@ -79,8 +80,7 @@ TEST(TrackListBurnLength, EachTrackCountsAsTheDiscLaysItOut) {
         CTrackList list(prefs);
         AddTrack(list, c.length, c.autoEnd, c.state);
         if (!c.last) AddTrack(list, 60000, 60000);
-        const std::int32_t tail = c.last ? 0 : 60000;
-        EXPECT_EQ(list.GetBurnLength(true, true), c.expected + tail);
+        EXPECT_EQ(list.GetBurnLength(true, true), c.expected);
     }
     // Without transitions only the minimum applies.
     prefs.fadePreferences.transitionMode = 2;

@@ -491,7 +491,7 @@ void CSessionCommands::OnProduct(int id) {
             ValidateFileName(FirstTrackName().c_str(), safe.data(), safe.size(), '_');
             argument = std::string(partners_.prefs.Marovelle_Temp_Dir) + "/" + safe.data() + ".tps";
             tracks.SaveSession(argument.c_str());
-            tracks.SetDirty(true);
+            tracks.RestoreDirty(true);
         } else {
             argument = tracks.GetSessionName();
         }
@@ -510,5 +510,6 @@ void CSessionCommands::AutoSaveSession() {
     const bool wasDirty = tracks.IsDirty();
     if (tracks.SaveSession(path.c_str()) && wasDirty)
         partners_.window.AddRecentSession(path.c_str());
-    tracks.SetDirty(wasDirty);
+    // The session is as it was: converted tracks may serve the burn.
+    tracks.RestoreDirty(wasDirty);
 }

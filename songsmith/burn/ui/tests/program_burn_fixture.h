@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -268,13 +269,16 @@ protected:
     }
     std::string TrayFile(int tray, const char* name) const { return trays_[static_cast<std::size_t>(tray)] + "/" + name; }
     static bool Exists(const std::string& path) { return fs::exists(path); }
-    // The session files in the temporary sound folder (the automatic saves).
-    std::vector<std::string> SavedSessions() const {
+    // The files of an extension in the temporary sound folder, sorted.
+    std::vector<std::string> TempFiles(const char* extension) const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(temp_))
-            if (entry.path().extension() == ".tps") found.push_back(entry.path().string());
+            if (entry.path().extension() == extension) found.push_back(entry.path().string());
+        std::sort(found.begin(), found.end());
         return found;
     }
+    // The session files there (the automatic saves).
+    std::vector<std::string> SavedSessions() const { return TempFiles(".tps"); }
 
     std::string songs_ = home_.Path() + "/songs";
     std::string temp_ = home_.Path() + "/sound temp";

@@ -143,6 +143,119 @@ TEST_F(ProgramBurnTest, ConvertingFirstWithGapsPutsTheGapsOnTheDiscAsSilence) {
     });
 }
 
+// An unsaved session burnt twice, converting first: the automatic save
+// before each burn leaves the session as it was, so the second burn writes
+// the track files the first one made, untouched, and the same disc.
+TEST_F(ProgramBurnTest, ASecondBurnOfAnUnsavedSessionWritesTheTracksTheFirstConverted) {
+    StoreBurnPreferences([](CPreferences& prefs) {
+        prefs.bFirstBurnWarning = 0;
+        prefs.BurnerPrefs[kBurnerConvertFirst] = 1;
+    });
+    RunProgram(BurnOptions(), [&](CProgram& program) {
+        AddTracks(program, {Wav("one.wav", 5, 1), Wav("two.wav", 4, 2)});
+        ASSERT_TRUE(program.trackList.IsDirty());
+        TBurnDrive drive;
+        drive.firstBurn = false;
+        BurnFromTheWindow(program, drive);
+        ASSERT_EQ(program.burner.mode.load(), kBurnModeRenderSession);
+        const std::vector<std::string> files = TempFiles(".tmp");
+        ASSERT_EQ(files.size(), 2u);
+        std::vector<std::filesystem::file_time_type> made;
+        for (const std::string& file : files) made.push_back(std::filesystem::last_write_time(file));
+        const std::string disc = testsupport::ReadWholeFile(TrayFile(1, "disc.bin"));
+        ASSERT_TRUE(program.burner.Device()->Eject());
+
+        BurnFromTheWindow(program, drive);
+        EXPECT_TRUE(program.trackList.IsDirty());
+        EXPECT_EQ(TempFiles(".tmp"), files);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(std::filesystem::last_write_time(files[i]) == made[i]) << files[i] << " was written again";
+        EXPECT_TRUE(testsupport::ReadWholeFile(TrayFile(1, "disc.bin")) == disc);
+    });
+}
+
+// A one-minute disc in the writer, the chosen CD size 74 minutes, a
+// session of 70 s: the Burn command asks before the Burn dialog, with the
+// size of the disc in the writer. Cancel burns nothing; cut off, the
+// session is laid out for that disc (the third song cut 7 s before the
+// disc's end on the fly, 100 ms before it track by track), and the success
+// box comes only after the question.
+TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAnyOfItIsLeftOff) {
+    struct TCase {
+        int engine;
+        bool cut;
+        int mode;
+        std::int32_t thirdMs;
+    } cases[] = {{kEngineZent, false, 0, 0},
+                 {kEngineZent, true, kBurnModeOnTheFly, 13000},
+                 {kEngineGoldenHawk, true, kBurnModeConvertAsNeeded, 19900}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "engine " << c.engine << (c.cut ? " cut off" : " cancelled"));
+        EmptyTrays();
+        StoreBurnPreferences([&c](CPreferences& prefs) {
+            prefs.bFirstBurnWarning = 0;
+            prefs.WhichBurningEngine = c.engine;
+            prefs.bAutoDetectMediaSize = 0;
+            prefs.iDefaultMediaSize = 74;
+            prefs.excessTreatment = CWillNotFitDlg::kTreatmentFade;
+        });
+        TProgramOptions options = BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
+        RunProgram(options, [&](CProgram& program) {
+            AddTracks(program, {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)});
+            bool asked = false;
+            WhenDialogShown(CWillNotFitDlg::kDialogId, [&](QDialog* dialog) {
+                asked = true;
+                // 1:10 of songs, a disc of about 1 minute, 0:10 too much.
+                EXPECT_EQ(FindControl<QLabel>(dialog, CWillNotFitDlg::kText)->text().toStdString(),
+                          FormatKeyedText("WFD_Text", {1, 10, 1, 0, 10}));
+                if (!c.cut) {
+                    ClickControl(dialog, IDCANCEL);
+                    return;
+                }
+                ClickControl(dialog, CWillNotFitDlg::kChopOff);
+                testsupport::SaveWidgetPng(dialog, "will_not_fit_disc_in_writer");
+                ClickControl(dialog, IDOK);
+            });
+            if (!c.cut) {
+                // A Burn dialog after Cancel would be a burn the user refused.
+                bool burnDialog = false;
+                QTimer closer;
+                closer.setInterval(5);
+                QObject::connect(&closer, &QTimer::timeout, [&burnDialog] {
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (dialog == nullptr || dialog->objectName() != QString::number(CBurnDialog::kDialogId)) return;
+                    burnDialog = true;
+                    ClickControl(dialog, IDCANCEL);
+                });
+                closer.start();
+                ClickToolbar(program, cmd::kBurn);
+                closer.stop();
+                EXPECT_FALSE(burnDialog);
+                EXPECT_TRUE(asked);
+                EXPECT_FALSE(program.burner.threadRunning.load());
+                EXPECT_FALSE(Exists(TrayFile(1, "disc.bin")));
+                return;
+            }
+            bool success = false;
+            WhenDialogShown(CBurnSuccessDlg::kDialogId, [&](QDialog* dialog) {
+                EXPECT_TRUE(asked) << "a success box without the question";
+                success = true;
+                ClickControl(dialog, IDOK);
+            });
+            TBurnDrive drive;
+            drive.firstBurn = false;
+            ClickBurnAndStart(program, drive);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return success; }, testsupport::kHangLimitMs));
+            EXPECT_EQ(program.burner.mode.load(), c.mode);
+            const std::string expected =
+                SectorPadded(Pcm(20, 1) + Pcm(20, 2) + Pcm(30, 3).substr(0, c.thirdMs * kSecondBytes / 1000));
+            const std::string bin = testsupport::ReadWholeFile(TrayFile(1, "disc.bin"));
+            EXPECT_EQ(bin.size(), expected.size());
+            EXPECT_TRUE(bin == expected);
+        });
+    }
+}
+
 // Abort in the window before the write: no question, no disc spent, no
 // sound, and the plain "stopped" report.
 TEST_F(ProgramBurnTest, AbortBeforeTheWriteAsksNothingAndLeavesNoImage) {

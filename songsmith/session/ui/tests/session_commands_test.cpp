@@ -838,11 +838,14 @@ TEST_F(SessionCommandsTest, AutoSave) {
         EXPECT_FALSE(program.trackList.IsDirty());
         EXPECT_EQ(Recent(program), recentBefore);
 
-        // Modified, twice in one second: one file, listed, still modified.
+        // Modified, twice in one second: one file, listed, still modified,
+        // and the session unchanged for a burn's converted tracks.
         program.trackList.SetDirty(true);
+        program.sessionList->SetChangedSinceConversion(false);
         program.sessionCommands->AutoSaveSession();
         program.sessionCommands->AutoSaveSession();
         EXPECT_TRUE(program.trackList.IsDirty());
+        EXPECT_FALSE(program.sessionList->ChangedSinceConversion());
         EXPECT_EQ(program.trackList.GetSessionName(), "/some/name.tps");
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(temp_))
