@@ -374,7 +374,13 @@ TEST_F(FindRowsProgramTest, LibraryCommandsTagEditsAndThePlayersNextSong) {
         // A tag edited in the Library page shows in the found row.
         CLibNode* song = library->Nodes().FindSongByPath(paths_[8].c_str());
         ASSERT_NE(song, nullptr);
-        library->ChangeSongTag(song, "New Artist", "New Album", "Renamed Tune", nullptr, 1999, 17, true, true);
+        TSongTagChange change;
+        change.artist = "New Artist";
+        change.album = "New Album";
+        change.title = "Renamed Tune";
+        change.year = 1999;
+        change.genre = 17;
+        library->Edits().ChangeSongTag(song, change, true, true);
         EXPECT_STREQ(Row(program, 8).entry.musicInfo.title, "Renamed Tune");
         EXPECT_STREQ(Row(program, 8).entry.musicInfo.artist, "New Artist");
         EXPECT_STREQ(Row(program, 8).entry.musicInfo.album, "New Album");

@@ -197,30 +197,50 @@ TEST_F(TagDialogsTest, SongTagShowsTheRecordAndStoresTrimmedCutFields) {
         SetText(dialog, CEditSongTagDlg::kComment, QStringLiteral("  spaced  "));
         ClickControl(dialog, 1);
         EXPECT_EQ(dlg.Result(), 1);
-        EXPECT_STREQ(song.title, "Title");
+        // A field left as shown is no edit: neither trimmed nor written.
+        EXPECT_STREQ(song.title, "  Title  ");
         EXPECT_EQ(FieldText(song.artist), std::string(63, 'a'));
         EXPECT_EQ(FieldText(song.album), std::string(62, 'b'));
         EXPECT_TRUE(IsValidUtf8(FieldText(song.album)));
         EXPECT_STREQ(song.comment, "  spaced  ") << "the comment is stored as typed";
         EXPECT_EQ(song.genre, 255);
         EXPECT_EQ(song.year, 2001);
+        // The changes, whole as read (256 bytes with the terminator): the
+        // song file's texts.
+        const TSongTagChange& changes = dlg.Changes();
+        EXPECT_FALSE(changes.title);
+        EXPECT_EQ(changes.artist, std::string(255, 'a'));
+        EXPECT_EQ(changes.album, std::string(62, 'b') + "\xC3\xA9" + "cd");
+        EXPECT_EQ(changes.comment, "  spaced  ");
+        EXPECT_EQ(changes.year, -1);
+        EXPECT_EQ(changes.genre, -1);
+        ASSERT_TRUE(changes.file);
+        EXPECT_EQ(changes.file->artist, changes.artist);
+        EXPECT_FALSE(changes.file->title || changes.file->year || changes.file->genre);
     }
 }
 
 TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
-    // The song and album editors: the exact name, else 255.
+    // The song and album editors: the exact name (of the table, or of the
+    // engine's list past it) or "(n)", else 255. A genre the list has no
+    // line for shows its name or "(n)", and is kept unless changed.
     const struct {
         int shown;
+        QString shownText;
         QString typed;  // empty: left as shown
         int stored;
     } songCases[] = {
-        {17, "", 17},
-        {125, "", 125},
-        {255, "", 255},
-        {126, "", 255},
-        {255, "Jazz", 8},
-        {17, "rock", 255},
-        {17, "No Such Genre", 255},
+        {17, "Rock", "", 17},
+        {125, "Dance Hall", "", 125},
+        {255, "", "", 255},
+        {126, "Goa", "", 126},
+        {147, "Synthpop", "", 147},
+        {200, "(200)", "", 200},
+        {255, "", "Jazz", 8},
+        {255, "", "Terror", 130},
+        {17, "Rock", "(200)", 200},
+        {17, "Rock", "rock", 255},
+        {17, "Rock", "No Such Genre", 255},
     };
     for (const auto& c : songCases) {
         TSVT_Album album{};
@@ -235,9 +255,11 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
             EXPECT_EQ(genres->currentIndex(), c.shown);
         else
             EXPECT_EQ(genres->currentIndex(), -1);
+        EXPECT_EQ(genres->currentText(), c.shownText);
         if (!c.typed.isEmpty()) genres->setEditText(c.typed);
         ClickControl(dialog, 1);
         EXPECT_EQ(album.genre, c.stored) << c.shown << " " << c.typed.toStdString();
+        EXPECT_EQ(dlg.Changes().genre, c.typed.isEmpty() ? -1 : c.stored) << "only a changed box is an edit";
     }
 
     // The genre editor: without regard to case, renamed to the table's
