@@ -62,12 +62,16 @@ TId3v2Walk WalkId3v2Frames(const TagLib::ByteVector& tag) {
         walk.writable = false;
         return walk;
     }
-    TagLib::ByteVector body = tag.mid(kTagHeaderBytes, TagLib::ID3v2::SynchData::toUInt(tag.mid(6, 4)));
+    const unsigned stated = TagLib::ID3v2::SynchData::toUInt(tag.mid(6, 4));
+    // TagLib takes a second tag right behind the first for more of the
+    // first and writes over it: its frames would be lost.
+    const unsigned footer = version == 4 && (flags & kTagFooter) != 0 ? kTagHeaderBytes : 0;
+    if (tag.size() > kTagHeaderBytes + stated + footer) walk.writable = false;
+    TagLib::ByteVector body = tag.mid(kTagHeaderBytes, stated);
     // v2.4 unsynchronises frame by frame; the frame sizes count the
     // unsynchronised bytes there.
     if ((flags & kTagUnsynchronised) != 0 && version < 4) body = TagLib::ID3v2::SynchData::decode(body);
     unsigned end = body.size();
-    if (version == 4 && (flags & kTagFooter) != 0) end = end >= kTagHeaderBytes ? end - kTagHeaderBytes : 0;
     const unsigned idBytes = version == 2 ? 3 : 4;
     const unsigned headerBytes = version == 2 ? 6 : 10;
     unsigned at = FramesStart(body, version, flags);
@@ -76,7 +80,11 @@ TId3v2Walk WalkId3v2Frames(const TagLib::ByteVector& tag) {
         const unsigned size = version == 2   ? BigEndian(body, at + 3, 3)
                               : version == 3 ? BigEndian(body, at + 4, 4)
                                              : SyncSafe(body, at + 4);
-        if (size == 0 || size > end - at - headerBytes) break;
+        // A frame that runs past the tag: the tag is damaged.
+        if (size > end - at - headerBytes) {
+            walk.writable = false;
+            break;
+        }
         if (version > 2 && !FlagsCarried(version, static_cast<unsigned char>(body[at + 8]),
                                          static_cast<unsigned char>(body[at + 9])))
             walk.writable = false;

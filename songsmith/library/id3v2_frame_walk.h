@@ -8,14 +8,17 @@
 #include <taglib/tbytevector.h>
 
 struct TId3v2Walk {
-    // The frames found before the padding or the end of the tag.
+    // The frames found before the padding or the end of the tag, empty ones
+    // among them (which TagLib stops at).
     unsigned frames = 0;
     // False when a frame cannot be written back as it was: encrypted or
     // grouped frames, and frames marked to go when the tag is changed, which
     // TagLib would drop whatever they hold. Also false for a tag that is no
-    // ID3 v2 tag, or of another version.
+    // ID3 v2 tag, of another version, or with a frame that runs past it.
     bool writable = true;
 };
 
-// tag: the tag's header and as much of its body as the file holds.
+// tag: the tag as TagLib measured it (its header, its body as far as the
+// file holds it, a v2.4 footer, and any tag right behind it, which TagLib
+// counts in).
 TId3v2Walk WalkId3v2Frames(const TagLib::ByteVector& tag);

@@ -62,6 +62,12 @@ TSongTagEdit ChangedFields(const TSongTagChange& change, const TSVT_Song& before
 
 }  // namespace
 
+bool RecordFound(bool found, const char* operation, const char* kind, const CLibNode* node) {
+    if (!found)
+        LogFmt("%s - %s not found in DB with ID = %ld (node = %s)", operation, kind, IdOf(node), node->name.c_str());
+    return found;
+}
+
 CLibraryEdits::CScope::CScope(CLibraryEdits& edits) : edits_(edits) {
     edits_.view_.ShowBusy(true);
     ++edits_.depth_;
@@ -148,11 +154,7 @@ void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, 
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
-    if (!store->GetSong(song->databaseId, &record)) {
-        LogFmt("CLibraryTab::ChangeSongTag - Song not found in DB with ID = %ld (node = %s)", IdOf(song),
-               song->name.c_str());
-        return;
-    }
+    if (!RecordFound(store->GetSong(song->databaseId, &record), "CLibraryTab::ChangeSongTag", "Song", song)) return;
     const bool newTitle = change.title && !change.title->empty();
     const bool newPath = change.path && !change.path->empty();
     Log("CLibraryTab::ChangeSongTag:");
@@ -207,8 +209,9 @@ void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, 
     nodes_.SetNameAndText(song, shownTitle.empty() ? std::string_view(SongNameOfPath(record.path)) : shownTitle,
                           FieldText(record.path));
     CLibNode* artistNode = nodes_.FindOrAddArtist(store, FieldText(record.artist), makeFolders);
-    CLibNode* albumNode =
-        artistNode != nullptr ? nodes_.FindOrAddAlbum(store, FieldText(record.album), artistNode, makeFolders) : nullptr;
+    CLibNode* albumNode = artistNode != nullptr
+                              ? nodes_.FindOrAddAlbum(store, FieldText(record.album), artistNode, makeFolders)
+                              : nullptr;
 
     // An album of this one song follows its year and genre. A missing album
     // record skips only that: the session and the rows still follow the
@@ -249,11 +252,7 @@ void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const 
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
-    if (!store->GetSong(song->databaseId, &record)) {
-        LogFmt("CLibraryTab::ChangeSongParents - Song not found in DB with ID = %ld (node = %s)", IdOf(song),
-               song->name.c_str());
-        return;
-    }
+    if (!RecordFound(store->GetSong(song->databaseId, &record), "CLibraryTab::ChangeSongParents", "Song", song)) return;
     const std::string artistName = StoredName(artist);
     const std::string albumName = StoredName(album);
     CLibNode* targetArtist = nodes_.FindOrAddArtist(store, artistName, makeFolders);
@@ -323,11 +322,8 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
     if (artist == nullptr || store == nullptr || name == nullptr) return;
     CScope scope(*this);
     TSVT_Artist record{};
-    if (!store->GetArtist(artist->databaseId, &record)) {
-        LogFmt("CLibraryTab::ChangeArtistTag - Artist not found in DB with ID = %ld (node = %s)", IdOf(artist),
-               artist->name.c_str());
+    if (!RecordFound(store->GetArtist(artist->databaseId, &record), "CLibraryTab::ChangeArtistTag", "Artist", artist))
         return;
-    }
     const std::string newName = StoredName(name);
     LogFmt("   name: '%s' -> '%s'", record.name, newName.c_str());
     if (newName.empty() || newName == artist->name) return;
@@ -386,11 +382,8 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     if (album == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Album record{};
-    if (!store->GetAlbum(album->databaseId, &record)) {
-        LogFmt("CLibraryTab::ChangeAlbumTag - Album not found in DB with ID = %ld (node = %s)", IdOf(album),
-               album->name.c_str());
+    if (!RecordFound(store->GetAlbum(album->databaseId, &record), "CLibraryTab::ChangeAlbumTag", "Album", album))
         return;
-    }
     const std::string artistName = artist != nullptr ? StoredName(artist) : std::string(FieldText(record.artist));
     const bool nameGiven = name != nullptr && !StoredName(name).empty();
     const std::string newName = nameGiven ? StoredName(name) : std::string(FieldText(record.name));
@@ -408,7 +401,8 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     songChange.year = year;
     songChange.genre = genre;
 
-    CLibNode* currentArtist = album->parent != nullptr && album->parent->kind == kLibNodeArtist ? album->parent : nullptr;
+    CLibNode* currentArtist =
+        album->parent != nullptr && album->parent->kind == kLibNodeArtist ? album->parent : nullptr;
     CLibNode* targetArtist = nodes_.FindOrAddArtist(store, artistName, false);
     CLibNode* existing = targetArtist != nullptr ? nodes_.FindOrAddAlbum(store, newName, targetArtist, false) : nullptr;
     const std::vector<CLibNode*> songs = album->children;
@@ -472,11 +466,8 @@ void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo) {
     if (genre == nullptr || store == nullptr || genre->kind != kLibNodeGenre) return;
     CScope scope(*this);
     TSVT_Genre record{};
-    if (!store->GetGenre(genre->databaseId, &record)) {
-        LogFmt("CLibraryTab::ChangeGenreTag - Genre not found in DB with ID = %ld (node = %s)", IdOf(genre),
-               genre->name.c_str());
+    if (!RecordFound(store->GetGenre(genre->databaseId, &record), "CLibraryTab::ChangeGenreTag", "Genre", genre))
         return;
-    }
     LogFmt("   genre: %d -> %d", record.genre, number);
     const std::vector<CLibNode*> songs = genre->children;
     TSongTagChange change;
@@ -511,11 +502,7 @@ void CLibraryEdits::DeleteTag(CLibNode* song, bool undo) {
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
-    if (!store->GetSong(song->databaseId, &record)) {
-        LogFmt("CLibraryTab::DeleteTag - Song not found in DB with ID = %ld (node = %s)", IdOf(song),
-               song->name.c_str());
-        return;
-    }
+    if (!RecordFound(store->GetSong(song->databaseId, &record), "CLibraryTab::DeleteTag", "Song", song)) return;
     LogFmt("CLibraryTab::DeleteTag - Deleting tag of %s", song->name.c_str());
     const TSVT_Song before = record;
     std::memset(record.artist, 0, sizeof record.artist);

@@ -62,6 +62,11 @@ struct TSongTagChange {
     std::optional<TSongTagEdit> file;
 };
 
+// Whether the store had the node's record (found, the answer of its Get
+// call); when not, logs "<operation> - <kind> not found in DB with ID = ..."
+// with the node's id and name.
+bool RecordFound(bool found, const char* operation, const char* kind, const CLibNode* node);
+
 // The undo history takes no new steps while one is being applied.
 class CNoNewUndos {
 public:

@@ -158,7 +158,8 @@ private:
         infoSeen_ = true;
         const std::optional<std::string> data = ChunkData(chunk);
         if (!data) return false;
-        const std::optional<std::string> items = EditWaveInfoItems(std::string_view(*data).substr(4), edit_, &infoPrevious_);
+        const std::optional<std::string> items =
+            EditWaveInfoItems(std::string_view(*data).substr(4), edit_, &infoPrevious_);
         return items && WriteChunk("LIST", "INFO" + *items);
     }
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <string>
 
-#include "filekit/log.h"
 #include "platform/message_box.h"
 #include "songsmith/app/keyed_format.h"
 #include "songsmith/dialogs/message_boxes.h"
@@ -15,12 +14,6 @@
 #include "songsmith/library/ui/library_tag_dlgs.h"
 #include "songvault/songvault.h"
 #include "utilities/undo_manager.h"
-
-namespace {
-
-long IdOf(const CLibNode* node) { return static_cast<long>(node->databaseId); }
-
-}  // namespace
 
 void CLibraryTab::ShowBusy(bool busy) {
     if (busy)
@@ -40,14 +33,13 @@ void CLibraryTab::OnEdit(CLibNode* node) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (node == nullptr || store == nullptr) return;
     CUndoMgr* history = LibraryPartners().undo;
-    auto notFound = [node](const char* what) {
-        LogFmt("CLibraryTab::_OnEdit - %s not found in DB with ID = %ld (node = %s)", what, IdOf(node),
-               node->name.c_str());
+    const auto found = [node](bool got, const char* kind) {
+        return RecordFound(got, "CLibraryTab::_OnEdit", kind, node);
     };
     switch (node->kind) {
         case kLibNodeArtist: {
             TSVT_Artist record{};
-            if (!store->GetArtist(node->databaseId, &record)) return notFound("Artist");
+            if (!found(store->GetArtist(node->databaseId, &record), "Artist")) return;
             if (history != nullptr) history->NextUndoSet();
             CEditArtistDlg dialog(record);
             if (dialog.DoModal(window_) == 1) edits_.ChangeArtistTag(node, dialog.Name().c_str(), true);
@@ -55,7 +47,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
         }
         case kLibNodeAlbum: {
             TSVT_Album record{};
-            if (!store->GetAlbum(node->databaseId, &record)) return notFound("Album");
+            if (!found(store->GetAlbum(node->databaseId, &record), "Album")) return;
             if (history != nullptr) history->NextUndoSet();
             CEditAlbumDlg dialog(record);
             if (dialog.DoModal(window_) != 1) break;
@@ -68,7 +60,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
         }
         case kLibNodeGenre: {
             TSVT_Genre record{};
-            if (!store->GetGenre(node->databaseId, &record)) return notFound("Genre");
+            if (!found(store->GetGenre(node->databaseId, &record), "Genre")) return;
             if (history != nullptr) history->NextUndoSet();
             CEditGenreDlg dialog(record);
             if (dialog.DoModal(window_) == 1) edits_.ChangeGenreTag(node, record.genre, true);
@@ -76,7 +68,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
         }
         case kLibNodeSong: {
             TSVT_Song record{};
-            if (!store->GetSong(node->databaseId, &record)) return notFound("Song");
+            if (!found(store->GetSong(node->databaseId, &record), "Song")) return;
             if (history != nullptr) history->NextUndoSet();
             CEditSongTagDlg dialog(record);
             if (dialog.DoModal(window_) == 1) edits_.EditSong(node, dialog.Changes());

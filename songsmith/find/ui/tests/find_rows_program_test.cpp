@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/wave_out_null.h"
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/app/command_ids.h"
 #include "songsmith/player/play_source.h"
@@ -104,13 +103,7 @@ protected:
             program.trackList.SetDirty(false);
             program.mainWindow.Window()->close();
         };
-        CNullWaveOutBackend nullDevice{[] { return std::int64_t{0}; }, false};
-        IWaveOutBackend* previousDevice = SetWaveOutBackend(&nullDevice);
-        {
-            CProgram program(options);
-            EXPECT_EQ(program.Run({}), CProgram::kResultRan);
-        }
-        SetWaveOutBackend(previousDevice);
+        RunOnStillNullDevice(options);
     }
 
     static CFindTab* Page(CProgram& program) { return program.mainWindow.TabPane()->GetFindTab(); }

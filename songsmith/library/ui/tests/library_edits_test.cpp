@@ -329,24 +329,38 @@ TEST_F(LibraryEditsTest, FolderEditsAndTheirUndo) {
          [](LibraryEditsTest& t) { t.Page()->Edits().ChangeArtistTag(t.Artist("Ann"), "Anna", true); },
          {"<Untagged>", "Anna", "Anna/Hits", "Anna/Hits/One", "Anna/Hits/Two", "Bob", "Bob/Hits", "Bob/Hits/Three"},
          {}},
-        {"artist merge", [](LibraryEditsTest& t) { t.Page()->Edits().ChangeArtistTag(t.Artist("Ann"), "Bob", true); },
-         bobHasAll, {}},
+        {"artist merge",
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeArtistTag(t.Artist("Ann"), "Bob", true); },
+         bobHasAll,
+         {}},
         {"album rename",
-         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), nullptr, "Gold", -1, -1, true); },
+         [](LibraryEditsTest& t) {
+             t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), nullptr, "Gold", -1, -1, true);
+         },
          {"<Untagged>", "Ann", "Ann/Gold", "Ann/Gold/One", "Ann/Gold/Two", "Bob", "Bob/Hits", "Bob/Hits/Three"},
          {}},
         {"album merge",
-         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), "Bob", nullptr, -1, -1, true); },
-         bobHasAll, {}},
+         [](LibraryEditsTest& t) {
+             t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), "Bob", nullptr, -1, -1, true);
+         },
+         bobHasAll,
+         {}},
         {"album move",
-         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), "Cy", nullptr, -1, -1, true); },
+         [](LibraryEditsTest& t) {
+             t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), "Cy", nullptr, -1, -1, true);
+         },
          {"<Untagged>", "Bob", "Bob/Hits", "Bob/Hits/Three", "Cy", "Cy/Hits", "Cy/Hits/One", "Cy/Hits/Two"},
          {}},
-        {"genre renumber", [](LibraryEditsTest& t) { t.Page()->Edits().ChangeGenreTag(t.Genre(17), 8, true); }, base,
+        {"genre renumber",
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeGenreTag(t.Genre(17), 8, true); },
+         base,
          {"<No Genre>", "Blues", "Blues/Three (Bob)", "Jazz", "Jazz/One (Ann)", "Jazz/Two (Ann)"}},
-        {"genre merge", [](LibraryEditsTest& t) { t.Page()->Edits().ChangeGenreTag(t.Genre(17), 0, true); }, base,
+        {"genre merge",
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeGenreTag(t.Genre(17), 0, true); },
+         base,
          {"<No Genre>", "Blues", "Blues/One (Ann)", "Blues/Three (Bob)", "Blues/Two (Ann)"}},
-        {"delete tag", [](LibraryEditsTest& t) { t.Page()->Edits().DeleteTag(t.Song("three.mp3"), true); },
+        {"delete tag",
+         [](LibraryEditsTest& t) { t.Page()->Edits().DeleteTag(t.Song("three.mp3"), true); },
          {"<Untagged>", "<Untagged>/Three", "Ann", "Ann/Hits", "Ann/Hits/One", "Ann/Hits/Two"},
          {"<No Genre>", "<No Genre>/Three", "Rock", "Rock/One (Ann)", "Rock/Two (Ann)"}},
     };
@@ -415,7 +429,8 @@ TEST_F(LibraryEditsTest, MovesDeleteEmptiedFoldersAndMergesRemoveTheArtist) {
     Page()->Edits().ChangeSongParents(Song("up.mp3"), "Bob", "", false, false, true);
     EXPECT_EQ(Album("Lone", "Bob"), nullptr);
     EXPECT_EQ(Song("up.mp3")->parent, Artist("Bob"));
-    EXPECT_EQ(StoredFolders(), (std::vector<std::string>{"artist Bob", "artist Cy", "album Bob/Lone", "album Cy/Full"}));
+    EXPECT_EQ(StoredFolders(),
+              (std::vector<std::string>{"artist Bob", "artist Cy", "album Bob/Lone", "album Cy/Full"}));
     // An artist renamed to another's name is merged away.
     undo_.NextUndoSet();
     Page()->Edits().ChangeArtistTag(Artist("Cy"), "Bob", true);

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/wave_out_null.h"
 #include "songsmith/app/command_ids.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/library/ui/library_tag_dlgs.h"
@@ -322,7 +321,8 @@ TEST_F(LibraryTagOracleTest, ALongTitleIsWrittenWholeWhileTheLibraryKeepsItsCopy
 
     const std::string typed = "Neu " + Repeat("\xE2\x82\xAC", 30);  // 94 bytes
     const std::string kept = "Neu " + Repeat("\xE2\x82\xAC", 19);   // 61 bytes
-    EditInDialog(Page()->Nodes().FindSongByPath(path), [&](QWidget* dialog) { Type(dialog, CEditSongTagDlg::kTitle, typed); });
+    EditInDialog(Page()->Nodes().FindSongByPath(path),
+                 [&](QWidget* dialog) { Type(dialog, CEditSongTagDlg::kTitle, typed); });
     EXPECT_EQ(std::string(Stored(imported.id).title), kept);
     TTags after = Dump(path);
     ASSERT_TRUE(after.count("TIT2"));
@@ -410,13 +410,7 @@ protected:
             program.trackList.SetDirty(false);
             program.mainWindow.Window()->close();
         };
-        CNullWaveOutBackend nullDevice{[] { return std::int64_t{0}; }, false};
-        IWaveOutBackend* previousDevice = SetWaveOutBackend(&nullDevice);
-        {
-            CProgram program(options);
-            EXPECT_EQ(program.Run({}), CProgram::kResultRan);
-        }
-        SetWaveOutBackend(previousDevice);
+        RunOnStillNullDevice(options);
     }
     // Clicks the label of the node's row, as a user picks it.
     static void ClickRow(CLibraryTab& page, CLibNode* node) {
@@ -503,7 +497,8 @@ TEST_F(LibraryTagProgramTest, EditAlbumOkWithNothingChangedThenUndoLeavesEverySo
         ClickRow(page, album);
         std::string shownGenre;
         EditTag(program, [&](QWidget* dialog) {
-            shownGenre = testsupport::FindControl<QComboBox>(dialog, CEditAlbumDlg::kGenre)->currentText().toStdString();
+            shownGenre =
+                testsupport::FindControl<QComboBox>(dialog, CEditAlbumDlg::kGenre)->currentText().toStdString();
             testsupport::SaveWidgetPng(dialog, "edit_album_unchanged");
             return 1;
         });
