@@ -13,7 +13,16 @@
 
 namespace {
 
-// Writes all of bytes, across short writes and interruptions.
+// The song's owner and group where the user may give them (root may give
+// both, the owner the group): the copy stays the song's.
+void TakeOwner(const std::string& temp, const struct stat& song) {
+    if (::chown(temp.c_str(), song.st_uid, song.st_gid) != 0 &&
+        ::chown(temp.c_str(), static_cast<uid_t>(-1), song.st_gid) != 0)
+        errno = 0;
+}
+
+}  // namespace
+
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t wrote = ::write(fd, bytes, size);
@@ -24,16 +33,6 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
     }
     return true;
 }
-
-// The song's owner and group where the user may give them (root may give
-// both, the owner the group): the copy stays the song's.
-void TakeOwner(const std::string& temp, const struct stat& song) {
-    if (::chown(temp.c_str(), song.st_uid, song.st_gid) != 0 &&
-        ::chown(temp.c_str(), static_cast<uid_t>(-1), song.st_gid) != 0)
-        errno = 0;
-}
-
-}  // namespace
 
 bool CopyFileInto(const char* from, int fd) {
     const int source = ::open(from, O_RDONLY | O_CLOEXEC);

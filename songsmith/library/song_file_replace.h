@@ -6,6 +6,7 @@
 // link stays; another hard link keeps the old song whole. The file is
 // always wholly old or wholly new.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,3 +19,6 @@ bool ReplaceSongFile(const char* path, const std::function<bool(const std::strin
 
 // Copies the file at from whole into fd; false on a read or write error.
 bool CopyFileInto(const char* from, int fd);
+
+// Writes all of bytes into fd, across short writes and interruptions.
+bool WriteAll(int fd, const char* bytes, std::size_t size);

@@ -60,13 +60,7 @@ public:
         return true;
     }
     bool Write(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t wrote = ::write(out_, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) return false;
-            done += static_cast<std::size_t>(wrote);
-        }
+        if (!WriteAll(out_, bytes.data(), bytes.size())) return false;
         written_ += bytes.size();
         return true;
     }

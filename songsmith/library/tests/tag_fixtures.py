@@ -93,12 +93,17 @@ def v24_frames():
     ]
 
 
-def mutagen_tag(path, version, genre, frames=()):
+def mutagen_tag(path, version, genre, frames=(), convert=False):
+    """mutagen's tag of the frames. A v2.3 tag keeps the v2.4 date frame
+    TDRC, as mutagen writes it unless told to convert, which gives TYER and
+    TDAT."""
     tag = mutagen.id3.ID3()
     for frame in many_frames(genre) + list(frames):
         tag.add(frame)
     if version == 3:
         tag.add(TDRC(encoding=0, text=["2002-05-17"]))
+        if convert:
+            tag.update_to_v23()
     tag.save(path, v2_version=version, v1=0)
 
 
@@ -263,46 +268,44 @@ def wma(path):
     f.save()
 
 
+def eyed3(path):
+    run("eyeD3", "-Q", "-t", LONG_TITLE, "-a", "Artist \u266a", "-A", LONG_ALBUM, "-G", "Chiptune", "-Y", "2002",
+        "-n", "3", "-c", "plain comment", "--text-frame", "TPE2:Band", "--user-text-frame", "mood:calm",
+        "--add-popularity", "a@b.example:200:5", path)
+
+
+def id3v2_tool(path):
+    run("id3v2", "-t", "Title here", "-a", "Artist", "-A", "Album here", "-y", "2002", "-g", "17", "-T", "3/12",
+        "-c", "plain comment", "--TCOM", "Composer", "--TXXX", "mood:calm", path)
+
+
+def mutagen_v23_v1(path):
+    mutagen_tag(path, 3, "Chiptune", convert=True)
+    with_v1(path, 13)
+
+
+# Each kind: the audio it starts from and what tags it.
+MAKERS = {
+    "mutagen-v24": ("mp3", lambda path: mutagen_tag(path, 4, "Rock", v24_frames())),
+    "mutagen-v23": ("mp3", lambda path: mutagen_tag(path, 3, "(130)")),
+    "mutagen-v24-unsync": ("mp3", lambda path: v24_unsynchronised(path, "(200)")),
+    "mutagen-v23-v1": ("mp3", mutagen_v23_v1),
+    "hand-v22": ("mp3", v22),
+    "eyed3": ("mp3", eyed3),
+    "id3v2-tool": ("mp3", id3v2_tool),
+    "v1-only": ("mp3", lambda path: with_v1(path, 17)),
+    "ape-v1": ("mp3", ape_then_v1),
+    "wave": ("wav", wave),
+    "wma": ("wma", wma),
+}
+
+
 def make(kind, path):
-    if kind == "mutagen-v24":
-        audio(path, "mp3")
-        mutagen_tag(path, 4, "Rock", v24_frames())
-    elif kind == "mutagen-v23":
-        audio(path, "mp3")
-        mutagen_tag(path, 3, "(130)")
-    elif kind == "mutagen-v24-unsync":
-        audio(path, "mp3")
-        v24_unsynchronised(path, "(200)")
-    elif kind == "mutagen-v23-v1":
-        audio(path, "mp3")
-        mutagen_tag(path, 3, "Chiptune")
-        with_v1(path, 13)
-    elif kind == "hand-v22":
-        audio(path, "mp3")
-        v22(path)
-    elif kind == "eyed3":
-        audio(path, "mp3")
-        run("eyeD3", "-Q", "-t", LONG_TITLE, "-a", "Artist \u266a", "-A", LONG_ALBUM, "-G", "Chiptune",
-            "-Y", "2002", "-n", "3", "-c", "plain comment", "--text-frame", "TPE2:Band",
-            "--user-text-frame", "mood:calm", "--add-popularity", "a@b.example:200:5", path)
-    elif kind == "id3v2-tool":
-        audio(path, "mp3")
-        run("id3v2", "-t", "Title here", "-a", "Artist", "-A", "Album here", "-y", "2002", "-g", "17",
-            "-T", "3/12", "-c", "plain comment", "--TCOM", "Composer", "--TXXX", "mood:calm", path)
-    elif kind == "v1-only":
-        audio(path, "mp3")
-        with_v1(path, 17)
-    elif kind == "ape-v1":
-        audio(path, "mp3")
-        ape_then_v1(path)
-    elif kind == "wave":
-        audio(path, "wav")
-        wave(path)
-    elif kind == "wma":
-        audio(path, "wma")
-        wma(path)
-    else:
+    if kind not in MAKERS:
         raise SystemExit("unknown kind " + kind)
+    audio_kind, tag = MAKERS[kind]
+    audio(path, audio_kind)
+    tag(path)
 
 
 def text(value):
