@@ -82,8 +82,6 @@ public:
     std::int32_t Id() const { return id_; }
     const TTagBlock& Before() const { return before_; }
     const TTagBlock& After() const { return after_; }
-    const TTagChangeSide& BeforeSide() const { return beforeSide_; }
-    const TTagChangeSide& AfterSide() const { return afterSide_; }
 
 private:
     std::uint32_t kind_;

@@ -9,9 +9,8 @@
 
 namespace {
 
-// An INFO sub-chunk: id, 32-bit little-endian size, the data, a pad byte
-// after odd data (RIFF, "Multimedia Programming Interface and Data
-// Specifications 1.0", chunks).
+// An INFO sub-chunk, as every RIFF chunk: an id, a 32-bit little-endian
+// size, the data, and a pad byte after odd data.
 constexpr std::size_t kItemHeaderBytes = 8;
 
 struct TItem {
