@@ -19,6 +19,8 @@ packages=(
   libasound2-dev libgsm1-dev libmp3lame-dev
   # Windows Media audio over FFmpeg
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
+  # song files' tags edited in place of the library's copies
+  libtag1-dev
   # reference tools the oracle tests compare against (they skip when absent)
   libcdio-utils cd-paranoia ffmpeg twolame python3 python3-mutagen id3v2 eyed3 sqlite3
 )

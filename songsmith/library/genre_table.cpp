@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "platform/ascii_case.h"
+#include "tonecore/tags/id3_genres.h"
 
 namespace {
 
@@ -59,4 +61,27 @@ TGenreMatch MatchGenreNoCase(std::string_view name) {
     const char* spelled = GenreTableName(match.index);
     match.name = spelled ? std::string(spelled) : std::string(name);
     return match;
+}
+
+std::string GenreTextOfNumber(int number) {
+    if (const char* name = GenreTableName(number)) return name;
+    if (number >= kGenreTableCount && number < kId3GenreCount) return Id3GenreName(number);
+    if (number >= 0 && number < kNoGenre) return "(" + std::to_string(number) + ")";
+    return {};
+}
+
+std::int32_t GenreNumberOfText(std::string_view text) {
+    if (const std::int32_t index = GenreTableIndex(text); index != kNoGenre) return index;
+    for (int index = kGenreTableCount; index < kId3GenreCount; ++index)
+        if (Id3GenreName(index) == text) return index;
+    // "(n)": one to three digits.
+    if (text.size() >= 3 && text.size() <= 5 && text.front() == '(' && text.back() == ')') {
+        int number = 0;
+        for (const char c : text.substr(1, text.size() - 2)) {
+            if (c < '0' || c > '9') return kNoGenre;
+            number = number * 10 + (c - '0');
+        }
+        if (number < kNoGenre) return number;
+    }
+    return kNoGenre;
 }

@@ -29,3 +29,11 @@ struct TGenreMatch {
     std::string name;
 };
 TGenreMatch MatchGenreNoCase(std::string_view name);
+
+// The text a song file's tag takes for a genre number: the table's name
+// (0-125), the sound engine's name of the ID3 genre list (126-147), "(n)"
+// for another number below 255; empty for none (255).
+std::string GenreTextOfNumber(int number);
+// The genre number of a text: a name of the table or of the engine's list
+// past it, exactly as spelled there, or "(n)" below 255; else kNoGenre.
+std::int32_t GenreNumberOfText(std::string_view text);

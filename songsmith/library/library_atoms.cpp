@@ -34,7 +34,8 @@ const TLibraryEditHandlers& LibraryEditHandlers() { return Handlers(); }
 
 void CTagChangeAtom::Perform(int redo) {
     if (const auto& apply = Handlers().applyTagChange)
-        apply(kind_, id_, redo != 0 ? after_ : before_, redo != 0 ? before_ : after_);
+        apply(kind_, id_, redo != 0 ? after_ : before_, redo != 0 ? before_ : after_,
+              redo != 0 ? afterSide_ : beforeSide_);
 }
 
 CSongParentsAtom::CSongParentsAtom(std::uint32_t kind, std::int32_t id, const char* oldArtist, const char* oldAlbum,

@@ -6,12 +6,17 @@
 // into the page's node tree: the node may be gone by the time the step is
 // undone, and the page finds or makes it again from the store.
 //
-// The atoms call the page through the handlers bound here; while no page
-// binds them an atom does nothing. Main thread only.
+// The atoms call the library's edits through the handlers bound here; while
+// nothing binds them an atom does nothing. Main thread only.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "songsmith/library/song_tag_edit.h"
 #include "utilities/undo_manager.h"
 
 // One side of a tag change, zero-filled before the texts are copied in, so
@@ -30,11 +35,23 @@ static_assert(sizeof(TTagBlock) == 1804, "tag block layout");
 TTagBlock MakeTagBlock(const char* artist, const char* album, const char* title, const char* path, int year,
                        int genre);
 
-// What the atoms ask of the Library page.
+// One side of a tag change beyond its block: the song's comment (when the
+// change named it; the store's copy) and what each song file the change
+// wrote holds on that side (before: the file's own texts, whole; after:
+// what the edit wrote), by song id. A folder's change carries the files of
+// every song it retagged.
+struct TTagChangeSide {
+    std::optional<std::string> comment;
+    std::vector<std::pair<std::int32_t, TSongTagEdit>> files;
+};
+
+// What the atoms ask of the library's edits (library_edits.h).
 struct TLibraryEditHandlers {
-    // Applies block to the item; other is the block of the other side,
-    // whose artist, album and genre find the item when its node is gone.
-    std::function<void(std::uint32_t kind, std::int32_t id, const TTagBlock& apply, const TTagBlock& other)>
+    // Applies block and side to the item; other is the block of the other
+    // side, whose artist, album and genre find the item when its node is
+    // gone.
+    std::function<void(std::uint32_t kind, std::int32_t id, const TTagBlock& apply, const TTagBlock& other,
+                       const TTagChangeSide& side)>
         applyTagChange;
     std::function<void(std::uint32_t kind, std::int32_t id, const char* artist, const char* album)>
         applySongParents;
@@ -48,8 +65,14 @@ const TLibraryEditHandlers& LibraryEditHandlers();
 
 class CTagChangeAtom : public CUndoAtom {
 public:
-    CTagChangeAtom(std::uint32_t kind, std::int32_t id, const TTagBlock& before, const TTagBlock& after)
-        : kind_(kind), id_(id), before_(before), after_(after) {}
+    CTagChangeAtom(std::uint32_t kind, std::int32_t id, const TTagBlock& before, const TTagBlock& after,
+                   TTagChangeSide beforeSide = {}, TTagChangeSide afterSide = {})
+        : kind_(kind),
+          id_(id),
+          before_(before),
+          after_(after),
+          beforeSide_(std::move(beforeSide)),
+          afterSide_(std::move(afterSide)) {}
 
     CUndoAtom* Clone() const override { return new CTagChangeAtom(*this); }
     void Perform(int redo) override;
@@ -65,6 +88,8 @@ private:
     std::int32_t id_;
     TTagBlock before_;
     TTagBlock after_;
+    TTagChangeSide beforeSide_;
+    TTagChangeSide afterSide_;
 };
 
 class CSongParentsAtom : public CUndoAtom {

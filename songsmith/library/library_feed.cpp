@@ -23,6 +23,23 @@ const char* ShownTitle(const TSVT_Song& song) {
     return SongNameOfPath(song.path);
 }
 
+// An album's year and genre are its songs' when they agree: its first song
+// gives them, a song that differs takes them away (0 and no genre), so an
+// edit of the album does not hand one song's values to the others.
+void AgreeAlbumWithSong(SVTENG_CSongvault& store, const CLibNode* album, const TSVT_Song& song) {
+    TSVT_Album record{};
+    if (album == nullptr || !store.GetAlbum(album->databaseId, &record)) return;
+    const TSVT_Album before = record;
+    if (album->children.size() == 1) {
+        record.year = song.year;
+        record.genre = song.genre;
+    } else {
+        if (record.year != song.year) record.year = 0;
+        if (record.genre != song.genre) record.genre = SVT_GENRE_NONE;
+    }
+    if (record.year != before.year || record.genre != before.genre) store.UpdateAlbum(&record);
+}
+
 void Relink(CLibNode* song, CLibNode* genre) {
     if (song->genre == genre) return;
     if (song->genre != nullptr) {
@@ -61,15 +78,7 @@ CLibNode* AddRippedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Son
         node = nodes.CreateNode(kLibNodeSong, title, parent, id, song.trash, song.path);
         if (node == nullptr) return nullptr;
     }
-    // The first song of an album gives the album its year and genre.
-    if (album != nullptr && album->children.size() == 1) {
-        TSVT_Album record{};
-        if (store.GetAlbum(album->databaseId, &record)) {
-            record.year = song.year;
-            record.genre = song.genre;
-            store.UpdateAlbum(&record);
-        }
-    }
+    AgreeAlbumWithSong(store, album, song);
     CLibNode* genre = nodes.FindOrAddGenre(&store, song.genre, true);
     Relink(node, genre != nullptr ? genre : nodes.NoGenre());
     return node;
@@ -90,5 +99,6 @@ CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_S
                                       song.trash, song.path);
     if (node == nullptr) return nullptr;
     CLibraryNodes::LinkGenre(node, genre != nullptr ? genre : nodes.NoGenre());
+    AgreeAlbumWithSong(store, album, song);
     return node;
 }

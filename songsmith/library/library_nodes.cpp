@@ -267,6 +267,8 @@ CLibNode* CLibraryNodes::FindOrAddAlbum(SVTENG_CSongvault* store, std::string_vi
     if (found != nullptr || !make) return found;
     TSVT_Album record{};
     record.id = SVT_NEW_RECORD;
+    // No genre until its songs give it one (genre 0 would be "Blues").
+    record.genre = SVT_GENRE_NONE;
     CopyToField(name, record.name);
     if (artist != nullptr) CopyToField(artist->name, record.artist);
     if (store != nullptr) store->UpdateAlbum(&record);

@@ -324,4 +324,42 @@ TEST_F(LibraryLoadTest, RippedTrackTwiceIsOneUpdatedSong) {
     EXPECT_FALSE(blankNode->name.empty());
 }
 
+// An album made for imported songs has no genre until a song gives it one
+// (genre 0 would be "Blues"); it keeps its songs' year and genre while they
+// agree, and loses each as soon as a song differs, so that an edit of the
+// album hands no song another's year or genre.
+TEST_F(LibraryLoadTest, AnImportedAlbumHasItsSongsYearAndGenreOnlyWhileTheyAgree) {
+    EXPECT_FALSE(Load());
+    CLibNode* made = nodes_.FindOrAddAlbum(&store_, "Empty", nullptr, true);
+    ASSERT_NE(made, nullptr);
+    TSVT_Album empty{};
+    ASSERT_TRUE(store_.GetAlbum(made->databaseId, &empty));
+    EXPECT_EQ(empty.genre, SVT_GENRE_NONE);
+
+    const struct {
+        const char* file;
+        int year;
+        int genre;
+        int albumYear;
+        int albumGenre;
+    } imports[] = {
+        {"a.mp3", 2001, 17, 2001, 17},
+        {"b.mp3", 2001, 17, 2001, 17},
+        {"c.mp3", 2001, 8, 2001, SVT_GENRE_NONE},
+        {"d.mp3", 1999, 8, 0, SVT_GENRE_NONE},
+        {"e.mp3", 2001, 17, 0, SVT_GENRE_NONE},
+    };
+    for (const auto& i : imports) {
+        TSVT_Song song = Song(i.file, "Ann", "Hits", i.genre, Path(i.file));
+        song.year = static_cast<std::int16_t>(i.year);
+        song.id = Add(song);
+        CLibNode* node = AddImportedSong(nodes_, store_, song);
+        ASSERT_NE(node, nullptr) << i.file;
+        TSVT_Album album{};
+        ASSERT_TRUE(store_.GetAlbum(node->parent->databaseId, &album)) << i.file;
+        EXPECT_EQ(album.year, i.albumYear) << i.file;
+        EXPECT_EQ(album.genre, i.albumGenre) << i.file;
+    }
+}
+
 }  // namespace

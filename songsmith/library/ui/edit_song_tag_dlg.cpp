@@ -17,12 +17,23 @@ namespace {
 constexpr int kWidth = 440;
 const CFieldRows kRows(CFieldRows::kMargin, 80, kWidth);
 
-// The file's format as the song loader names it, or "<Unknown>" when the
-// file cannot be read.
-std::string FormatOfFile(const char* path) {
+// What the song file says: its format as the song loader names it (or
+// "<Unknown>" when the file cannot be read) and its genre text.
+struct TFileSays {
+    std::string format;
+    std::string genre;
+};
+
+TFileSays ReadFile(const char* path) {
     CSongEntry entry;
-    if (entry.LoadFromFile(path) != 0 && entry.formatText[0] != '\0') return entry.formatText;
-    return KeyedText("EditTag_Unknown");
+    if (entry.LoadFromFile(path) != 0 && entry.formatText[0] != '\0') return {entry.formatText, entry.musicInfo.genre};
+    return {KeyedText("EditTag_Unknown"), {}};
+}
+
+// The genre a song shows: a number of the list selects its line; another
+// number shows its name or "(n)"; no number, the file's own text.
+std::string OtherGenreText(int number, const std::string& fileText) {
+    return number == kNoGenre ? fileText : GenreTextOfNumber(number);
 }
 
 }  // namespace
@@ -30,6 +41,7 @@ std::string FormatOfFile(const char* path) {
 void CEditSongTagDlg::OnInitDialog(QDialog& dialog) {
     dialog.setObjectName(QString::number(kDialogId));
     dialog.setWindowTitle(ProgString("EditSongTag_Title"));
+    const TFileSays file = ReadFile(song_.path);
 
     AddLabel(kNoId, ProgString("EditTag_LabelTitle"), kRows.Label(0));
     AddEdit(kTitle, FieldText(song_.title), kRows.Field(0));
@@ -40,31 +52,62 @@ void CEditSongTagDlg::OnInitDialog(QDialog& dialog) {
     AddLabel(kNoId, ProgString("EditTag_LabelYear"), kRows.Label(3));
     ShowYear(AddYearList(kYear, kRows.Field(3, 90)), song_.year);
     AddLabel(kNoId, ProgString("EditTag_LabelGenre"), kRows.Label(4));
-    ShowGenreNumber(AddGenreList(kGenre, kRows.Field(4, 200)), song_.genre);
+    ShowGenreNumber(AddGenreList(kGenre, kRows.Field(4, 200)), song_.genre, OtherGenreText(song_.genre, file.genre));
     AddLabel(kNoId, ProgString("EditTag_LabelComment"), kRows.Label(5));
     AddEdit(kComment, FieldText(song_.comment), kRows.Field(5));
 
     AddLabel(kNoId, ProgString("EditTag_LabelFormat"), kRows.Label(6));
-    AddLabel(kFormat, QString::fromStdString(FormatOfFile(song_.path)), kRows.Field(6));
+    AddLabel(kFormat, QString::fromStdString(file.format), kRows.Field(6));
     AddLabel(kNoId, ProgString("EditTag_LabelLength"), kRows.Label(7));
     AddLabel(kLength, QString::fromStdString(SongLengthText(song_.lengthMs)), kRows.Field(7));
     AddLabel(kNoId, ProgString("EditTag_LabelFile"), kRows.Label(8));
-    QLineEdit* file = AddEdit(kFile, FieldText(song_.path), kRows.Field(8));
-    file->setReadOnly(true);
-    file->setCursorPosition(0);
+    QLineEdit* path = AddEdit(kFile, FieldText(song_.path), kRows.Field(8));
+    path->setReadOnly(true);
+    path->setCursorPosition(0);
 
     AddOkCancel("EditTag_Save", kRows.ButtonsTop(9), kWidth);
     FocusAndSelect(kTitle);
+
+    shownTitle_ = Control<QLineEdit>(kTitle)->text();
+    shownArtist_ = Control<QLineEdit>(kArtist)->text();
+    shownAlbum_ = Control<QLineEdit>(kAlbum)->text();
+    shownComment_ = Control<QLineEdit>(kComment)->text();
+    shownYear_ = ReadYear(Control<QComboBox>(kYear));
+    shownGenre_ = GenreListText(Control<QComboBox>(kGenre));
 }
 
 void CEditSongTagDlg::OnOk() {
     if (!VerifyField(kTitle, "Title")) return;
-    CopyToField(TrimBlanks(ControlText(kTitle, kTagTextBytes)), song_.title);
-    CopyToField(TrimBlanks(ControlText(kArtist, kTagTextBytes)), song_.artist);
-    CopyToField(TrimBlanks(ControlText(kAlbum, kTagTextBytes)), song_.album);
-    song_.year = static_cast<std::int16_t>(ReadYear(Control<QComboBox>(kYear)));
-    song_.genre =
-        static_cast<std::int16_t>(GenreTableIndex(GenreListText(Control<QComboBox>(kGenre))));
-    CopyToField(ControlText(kComment, kTagTextBytes), song_.comment);
+    changes_ = {};
+    TSongTagEdit file;
+    // A text field the user changed: trimmed (or as typed) and whole.
+    const auto text = [&](int id, const QString& shown, bool trim, std::optional<std::string>& change,
+                          std::optional<std::string>& written) {
+        if (Control<QLineEdit>(id)->text() == shown) return;
+        const std::string typed = ControlText(id, kTagTextBytes);
+        change = trim ? std::string(TrimBlanks(typed)) : typed;
+        written = change;
+    };
+    text(kTitle, shownTitle_, true, changes_.title, file.title);
+    text(kArtist, shownArtist_, true, changes_.artist, file.artist);
+    text(kAlbum, shownAlbum_, true, changes_.album, file.album);
+    text(kComment, shownComment_, false, changes_.comment, file.comment);
+    if (const int year = ReadYear(Control<QComboBox>(kYear)); year != shownYear_) {
+        changes_.year = year;
+        file.year = year > 0 ? std::to_string(year) : std::string();
+    }
+    if (const std::string genre = GenreListText(Control<QComboBox>(kGenre)); genre != shownGenre_) {
+        changes_.genre = GenreNumberOfText(genre);
+        file.genre = changes_.genre != kNoGenre ? GenreTextOfNumber(changes_.genre) : genre;
+    }
+    changes_.file = file;
+
+    // The record takes the library's copies of what changed.
+    if (changes_.title) CopyToField(*changes_.title, song_.title);
+    if (changes_.artist) CopyToField(*changes_.artist, song_.artist);
+    if (changes_.album) CopyToField(*changes_.album, song_.album);
+    if (changes_.comment) CopyToField(*changes_.comment, song_.comment);
+    if (changes_.year >= 0) song_.year = static_cast<std::int16_t>(changes_.year);
+    if (changes_.genre >= 0) song_.genre = static_cast<std::int16_t>(changes_.genre);
     End(1);
 }

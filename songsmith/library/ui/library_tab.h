@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/library_rows.h"
 #include "songsmith/session/song_entry.h"
@@ -24,9 +25,7 @@
 
 class CAppMessageReceiver;
 class CLibraryImport;
-class CUndoAtom;
 struct TSVT_Song;
-struct TTagBlock;
 class CPreferences;
 class CProgressWindow;
 class CLibTreeView;
@@ -46,7 +45,7 @@ inline constexpr int kLibFolderTextId = 1481;
 inline constexpr int kLibImportImage = 245;
 inline constexpr int kLibStopImage = 246;
 
-class CLibraryTab : public CTabPage {
+class CLibraryTab : public CTabPage, public ILibraryEditView {
 public:
     static constexpr int kTemplateWidth = 240;
     static constexpr int kTemplateHeight = 300;
@@ -96,8 +95,8 @@ public:
 
     // Rows from nodes.
     void PopulateTree();
-    void RefreshNode(CLibNode* node);
-    void UnpopulateItem(CLibNode* node);
+    void RefreshNode(CLibNode* node) override;
+    void UnpopulateItem(CLibNode* node) override;
     // The node of a tree row and the row of a node.
     static CLibNode* NodeOfItem(const QTreeWidgetItem* item);
     static bool IsGenreRow(const QTreeWidgetItem* item);
@@ -130,21 +129,9 @@ public:
     };
     THooks hooks;
 
-    // Edits of the song store and the tree (library_tab_edits.cpp,
-    // library_tab_trash.cpp). Each writes the store first, then the nodes
-    // and rows; undo set records undo atoms in the program's history. Null
-    // texts leave a field as it is; year and genre -1 likewise.
-    void ChangeArtistTag(CLibNode* artist, const char* name, bool undo);
-    void ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre, bool undo);
-    void ChangeGenreTag(CLibNode* genre, int number, bool undo);
-    // The song file's tag takes the fields that differ from tagBefore (the
-    // record before the whole edit; null: the record as this call finds it).
-    void ChangeSongTag(CLibNode* song, const char* artist, const char* album, const char* title, const char* path,
-                       int year, int genre, bool undo, bool makeFolders, const TSVT_Song* tagBefore = nullptr);
-    void ChangeSongParents(CLibNode* song, const char* artist, const char* album, bool makeFolders, bool retag,
-                           bool undo);
-    // The song loses its artist and album and goes under "<Untagged>".
-    void DeleteTag(CLibNode* song, bool undo);
+    // The edits of the song store, the tree and the song files
+    // (songsmith/library/library_edits.h); the page shows what they change.
+    CLibraryEdits& Edits() { return edits_; }
     // The tag dialog of the node's kind; OK applies it as one undo step.
     void OnEdit(CLibNode* node);
     // Into the trash, a folder song by song. True when done.
@@ -157,15 +144,13 @@ public:
     void RemoveMissingSongs();
     // A folder left without children goes too: its record as well when
     // remove is set, else only its node.
-    void DeleteEmptyFolder(CLibNode* folder, bool remove);
+    void DeleteEmptyFolder(CLibNode* folder, bool remove) override;
     // Rows, lists and node (and every node below it) go.
-    void DestroyNode(CLibNode* node);
+    void DestroyNode(CLibNode* node) override;
     void DeleteSongByPath(const char* path, bool permanently);
     void EditTagByPath(const char* path);
-    // The undo history's callbacks: each applies without recording.
-    void ApplyTagChange(std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
-                        const TTagBlock& other);
-    void ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album);
+    // The undo history's callbacks of the trash: each applies without
+    // recording.
     void AddNode(std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId);
     void ThrowAwayNode(std::uint32_t kind, std::int32_t id);
     // The Empty Trash dialog's last choice (1 until one is made).
@@ -229,26 +214,18 @@ private:
 
     // Edits (library_tab_edits.cpp, library_tab_trash.cpp).
     void BindEdits();
-    void RecordUndo(CUndoAtom& atom, bool undo);
-    void MoveSong(CLibNode* song, CLibNode* folder, bool removeFolders);
-    // The song joins genre's songs; a genre it leaves empty goes.
-    void RelinkGenre(CLibNode* song, CLibNode* genre);
+    // What the library's edits show: the wait cursor, the song files whose
+    // tags could not be written.
+    void ShowBusy(bool busy) override;
+    void WarnUnwrittenTags(const std::vector<std::string>& paths) override;
     void TakeOutOfTree(CLibNode* node, bool removeFolders);
     void ForgetNode(const CLibNode* node);
-    // The file's tag, the session's track and the Find page's row of the
-    // song as before names it take the changed record.
-    void WriteTagOutward(const TSVT_Song& before, const TSVT_Song& song, const char* logLine);
-    void WarnUnwrittenTags();
     CLibNode* RestoreParent(const TSVT_Song& song);
-    // Files whose tags could not be written during the current action, and
-    // how deep the actions are nested (the outermost one warns).
-    std::vector<std::string> unwrittenTags_;
-    int editDepth_ = 0;
-    friend class CEditAction;
     friend class CLibTreeView;
 
     CPreferences* prefs_;
     CLibraryNodes nodes_;
+    CLibraryEdits edits_{nodes_, *this};
     CSongEntry entry_;
     std::vector<CLibNode*> checkSelection_;
     TLibRow clicked_;

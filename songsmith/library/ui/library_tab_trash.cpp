@@ -1,7 +1,7 @@
 // The Library page's trash and removals: throwing nodes into the trash,
 // restoring and emptying it, deleting songs for good, cleaning the library
 // of songs whose files are gone, and the undo history's callbacks that put
-// edits back.
+// thrown-away songs back.
 #include <QTreeWidget>
 #include <cerrno>
 #include <functional>
@@ -22,7 +22,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/library/ui/library_maintenance_dlgs.h"
-#include "songsmith/library/ui/library_tab_edit_action.h"
+#include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"
 #include "utilities/undo_manager.h"
 
@@ -49,22 +49,6 @@ EFileState FileState(const std::string& path) {
     if (::stat(folder.c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode)) return EFileState::kGone;
     return EFileState::kUnreachable;
 }
-
-// The undo history takes no new steps while one is being applied.
-class CNoUndo {
-public:
-    CNoUndo() : history_(LibraryPartners().undo) {
-        if (history_ != nullptr) history_->DisableNewUndos();
-    }
-    ~CNoUndo() {
-        if (history_ != nullptr) history_->EnableNewUndos();
-    }
-    CNoUndo(const CNoUndo&) = delete;
-    CNoUndo& operator=(const CNoUndo&) = delete;
-
-private:
-    CUndoMgr* history_;
-};
 
 }  // namespace
 
@@ -104,12 +88,7 @@ void CLibraryTab::BindEdits() {
                                                TAppMessage{WM_COMMAND, cmd::kPreferences, 0, nullptr});
         };
     }
-    TLibraryEditHandlers handlers;
-    handlers.applyTagChange = [this](std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
-                                     const TTagBlock& other) { ApplyTagChange(kind, id, apply, other); };
-    handlers.applySongParents = [this](std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {
-        ApplySongParents(kind, id, artist, album);
-    };
+    TLibraryEditHandlers handlers = edits_.Handlers();
     handlers.addNode = [this](std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId) {
         AddNode(kind, id, parentKind, parentId);
     };
@@ -161,7 +140,7 @@ bool CLibraryTab::ThrowAway(CLibNode* node, bool deleteFolders) {
     if (node == nullptr || store == nullptr || node->inTrash || node->kind == kLibNodeRoot ||
         node->kind == kLibNodeTrash)
         return false;
-    CEditAction action(*this);
+    CLibraryEdits::CScope scope(edits_);
     LogFmt("CLibraryTab::_ThrowAway - Throwing away %s", node->name.c_str());
     // The row after the node's (and after its folder's, when it is the
     // last) becomes the clicked row; by kind and id, as nodes go meanwhile.
@@ -191,7 +170,7 @@ bool CLibraryTab::ThrowAway(CLibNode* node, bool deleteFolders) {
         CLibNode* parent = node->parent;
         CThrowAwayAtom atom(kLibNodeSong, id, parent != nullptr ? parent->kind : 0,
                             parent != nullptr ? parent->databaseId : -1);
-        RecordUndo(atom, true);
+        CLibraryEdits::RecordUndo(atom, true);
         if (node == playing_) {
             DoSongAction(kSongListLibrary, kSongActionStop, 0, 0, nullptr);
             playing_ = nullptr;
@@ -251,7 +230,7 @@ CLibNode* CLibraryTab::RestoreParent(const TSVT_Song& song) {
 void CLibraryTab::DeleteTrashItem(CLibNode* node, bool remove, bool keepPlace) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (node == nullptr || store == nullptr || !node->IsSong() || !node->inTrash) return;
-    CEditAction action(*this);
+    CLibraryEdits::CScope scope(edits_);
     LogFmt(remove ? "CLibraryTab::_DeleteTrashItem - Deleting %s" : "CLibraryTab::_DeleteTrashItem - Restoring %s",
            node->name.c_str());
     if (remove) {
@@ -276,9 +255,9 @@ void CLibraryTab::DeleteTrashItem(CLibNode* node, bool remove, bool keepPlace) {
     }
     CLibNode* parent = RestoreParent(record);
     CLibNode* genre = nodes_.FindOrAddGenre(store, record.genre, true);
-    MoveSong(node, parent, false);
+    edits_.MoveSong(node, parent, false);
     if (genre == nullptr) genre = nodes_.NoGenre();
-    RelinkGenre(node, genre);
+    edits_.RelinkGenre(node, genre);
     RefreshNode(parent);
     RefreshNode(node);
     RefreshNode(nodes_.Trash());
@@ -300,7 +279,7 @@ void CLibraryTab::EmptyTrash() {
     emptyTrashChoice = choice;
     bool kept = false;
     {
-        CEditAction action(*this);
+        CLibraryEdits::CScope scope(edits_);
         const std::vector<CLibNode*> songs = nodes_.Trash()->children;
         for (CLibNode* song : songs) {
             if (!song->IsSong()) continue;
@@ -319,7 +298,7 @@ void CLibraryTab::EmptyTrash() {
         ShowMessageKey(window_, "LibTab_CantDelete", MB_OK | MB_ICONWARNING,
                        KeyedText("LibTab_CantDeleteTitle").c_str());
     {
-        CEditAction action(*this);
+        CLibraryEdits::CScope scope(edits_);
         store->WriteDB();
     }
     store->RebuildIndices();
@@ -337,7 +316,7 @@ void CLibraryTab::RemoveMissingSongs() {
     int removed = 0;
     int kept = 0;
     {
-        CEditAction action(*this);
+        CLibraryEdits::CScope scope(edits_);
         const std::vector<CLibNode*> songs = nodes_.Songs();
         for (CLibNode* song : songs) {
             const EFileState state = FileState(song->text);
@@ -370,7 +349,7 @@ void CLibraryTab::DeleteSongByPath(const char* path, bool permanently) {
     CLibNode* node = path != nullptr ? nodes_.FindSongByPath(path) : nullptr;
     if (node == nullptr || store == nullptr) return;
     if (CUndoMgr* history = LibraryPartners().undo) history->NextUndoSet();
-    CEditAction action(*this);
+    CLibraryEdits::CScope scope(edits_);
     if (permanently) {
         store->DeleteSong(node->databaseId, false);
         store->DeleteSong(node->databaseId, false);
@@ -387,51 +366,10 @@ void CLibraryTab::EditTagByPath(const char* path) {
     if (CLibNode* node = path != nullptr ? nodes_.FindSongByPath(path) : nullptr) OnEdit(node);
 }
 
-void CLibraryTab::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
-                                 const TTagBlock& other) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
-    if (store == nullptr) return;
-    CNoUndo noUndo;
-    CLibNode* node = nodes_.FindNode(kind, id);
-    // A folder whose node went (merged away, emptied) is looked up by the
-    // name the other side gave it.
-    switch (kind) {
-        case kLibNodeArtist:
-            if (node == nullptr) node = nodes_.FindOrAddArtist(store, other.artist, false);
-            if (node != nullptr) ChangeArtistTag(node, apply.artist, false);
-            break;
-        case kLibNodeAlbum:
-            if (node == nullptr)
-                node = nodes_.FindOrAddAlbum(store, other.album, nodes_.FindOrAddArtist(store, other.artist, false),
-                                             false);
-            if (node != nullptr) ChangeAlbumTag(node, apply.artist, apply.album, apply.year, apply.genre, false);
-            break;
-        case kLibNodeGenre:
-            if (node == nullptr) node = nodes_.FindOrAddGenre(store, other.genre, false);
-            if (node != nullptr && node->kind == kLibNodeGenre) ChangeGenreTag(node, apply.genre, false);
-            break;
-        case kLibNodeSong:
-            // A song that is not in the tree is skipped.
-            if (node == nullptr) return;
-            ChangeSongParents(node, apply.artist, apply.album, true, false, false);
-            ChangeSongTag(node, apply.artist, apply.album, apply.title, apply.path, apply.year, apply.genre, false,
-                          true);
-            break;
-        default: break;
-    }
-}
-
-void CLibraryTab::ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {
-    CNoUndo noUndo;
-    CLibNode* node = nodes_.FindNode(kind, id);
-    if (node == nullptr || !node->IsSong()) return;
-    ChangeSongParents(node, artist, album, true, false, false);
-}
-
 void CLibraryTab::AddNode(std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (store == nullptr || kind != kLibNodeSong) return;
-    CNoUndo noUndo;
+    CNoNewUndos noUndo;
     TSVT_Song record{};
     if (!store->GetSong(id, &record, true)) {
         LogFmt("CLibraryTab::AddNode - Song not found in DB with ID = %ld", static_cast<long>(id));
@@ -458,7 +396,7 @@ void CLibraryTab::AddNode(std::uint32_t kind, std::int32_t id, std::uint32_t par
             DeleteTrashItem(node, false, false);
         } else {
             DeleteTrashItem(node, false, true);
-            MoveSong(node, parent, false);
+            edits_.MoveSong(node, parent, false);
             CLibNode* genre = nodes_.FindOrAddGenre(store, record.genre, true);
             CLibraryNodes::LinkGenre(node, genre != nullptr ? genre : nodes_.NoGenre());
         }
@@ -470,7 +408,7 @@ void CLibraryTab::AddNode(std::uint32_t kind, std::int32_t id, std::uint32_t par
 }
 
 void CLibraryTab::ThrowAwayNode(std::uint32_t kind, std::int32_t id) {
-    CNoUndo noUndo;
+    CNoNewUndos noUndo;
     CLibNode* node = nodes_.FindNode(kind, id);
     if (node == nullptr || node->inTrash) return;
     ThrowAway(node, false);

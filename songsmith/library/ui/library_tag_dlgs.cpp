@@ -26,7 +26,8 @@ void CEditArtistDlg::OnInitDialog(QDialog& dialog) {
 
 void CEditArtistDlg::OnOk() {
     if (!VerifyField(kName, "Artist")) return;
-    CopyToField(ControlText(kName, kTagTextBytes), artist_.name);
+    name_ = ControlText(kName, kTagTextBytes);
+    CopyToField(name_, artist_.name);
     End(1);
 }
 
@@ -40,18 +41,35 @@ void CEditAlbumDlg::OnInitDialog(QDialog& dialog) {
     AddLabel(kNoId, ProgString("EditTag_LabelYear"), kRows.Label(2));
     ShowYear(AddYearList(kYear, kRows.Field(2, 90)), album_.year);
     AddLabel(kNoId, ProgString("EditTag_LabelGenre"), kRows.Label(3));
-    ShowGenreNumber(AddGenreList(kGenre, kRows.Field(3, 200)), album_.genre);
+    ShowGenreNumber(AddGenreList(kGenre, kRows.Field(3, 200)), album_.genre, GenreTextOfNumber(album_.genre));
     AddOkCancel("OK", kRows.ButtonsTop(4), kWidth);
     FocusAndSelect(kAlbum);
+    shownArtist_ = ControlText(kArtist, kTagTextBytes);
+    shownName_ = ControlText(kAlbum, kTagTextBytes);
+    shownYear_ = ReadYear(Control<QComboBox>(kYear));
+    shownGenre_ = GenreListText(Control<QComboBox>(kGenre));
 }
 
 void CEditAlbumDlg::OnOk() {
     if (!VerifyField(kArtist, "Artist") || !VerifyField(kAlbum, "Album")) return;
-    CopyToField(ControlText(kArtist, kTagTextBytes), album_.artist);
-    CopyToField(ControlText(kAlbum, kTagTextBytes), album_.name);
-    album_.year = static_cast<std::int16_t>(ReadYear(Control<QComboBox>(kYear)));
-    album_.genre =
-        static_cast<std::int16_t>(GenreTableIndex(GenreListText(Control<QComboBox>(kGenre))));
+    changes_ = {};
+    if (const std::string artist = ControlText(kArtist, kTagTextBytes); artist != shownArtist_) {
+        changes_.artist = artist;
+        CopyToField(artist, album_.artist);
+    }
+    if (const std::string name = ControlText(kAlbum, kTagTextBytes); name != shownName_) {
+        changes_.name = name;
+        CopyToField(name, album_.name);
+    }
+    // A year or genre left as shown is no edit: the songs keep their own.
+    if (const int year = ReadYear(Control<QComboBox>(kYear)); year != shownYear_) {
+        changes_.year = year;
+        album_.year = static_cast<std::int16_t>(year);
+    }
+    if (const std::string genre = GenreListText(Control<QComboBox>(kGenre)); genre != shownGenre_) {
+        changes_.genre = GenreNumberOfText(genre);
+        album_.genre = static_cast<std::int16_t>(changes_.genre);
+    }
     End(1);
 }
 

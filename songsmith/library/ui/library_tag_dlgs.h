@@ -1,7 +1,12 @@
 #pragma once
 // The Library page's editors of one record each: an artist's name, an
 // album (its artist, name, year and genre) and a genre. OK writes the record
-// handed in; Cancel and the close box leave it as it was.
+// handed in (the library's 63-byte copies) and keeps the texts as the user
+// typed them, whole, for the song files; Cancel and the close box leave the
+// record as it was.
+
+#include <optional>
+#include <string>
 
 #include "songsmith/dialogs/ui/small_dialog.h"
 
@@ -16,12 +21,25 @@ public:
 
     explicit CEditArtistDlg(TSVT_Artist& artist) : artist_(artist) {}
 
+    // After OK: the name as typed, whole.
+    const std::string& Name() const { return name_; }
+
 protected:
     void OnInitDialog(QDialog& dialog) override;
     void OnOk() override;
 
 private:
     TSVT_Artist& artist_;
+    std::string name_;
+};
+
+// What the Edit Album dialog's user changed from what it showed: texts as
+// typed and whole (unset: left as shown), year and genre (-1: left).
+struct TAlbumChange {
+    std::optional<std::string> artist;
+    std::optional<std::string> name;
+    int year = -1;
+    int genre = -1;
 };
 
 class CEditAlbumDlg : public CSmallDialog {
@@ -34,12 +52,20 @@ public:
 
     explicit CEditAlbumDlg(TSVT_Album& album) : album_(album) {}
 
+    // After OK.
+    const TAlbumChange& Changes() const { return changes_; }
+
 protected:
     void OnInitDialog(QDialog& dialog) override;
     void OnOk() override;
 
 private:
     TSVT_Album& album_;
+    TAlbumChange changes_;
+    std::string shownArtist_;
+    std::string shownName_;
+    int shownYear_ = 0;
+    std::string shownGenre_;
 };
 
 // A genre record is renamed only to a name of the genre table, matched

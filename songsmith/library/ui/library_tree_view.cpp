@@ -483,39 +483,45 @@ void CLibTreeView::Drop(TLibRow target) {
     LogFmt("CLibraryTab::WM_LBUTTONUP - Dropping on %s", onto->name.c_str());
     const std::uint32_t to = onto->kind;
     const auto genreNumber = [](const CLibNode* genre) { return std::atoi(genre->text.c_str()); };
+    // A song dropped on a genre (or the trash, for a genre's songs) takes
+    // that genre.
+    const auto retagGenre = [this](CLibNode* song, int number) {
+        TSongTagChange change;
+        change.genre = number;
+        page_.Edits().ChangeSongTag(song, change, true, true);
+    };
+    CLibraryEdits& edits = page_.Edits();
     switch (source->kind) {
         case kLibNodeArtist:
             if (to == kLibNodeTrash) page_.ThrowAway(source, true);
-            if (to == kLibNodeArtist) page_.ChangeArtistTag(source, onto->name.c_str(), true);
+            if (to == kLibNodeArtist) edits.ChangeArtistTag(source, onto->name.c_str(), true);
             break;
         case kLibNodeAlbum:
             if (to == kLibNodeTrash) page_.ThrowAway(source, true);
-            if (to == kLibNodeArtist) page_.ChangeAlbumTag(source, onto->name.c_str(), nullptr, -1, -1, true);
+            if (to == kLibNodeArtist) edits.ChangeAlbumTag(source, onto->name.c_str(), nullptr, -1, -1, true);
             if (to == kLibNodeAlbum && onto->parent != nullptr)
-                page_.ChangeAlbumTag(source, onto->parent->name.c_str(), onto->name.c_str(), -1, -1, true);
+                edits.ChangeAlbumTag(source, onto->parent->name.c_str(), onto->name.c_str(), -1, -1, true);
             break;
         case kLibNodeGenre:
             if (to == kLibNodeTrash) {
                 const std::vector<CLibNode*> songs = source->children;
-                for (CLibNode* song : songs)
-                    page_.ChangeSongTag(song, nullptr, nullptr, nullptr, nullptr, -1, kLibNoGenreNumber, true, true);
+                for (CLibNode* song : songs) retagGenre(song, kLibNoGenreNumber);
                 page_.RefreshNode(page_.Nodes().Trash());
             }
-            if (to == kLibNodeGenre) page_.ChangeGenreTag(source, genreNumber(onto), true);
+            if (to == kLibNodeGenre) edits.ChangeGenreTag(source, genreNumber(onto), true);
             break;
         case kLibNodeSong:
             if (to == kLibNodeTrash) page_.ThrowAway(source, true);
-            if (to == kLibNodeUntagged) page_.DeleteTag(source, true);
+            if (to == kLibNodeUntagged) edits.DeleteTag(source, true);
             if (to == kLibNodeArtist) {
                 // A move to another artist keeps the album; a second step
                 // takes the song up from it to the artist itself.
-                page_.ChangeSongParents(source, onto->name.c_str(), "", true, true, true);
-                if (source->parent != onto) page_.ChangeSongParents(source, onto->name.c_str(), "", true, true, true);
+                edits.ChangeSongParents(source, onto->name.c_str(), "", true, true, true);
+                if (source->parent != onto) edits.ChangeSongParents(source, onto->name.c_str(), "", true, true, true);
             }
             if (to == kLibNodeAlbum && onto->parent != nullptr)
-                page_.ChangeSongParents(source, onto->parent->name.c_str(), onto->name.c_str(), true, true, true);
-            if (to == kLibNodeGenre)
-                page_.ChangeSongTag(source, nullptr, nullptr, nullptr, nullptr, -1, genreNumber(onto), true, true);
+                edits.ChangeSongParents(source, onto->parent->name.c_str(), onto->name.c_str(), true, true, true);
+            if (to == kLibNodeGenre) retagGenre(source, genreNumber(onto));
             break;
         default:
             break;

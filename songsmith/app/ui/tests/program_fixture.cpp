@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include "platform/last_error.h"
+#include "platform/wave_out_null.h"
 #include "platform/registry_store.h"
 #include "platform/user_folders.h"
 #include "songsmith/app/startup_log.h"
@@ -82,6 +83,16 @@ bool ProgramFixture::ChooseMenuItem(CProgram& program, int command) {
     if (item == nullptr || !item->isEnabled()) return false;
     item->trigger();
     return true;
+}
+
+void ProgramFixture::RunOnStillNullDevice(const TProgramOptions& options) {
+    CNullWaveOutBackend nullDevice{[] { return std::int64_t{0}; }, false};
+    IWaveOutBackend* previousDevice = SetWaveOutBackend(&nullDevice);
+    {
+        CProgram program(options);
+        EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    }
+    SetWaveOutBackend(previousDevice);
 }
 
 bool ProgramFixture::WaitFor(const std::function<bool()>& done, int limitMs) {

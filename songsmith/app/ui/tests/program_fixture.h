@@ -54,6 +54,10 @@ protected:
 
     // The options a test run starts from: the tray, no real drives.
     TProgramOptions Options() const;
+    // Runs the program with options until its window closes (whenShown
+    // closes it), its player on a null device whose clock stands still: a
+    // song started plays until it is stopped.
+    static void RunOnStillNullDevice(const TProgramOptions& options);
 
     testsupport::TempDir home_;
     testsupport::CScopedEnv homeEnv_{"SONGSMITH_HOME", home_.Path()};

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/wave_out_null.h"
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/app/command_ids.h"
 #include "songsmith/player/play_source.h"
@@ -104,13 +103,7 @@ protected:
             program.trackList.SetDirty(false);
             program.mainWindow.Window()->close();
         };
-        CNullWaveOutBackend nullDevice{[] { return std::int64_t{0}; }, false};
-        IWaveOutBackend* previousDevice = SetWaveOutBackend(&nullDevice);
-        {
-            CProgram program(options);
-            EXPECT_EQ(program.Run({}), CProgram::kResultRan);
-        }
-        SetWaveOutBackend(previousDevice);
+        RunOnStillNullDevice(options);
     }
 
     static CFindTab* Page(CProgram& program) { return program.mainWindow.TabPane()->GetFindTab(); }
@@ -374,7 +367,13 @@ TEST_F(FindRowsProgramTest, LibraryCommandsTagEditsAndThePlayersNextSong) {
         // A tag edited in the Library page shows in the found row.
         CLibNode* song = library->Nodes().FindSongByPath(paths_[8].c_str());
         ASSERT_NE(song, nullptr);
-        library->ChangeSongTag(song, "New Artist", "New Album", "Renamed Tune", nullptr, 1999, 17, true, true);
+        TSongTagChange change;
+        change.artist = "New Artist";
+        change.album = "New Album";
+        change.title = "Renamed Tune";
+        change.year = 1999;
+        change.genre = 17;
+        library->Edits().ChangeSongTag(song, change, true, true);
         EXPECT_STREQ(Row(program, 8).entry.musicInfo.title, "Renamed Tune");
         EXPECT_STREQ(Row(program, 8).entry.musicInfo.artist, "New Artist");
         EXPECT_STREQ(Row(program, 8).entry.musicInfo.album, "New Album");

@@ -102,6 +102,21 @@ public:
     }
 
     CLibNode* Song(const char* file) { return Page()->Nodes().FindSongByPath(folder_.File(file)); }
+    // A tag change as the edits take it: null texts and -1 leave a field.
+    void Retag(CLibNode* song, const char* artist, const char* album, const char* title, const char* path, int year,
+               int genre, bool undo, bool makeFolders) {
+        TSongTagChange change;
+        const auto given = [](const char* text) {
+            return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+        };
+        change.artist = given(artist);
+        change.album = given(album);
+        change.title = given(title);
+        change.path = given(path);
+        change.year = year;
+        change.genre = genre;
+        Page()->Edits().ChangeSongTag(song, change, undo, makeFolders);
+    }
     // The rows below the top row named root as paths ("Ann/Hits/One"),
     // sorted: the shape of the tree whatever the order of siblings.
     Lines Paths(const char* root) const {
@@ -239,26 +254,29 @@ TEST_F(LibraryEditsTest, AWavSongsTagIsItsInfoListRewrittenAroundTheSameAudio) {
     // Twice: the second list replaces the first rather than joining it.
     for (const char* title : {"First", "Second Title"}) {
         undo_.NextUndoSet();
-        Page()->ChangeSongTag(Song("tone.wav"), "Bea", "Live", title, nullptr, -1, 8, true, true);
+        Retag(Song("tone.wav"), "Bea", "Live", title, nullptr, -1, 8, true, true);
     }
     EXPECT_STREQ(Stored(id).title, "Second Title");
     CSongEntry reread;
     ASSERT_NE(reread.LoadFromFile(path.c_str()), 0u);
     EXPECT_STREQ(reread.musicInfo.title, "Second Title");
     EXPECT_STREQ(reread.musicInfo.artist, "Bea");
-    EXPECT_STREQ(reread.musicInfo.album, "Live");
     const std::string now = testsupport::ReadWholeFile(path);
     // The form's chunks before the list are the old file's, byte for byte.
     ASSERT_GT(now.size(), original.size());
     EXPECT_EQ(now.substr(8, original.size() - 8), original.substr(8));
     EXPECT_EQ(now.find("INFO"), now.rfind("INFO"));
-    // An outside reader (which knows no "IALB" album sub-chunk).
+    // A new album goes into "IPRD", where an outside reader finds it (and
+    // which knows no "IALB" album sub-chunk).
+    EXPECT_EQ(now.find("IALB"), std::string::npos);
+    EXPECT_NE(now.find(std::string("IPRD") + '\5' + std::string(3, '\0') + "Live"), std::string::npos);
     if (HaveTool("ffprobe")) {
         const std::string tags = testsupport::CommandOutput(
             "ffprobe -v quiet -show_entries format_tags=title,artist,album -of default=noprint_wrappers=1 '" + path +
             "'");
         EXPECT_NE(tags.find("TAG:title=Second Title"), std::string::npos) << tags;
         EXPECT_NE(tags.find("TAG:artist=Bea"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("TAG:album=Live"), std::string::npos) << tags;
     }
 }
 
@@ -276,7 +294,7 @@ TEST_F(LibraryEditsTest, AWmaSongsTagIsWrittenThroughItsConverter) {
     const std::int32_t id = Add("Old", "Ann", "Hits", 17, "tone.wma", SVT_FORMAT_WMA);
     OpenLibrary();
     undo_.NextUndoSet();
-    Page()->ChangeSongTag(Song("tone.wma"), "Bea", "Live", "New", nullptr, -1, -1, true, true);
+    Retag(Song("tone.wma"), "Bea", "Live", "New", nullptr, -1, -1, true, true);
     EXPECT_STREQ(Stored(id).title, "New");
     const std::string tags = testsupport::CommandOutput("mutagen-inspect '" + path + "'");
     EXPECT_NE(tags.find("Title=New"), std::string::npos) << tags;
@@ -308,27 +326,41 @@ TEST_F(LibraryEditsTest, FolderEditsAndTheirUndo) {
     const Lines bobHasAll = {"<Untagged>", "Bob", "Bob/Hits", "Bob/Hits/One", "Bob/Hits/Three", "Bob/Hits/Two"};
     const std::vector<TCase> cases = {
         {"artist rename",
-         [](LibraryEditsTest& t) { t.Page()->ChangeArtistTag(t.Artist("Ann"), "Anna", true); },
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeArtistTag(t.Artist("Ann"), "Anna", true); },
          {"<Untagged>", "Anna", "Anna/Hits", "Anna/Hits/One", "Anna/Hits/Two", "Bob", "Bob/Hits", "Bob/Hits/Three"},
          {}},
-        {"artist merge", [](LibraryEditsTest& t) { t.Page()->ChangeArtistTag(t.Artist("Ann"), "Bob", true); },
-         bobHasAll, {}},
+        {"artist merge",
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeArtistTag(t.Artist("Ann"), "Bob", true); },
+         bobHasAll,
+         {}},
         {"album rename",
-         [](LibraryEditsTest& t) { t.Page()->ChangeAlbumTag(t.Album("Hits", "Ann"), nullptr, "Gold", -1, -1, true); },
+         [](LibraryEditsTest& t) {
+             t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), nullptr, "Gold", -1, -1, true);
+         },
          {"<Untagged>", "Ann", "Ann/Gold", "Ann/Gold/One", "Ann/Gold/Two", "Bob", "Bob/Hits", "Bob/Hits/Three"},
          {}},
         {"album merge",
-         [](LibraryEditsTest& t) { t.Page()->ChangeAlbumTag(t.Album("Hits", "Ann"), "Bob", nullptr, -1, -1, true); },
-         bobHasAll, {}},
+         [](LibraryEditsTest& t) {
+             t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), "Bob", nullptr, -1, -1, true);
+         },
+         bobHasAll,
+         {}},
         {"album move",
-         [](LibraryEditsTest& t) { t.Page()->ChangeAlbumTag(t.Album("Hits", "Ann"), "Cy", nullptr, -1, -1, true); },
+         [](LibraryEditsTest& t) {
+             t.Page()->Edits().ChangeAlbumTag(t.Album("Hits", "Ann"), "Cy", nullptr, -1, -1, true);
+         },
          {"<Untagged>", "Bob", "Bob/Hits", "Bob/Hits/Three", "Cy", "Cy/Hits", "Cy/Hits/One", "Cy/Hits/Two"},
          {}},
-        {"genre renumber", [](LibraryEditsTest& t) { t.Page()->ChangeGenreTag(t.Genre(17), 8, true); }, base,
+        {"genre renumber",
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeGenreTag(t.Genre(17), 8, true); },
+         base,
          {"<No Genre>", "Blues", "Blues/Three (Bob)", "Jazz", "Jazz/One (Ann)", "Jazz/Two (Ann)"}},
-        {"genre merge", [](LibraryEditsTest& t) { t.Page()->ChangeGenreTag(t.Genre(17), 0, true); }, base,
+        {"genre merge",
+         [](LibraryEditsTest& t) { t.Page()->Edits().ChangeGenreTag(t.Genre(17), 0, true); },
+         base,
          {"<No Genre>", "Blues", "Blues/One (Ann)", "Blues/Three (Bob)", "Blues/Two (Ann)"}},
-        {"delete tag", [](LibraryEditsTest& t) { t.Page()->DeleteTag(t.Song("three.mp3"), true); },
+        {"delete tag",
+         [](LibraryEditsTest& t) { t.Page()->Edits().DeleteTag(t.Song("three.mp3"), true); },
          {"<Untagged>", "<Untagged>/Three", "Ann", "Ann/Hits", "Ann/Hits/One", "Ann/Hits/Two"},
          {"<No Genre>", "<No Genre>/Three", "Rock", "Rock/One (Ann)", "Rock/Two (Ann)"}},
     };
@@ -376,7 +408,7 @@ TEST_F(LibraryEditsTest, FolderEditsAndTheirUndo) {
     }
     // A merge, pictured.
     undo_.NextUndoSet();
-    Page()->ChangeArtistTag(Artist("Ann"), "Bob", true);
+    Page()->Edits().ChangeArtistTag(Artist("Ann"), "Bob", true);
     Tree()->expandAll();
     Settle();
     testsupport::SaveWidgetPng(main_->Window(), "library_after_merge");
@@ -390,17 +422,18 @@ TEST_F(LibraryEditsTest, MovesDeleteEmptiedFoldersAndMergesRemoveTheArtist) {
     // The only song of an album moved into another album: the emptied album
     // and artist leave the tree and the store.
     undo_.NextUndoSet();
-    Page()->ChangeSongParents(Song("solo.mp3"), "Cy", "Full", false, true, true);
+    Page()->Edits().ChangeSongParents(Song("solo.mp3"), "Cy", "Full", false, true, true);
     EXPECT_EQ(Artist("Ann"), nullptr);
     // Moved up to its artist: the album only leaves the tree.
     undo_.NextUndoSet();
-    Page()->ChangeSongParents(Song("up.mp3"), "Bob", "", false, false, true);
+    Page()->Edits().ChangeSongParents(Song("up.mp3"), "Bob", "", false, false, true);
     EXPECT_EQ(Album("Lone", "Bob"), nullptr);
     EXPECT_EQ(Song("up.mp3")->parent, Artist("Bob"));
-    EXPECT_EQ(StoredFolders(), (std::vector<std::string>{"artist Bob", "artist Cy", "album Bob/Lone", "album Cy/Full"}));
+    EXPECT_EQ(StoredFolders(),
+              (std::vector<std::string>{"artist Bob", "artist Cy", "album Bob/Lone", "album Cy/Full"}));
     // An artist renamed to another's name is merged away.
     undo_.NextUndoSet();
-    Page()->ChangeArtistTag(Artist("Cy"), "Bob", true);
+    Page()->Edits().ChangeArtistTag(Artist("Cy"), "Bob", true);
     EXPECT_EQ(Artist("Cy"), nullptr);
     EXPECT_EQ(StoredFolders(), (std::vector<std::string>{"artist Bob", "album Bob/Lone", "album Bob/Full"}));
     EXPECT_EQ(Song("solo.mp3")->parent, Album("Full", "Bob"));
@@ -444,7 +477,7 @@ TEST_F(LibraryEditsTest, TrashThrowRestoreAndUndo) {
     EXPECT_EQ(Stored(a).trash, 0);
     // Undo of a tag change whose song went for good does nothing.
     undo_.NextUndoSet();
-    Page()->ChangeSongTag(Song("c.mp3"), nullptr, nullptr, "C2", nullptr, -1, -1, true, false);
+    Retag(Song("c.mp3"), nullptr, nullptr, "C2", nullptr, -1, -1, true, false);
     Page()->DeleteSongByPath(folder_.File("c.mp3").c_str(), true);
     EXPECT_EQ(Song("c.mp3"), nullptr);
     undo_.Undo();
@@ -561,23 +594,23 @@ TEST_F(LibraryEditsTest, ATagThatCannotBeWrittenWarnsAndTheStoreKeepsTheEdit) {
     std::remove(folder_.File("one.mp3").c_str());
     ui_.ExpectMessage(FormatKeyedText("LibTab_TagNotWritten", {(folder_.File("one.mp3") + "\n").c_str()}), IDOK);
     undo_.NextUndoSet();
-    Page()->ChangeSongTag(Song("one.mp3"), nullptr, nullptr, "Renamed", nullptr, -1, -1, true, false);
+    Retag(Song("one.mp3"), nullptr, nullptr, "Renamed", nullptr, -1, -1, true, false);
     EXPECT_STREQ(Stored(id).title, "Renamed");
     EXPECT_EQ(Song("one.mp3")->name, "Renamed");
     testsupport::WriteWholeFile(folder_.File("one.mp3"), "not really a song");
     // A path too long for the record is refused whole; a 300-byte name is
     // cut to the record's field.
     const std::string longPath = "/" + std::string(300, 'p');
-    Page()->ChangeSongTag(Song("one.mp3"), nullptr, nullptr, nullptr, longPath.c_str(), -1, -1, true, false);
+    Retag(Song("one.mp3"), nullptr, nullptr, nullptr, longPath.c_str(), -1, -1, true, false);
     EXPECT_EQ(std::string(Stored(id).path), folder_.File("one.mp3"));
     EXPECT_NE(Song("one.mp3"), nullptr);
-    Page()->ChangeArtistTag(Artist("Ann"), std::string(300, 'n').c_str(), true);
+    Page()->Edits().ChangeArtistTag(Artist("Ann"), std::string(300, 'n').c_str(), true);
     EXPECT_EQ(std::string(Stored(id).artist), std::string(63, 'n'));
     EXPECT_NE(Artist(std::string(63, 'n').c_str()), nullptr);
     // The album record of the song's only album gone: only the album's year
     // and genre are skipped; the song, its row and its genre still change.
     store_.DeleteAlbum(Album("Hits", std::string(63, 'n').c_str())->databaseId);
-    Page()->ChangeSongTag(Song("one.mp3"), nullptr, nullptr, "Again", nullptr, -1, 8, true, false);
+    Retag(Song("one.mp3"), nullptr, nullptr, "Again", nullptr, -1, 8, true, false);
     EXPECT_STREQ(Stored(id).title, "Again");
     EXPECT_EQ(Song("one.mp3")->name, "Again");
     EXPECT_EQ(Song("one.mp3")->genre, Genre(8));
@@ -587,7 +620,7 @@ TEST_F(LibraryEditsTest, ATagThatCannotBeWrittenWarnsAndTheStoreKeepsTheEdit) {
     store_.DeleteSong(id, false);
     store_.DeleteSong(id, false);
     const CLibNode* parent = song->parent;
-    Page()->ChangeSongTag(song, "X", nullptr, nullptr, nullptr, -1, -1, true, false);
+    Retag(song, "X", nullptr, nullptr, nullptr, -1, -1, true, false);
     EXPECT_EQ(song->parent, parent);
     EXPECT_EQ(Artist("X"), nullptr);
 }

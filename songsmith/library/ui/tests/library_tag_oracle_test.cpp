@@ -1,16 +1,22 @@
-// Tag edits from the Library page's Song Tag dialog in the real main window,
-// on song files made and tagged by outside programs (eyeD3 and mid3v2 for
-// MP3 with art, lyrics, ratings and user texts, ffmpeg for WAV and WMA),
-// read back by mutagen (ffprobe for WAV's INFO list): an edit changes the
-// fields the user changed and nothing else the file holds, long UTF-8 texts
-// are cut between characters, and the file keeps its mode, owner, other
-// hard links and the symbolic link the library reaches it through. Each
-// case skips when its tools are missing.
+// Tag edits from the Library page's tag dialogs in the real main window, on
+// song files made and tagged by outside programs (eyeD3 and mid3v2 for MP3
+// with art, lyrics, ratings and user texts, mutagen for tags with frames of
+// every kind, ffmpeg for WAV and WMA), read back by mutagen (ffprobe for
+// WAV's INFO list): an edit changes the fields the user changed, whole, and
+// nothing else the file holds, Edit Album with nothing changed changes no
+// file, and an undo gives the files back what they held; the file keeps its
+// mode, owner, other hard links and the symbolic link the library reaches
+// it through. Each case skips when its tools are missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +25,13 @@
 #include <vector>
 
 #include "songsmith/app/command_ids.h"
+#include "songsmith/app/ui/tests/program_fixture.h"
+#include "songsmith/library/ui/library_tag_dlgs.h"
+#include "songsmith/library/library_links.h"
+#include "songsmith/library/ui/library_tree_view.h"
+#include "songsmith/prefs/preferences.h"
+#include "songvault/description.h"
+#include "testsupport/widget_png.h"
 #include "songsmith/library/ui/edit_song_tag_dlg.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/import_types.h"
@@ -285,10 +298,10 @@ TEST_F(LibraryTagOracleTest, ACommentEditKeepsEverythingElseTheFileHolds) {
     }
 }
 
-// A new title longer than the library keeps is stored and written cut
-// between two characters; the frames the edit did not touch (the 92-byte
-// artist among them) stay as eyeD3 wrote them.
-TEST_F(LibraryTagOracleTest, ALongTitleIsCutBetweenCharactersAndTheRestStays) {
+// A new title longer than the library keeps is stored cut between two
+// characters and written whole into the file; the frames the edit did not
+// touch (the 92-byte artist among them) stay as eyeD3 wrote them.
+TEST_F(LibraryTagOracleTest, ALongTitleIsWrittenWholeWhileTheLibraryKeepsItsCopy) {
     if (python_.empty() || !Have("lame") || !Have("eyeD3") || !Have("sox"))
         GTEST_SKIP() << "needs python3-mutagen, lame, eyeD3 and sox";
     const std::string folder = folder_.Path();
@@ -308,16 +321,201 @@ TEST_F(LibraryTagOracleTest, ALongTitleIsCutBetweenCharactersAndTheRestStays) {
 
     const std::string typed = "Neu " + Repeat("\xE2\x82\xAC", 30);  // 94 bytes
     const std::string kept = "Neu " + Repeat("\xE2\x82\xAC", 19);   // 61 bytes
-    EditInDialog(Page()->Nodes().FindSongByPath(path), [&](QWidget* dialog) { Type(dialog, CEditSongTagDlg::kTitle, typed); });
+    EditInDialog(Page()->Nodes().FindSongByPath(path),
+                 [&](QWidget* dialog) { Type(dialog, CEditSongTagDlg::kTitle, typed); });
     EXPECT_EQ(std::string(Stored(imported.id).title), kept);
     TTags after = Dump(path);
     ASSERT_TRUE(after.count("TIT2"));
-    EXPECT_EQ(after["TIT2"], "text=" + kept);
+    EXPECT_EQ(after["TIT2"], "text=" + typed);
     EXPECT_EQ(after["TPE1"], "text=" + kLongArtist);
     after.erase("TIT2");
     TTags others = before;
     others.erase("TIT2");
     EXPECT_EQ(after, others);
+}
+
+// The program as its user runs it, over a library stored before it starts:
+// song files made by the fixture script and read into the store by the
+// sound engine, as an import does.
+class LibraryTagProgramTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        python_ = MutagenPython();
+        if (python_.empty() || !Have("lame") || !Have("sox")) GTEST_SKIP() << "needs python3-mutagen, lame and sox";
+        fs::create_directories(library_);
+    }
+
+    // A fixture song (see tag_fixtures.py) in the songs' folder.
+    std::string Make(const char* kind, const char* name) {
+        const std::string path = songs_.File(name);
+        EXPECT_EQ(testsupport::CommandOutput(python_ + " " TAG_FIXTURES_SCRIPT " make " + kind + " '" + path +
+                                             "' && echo ok"),
+                  "ok\n");
+        return path;
+    }
+    void SeedLibrary(const std::vector<std::string>& paths) {
+        ASSERT_EQ(SoundEngineStartup(nullptr), 1);
+        {
+            SVTENG_CSongvault store;
+            SGSMarovelle description;
+            CTonecoreSongProbe probe;
+            ASSERT_TRUE(store.Initialize(&description, library_.c_str()));
+            store.SetSongProbe(&probe);
+            for (const std::string& path : paths) {
+                TSVT_ImportEntry entry{};
+                std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+                TSVT_Song song{};
+                ASSERT_TRUE(store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &song)) << path;
+            }
+            ASSERT_TRUE(store.Shutdown(library_.c_str()));
+        }
+        SoundEngineShutdown();
+        CPreferences prefs;
+        prefs.bWarnAboutIncompleteSongs = 0;
+        std::snprintf(prefs.LibraryPath, sizeof prefs.LibraryPath, "%s", library_.c_str());
+        StorePreferences(prefs);
+    }
+    // Each file's tags as the fixture script prints them.
+    std::map<std::string, TTags> Dump(const std::vector<std::string>& paths) {
+        std::string command = python_ + " " TAG_FIXTURES_SCRIPT " dump";
+        for (const std::string& path : paths) command += " '" + path + "'";
+        std::map<std::string, TTags> dumps;
+        std::stringstream lines(testsupport::CommandOutput(command));
+        std::string line;
+        TTags* tags = nullptr;
+        while (std::getline(lines, line)) {
+            if (line.rfind("== ", 0) == 0)
+                tags = &dumps[line.substr(3)];
+            else if (const std::size_t tab = line.find('\t'); tags != nullptr && tab != std::string::npos)
+                (*tags)[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+        return dumps;
+    }
+
+    // Runs the program on a null sound device; body runs once the window
+    // shows, with the Library page in front and its folders open.
+    void RunProgram(const std::function<void(CProgram&, CLibraryTab&)>& body) {
+        TProgramOptions options = Options();
+        options.whenShown = [&body](CProgram& program) {
+            program.mainWindow.Window()->resize(1000, 700);
+            program.mainWindow.OnCommand(cmd::kLibraryPage);
+            CLibraryTab* page = program.mainWindow.TabPane()->GetLibraryTab();
+            if (page == nullptr) {
+                ADD_FAILURE() << "no Library page";
+            } else {
+                page->Tree()->expandAll();
+                QApplication::processEvents();
+                body(program, *page);
+            }
+            program.trackList.SetDirty(false);
+            program.mainWindow.Window()->close();
+        };
+        RunOnStillNullDevice(options);
+    }
+    // Clicks the label of the node's row, as a user picks it.
+    static void ClickRow(CLibraryTab& page, CLibNode* node) {
+        ASSERT_NE(node, nullptr);
+        const TLibRow row{node, false};
+        QTreeWidgetItem* item = CLibraryTab::ItemOfRow(row);
+        ASSERT_NE(item, nullptr);
+        page.Tree()->scrollToItem(item);
+        QApplication::processEvents();
+        const QRect rect = page.Tree()->visualItemRect(item);
+        const QPoint at(LibRowEdges(page, row).textLeft + 4 - page.Tree()->horizontalScrollBar()->value(),
+                        rect.center().y());
+        QWidget* viewport = page.Tree()->viewport();
+        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons()}}) {
+            QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(page.ClickedRow().node, node);
+    }
+    // The Library menu's Edit Tag on the picked row; the dialog is driven by
+    // use and closed by the button whose id it returns.
+    void EditTag(CProgram& program, const std::function<int(QWidget*)>& use) {
+        testsupport::WhenModalShown([use](QWidget* dialog) { testsupport::ClickControl(dialog, use(dialog)); });
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kLibEditTag));
+        QApplication::processEvents();
+    }
+
+    std::string python_;
+    testsupport::TempDir songs_;
+    std::string library_ = home_.Path() + "/library";
+};
+
+// A comment typed into the Song Tag dialog of a song mutagen tagged as
+// ID3 v2.4 (with frames of every kind and a second, described comment):
+// the plain comment takes the whole text, every other frame and the
+// version stay, and Undo gives the comment back.
+TEST_F(LibraryTagProgramTest, ACommentEditOfAV24FileChangesThatCommentAlone) {
+    const std::string path = Make("mutagen-v24", "v24.mp3");
+    SeedLibrary({path});
+    const TTags before = Dump({path})[path];
+    ASSERT_EQ(before.at("version"), "2.4");
+    const std::string comment = "a note longer than the sixty-three bytes the library keeps of a comment, whole";
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        ClickRow(page, page.Nodes().FindSongByPath(path));
+        EditTag(program, [&](QWidget* dialog) {
+            testsupport::FindControl<QLineEdit>(dialog, CEditSongTagDlg::kComment)
+                ->setText(QString::fromStdString(comment));
+            return 1;
+        });
+        TTags after = Dump({path})[path];
+        EXPECT_EQ(after["COMM::eng"], "lang=eng;desc=;text=" + comment);
+        EXPECT_EQ(after["COMM:Desc2:eng"], before.at("COMM:Desc2:eng"));
+        after.erase("COMM::eng");
+        TTags others = before;
+        others.erase("COMM::eng");
+        EXPECT_EQ(after, others);
+
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
+        QApplication::processEvents();
+        EXPECT_EQ(Dump({path})[path], before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Edit Album on an album of two songs whose genres differ (one the list
+// has no line for) and that share a year: OK with nothing changed writes no
+// file, and neither does its Undo; each song keeps its year and genre.
+TEST_F(LibraryTagProgramTest, EditAlbumOkWithNothingChangedThenUndoLeavesEverySong) {
+    const std::vector<std::string> paths = {Make("mutagen-v24", "rock.mp3"), Make("mutagen-v23", "terror.mp3")};
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        CLibNode* song = page.Nodes().FindSongByPath(paths[0]);
+        ASSERT_NE(song, nullptr);
+        CLibNode* album = CLibraryNodes::AlbumOfSong(song);
+        ASSERT_NE(album, nullptr);
+        ASSERT_EQ(album, CLibraryNodes::AlbumOfSong(page.Nodes().FindSongByPath(paths[1])));
+        ClickRow(page, album);
+        std::string shownGenre;
+        EditTag(program, [&](QWidget* dialog) {
+            shownGenre =
+                testsupport::FindControl<QComboBox>(dialog, CEditAlbumDlg::kGenre)->currentText().toStdString();
+            testsupport::SaveWidgetPng(dialog, "edit_album_unchanged");
+            return 1;
+        });
+        // The album takes no genre from songs that differ.
+        EXPECT_EQ(shownGenre, "");
+        EXPECT_EQ(Dump(paths), before);
+        TSVT_Song stored{};
+        ASSERT_TRUE(LibraryPartners().store->GetSong(song->databaseId, &stored));
+        EXPECT_EQ(stored.genre, 17);
+        EXPECT_EQ(stored.year, 2002);
+
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
+        QApplication::processEvents();
+        EXPECT_EQ(Dump(paths), before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace

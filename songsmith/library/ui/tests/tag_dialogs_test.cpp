@@ -197,30 +197,113 @@ TEST_F(TagDialogsTest, SongTagShowsTheRecordAndStoresTrimmedCutFields) {
         SetText(dialog, CEditSongTagDlg::kComment, QStringLiteral("  spaced  "));
         ClickControl(dialog, 1);
         EXPECT_EQ(dlg.Result(), 1);
-        EXPECT_STREQ(song.title, "Title");
+        // A field left as shown is no edit: neither trimmed nor written.
+        EXPECT_STREQ(song.title, "  Title  ");
         EXPECT_EQ(FieldText(song.artist), std::string(63, 'a'));
         EXPECT_EQ(FieldText(song.album), std::string(62, 'b'));
         EXPECT_TRUE(IsValidUtf8(FieldText(song.album)));
         EXPECT_STREQ(song.comment, "  spaced  ") << "the comment is stored as typed";
         EXPECT_EQ(song.genre, 255);
         EXPECT_EQ(song.year, 2001);
+        // The changes, whole as read (256 bytes with the terminator): the
+        // song file's texts.
+        const TSongTagChange& changes = dlg.Changes();
+        EXPECT_FALSE(changes.title);
+        EXPECT_EQ(changes.artist, std::string(255, 'a'));
+        EXPECT_EQ(changes.album, std::string(62, 'b') + "\xC3\xA9" + "cd");
+        EXPECT_EQ(changes.comment, "  spaced  ");
+        EXPECT_EQ(changes.year, -1);
+        EXPECT_EQ(changes.genre, -1);
+        ASSERT_TRUE(changes.file);
+        EXPECT_EQ(changes.file->artist, changes.artist);
+        EXPECT_FALSE(changes.file->title || changes.file->year || changes.file->genre);
+    }
+}
+
+// A song's genre the list has no line for shows as the song has it: the
+// engine's name of 126-147, "(n)" past them, and with no number the text
+// the song file itself holds. Saved untouched it is no change; the song
+// file takes only what the user changed.
+TEST_F(TagDialogsTest, SongTagShowsAndKeepsGenresTheListHasNoLineFor) {
+    testsupport::TempDir dir;
+    // A WAV file whose INFO list names a genre of its own.
+    const std::string wav = dir.File("own.wav");
+    {
+        auto le = [](std::uint32_t v, int n) {
+            std::string s;
+            for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+            return s;
+        };
+        const std::string pcm(4410 * 4, '\0');
+        const std::string fmt = le(1, 2) + le(2, 2) + le(44100, 4) + le(44100 * 4, 4) + le(4, 2) + le(16, 2);
+        const std::string info = "INFO" + std::string("IGNR") + le(9, 4) + std::string("Chiptune\0", 9) + '\0';
+        const std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "data" + le(pcm.size(), 4) + pcm +
+                                 "LIST" + le(info.size(), 4) + info;
+        testsupport::WriteWholeFile(wav, "RIFF" + le(body.size(), 4) + body);
+    }
+    ASSERT_EQ(SoundEngineStartup(nullptr), 1);
+    struct TEngine {
+        ~TEngine() { SoundEngineShutdown(); }
+    } engine;
+    const struct {
+        int genre;
+        const char* shown;
+    } cases[] = {{130, "Terror"}, {147, "Synthpop"}, {200, "(200)"}, {255, "Chiptune"}};
+    for (const auto& c : cases) {
+        TSVT_Song song = Song("Title", 2001, c.genre);
+        CopyToField(wav, song.path);
+        CEditSongTagDlg dlg(song);
+        QDialog* dialog = dlg.Open(&owner_);
+        QComboBox* genres = List(dialog, CEditSongTagDlg::kGenre);
+        EXPECT_EQ(genres->currentIndex(), -1) << c.genre;
+        EXPECT_EQ(genres->currentText().toStdString(), c.shown);
+        if (c.genre == 130) testsupport::SaveWidgetPng(dialog, QStringLiteral("edit_song_tag_genre_130"));
+        ClickControl(dialog, 1);
+        EXPECT_EQ(song.genre, c.genre) << "kept";
+        EXPECT_EQ(dlg.Changes().genre, -1);
+        ASSERT_TRUE(dlg.Changes().file);
+        EXPECT_TRUE(dlg.Changes().file->Empty()) << "nothing changed, nothing for the file";
+    }
+    // A changed box: the number of the text typed, and the file takes the
+    // genre's name, or the text itself when it names no genre.
+    const struct {
+        const char* typed;
+        int number;
+        const char* written;
+    } typedCases[] = {{"Goa", 126, "Goa"}, {"(77)", 77, "Musical"}, {"Vaporwave", 255, "Vaporwave"}, {"", 255, ""}};
+    for (const auto& c : typedCases) {
+        TSVT_Song song = Song("Title", 2001, 17);
+        CEditSongTagDlg dlg(song);
+        QDialog* dialog = dlg.Open(&owner_);
+        List(dialog, CEditSongTagDlg::kGenre)->setEditText(QString::fromUtf8(c.typed));
+        ClickControl(dialog, 1);
+        EXPECT_EQ(dlg.Changes().genre, c.number) << c.typed;
+        ASSERT_TRUE(dlg.Changes().file);
+        EXPECT_EQ(dlg.Changes().file->genre, std::string(c.written)) << c.typed;
     }
 }
 
 TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
-    // The song and album editors: the exact name, else 255.
+    // The song and album editors: the exact name (of the table, or of the
+    // engine's list past it) or "(n)", else 255. A genre the list has no
+    // line for shows its name or "(n)", and is kept unless changed.
     const struct {
         int shown;
+        QString shownText;
         QString typed;  // empty: left as shown
         int stored;
     } songCases[] = {
-        {17, "", 17},
-        {125, "", 125},
-        {255, "", 255},
-        {126, "", 255},
-        {255, "Jazz", 8},
-        {17, "rock", 255},
-        {17, "No Such Genre", 255},
+        {17, "Rock", "", 17},
+        {125, "Dance Hall", "", 125},
+        {255, "", "", 255},
+        {126, "Goa", "", 126},
+        {147, "Synthpop", "", 147},
+        {200, "(200)", "", 200},
+        {255, "", "Jazz", 8},
+        {255, "", "Terror", 130},
+        {17, "Rock", "(200)", 200},
+        {17, "Rock", "rock", 255},
+        {17, "Rock", "No Such Genre", 255},
     };
     for (const auto& c : songCases) {
         TSVT_Album album{};
@@ -235,9 +318,11 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
             EXPECT_EQ(genres->currentIndex(), c.shown);
         else
             EXPECT_EQ(genres->currentIndex(), -1);
+        EXPECT_EQ(genres->currentText(), c.shownText);
         if (!c.typed.isEmpty()) genres->setEditText(c.typed);
         ClickControl(dialog, 1);
         EXPECT_EQ(album.genre, c.stored) << c.shown << " " << c.typed.toStdString();
+        EXPECT_EQ(dlg.Changes().genre, c.typed.isEmpty() ? -1 : c.stored) << "only a changed box is an edit";
     }
 
     // The genre editor: without regard to case, renamed to the table's

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/wave_out_null.h"
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/session/cd_track.h"
@@ -221,15 +220,7 @@ TEST_F(SessionPaneProgramTest, AUserAddsArrangesPlaysAndReopensSongsInTheSession
         EXPECT_EQ(ui.Titles(), (std::vector<QString>{"Bravo", "Charlie", "Alpha"}));
         ran = true;
     };
-    // The player plays on a null device whose clock stands still: a song
-    // started plays until it is stopped.
-    CNullWaveOutBackend nullDevice{[] { return std::int64_t{0}; }, false};
-    IWaveOutBackend* previousDevice = SetWaveOutBackend(&nullDevice);
-    {
-        CProgram program(options);
-        EXPECT_EQ(program.Run({}), CProgram::kResultRan);
-    }
-    SetWaveOutBackend(previousDevice);
+    RunOnStillNullDevice(options);
     EXPECT_TRUE(ran);
 }
 

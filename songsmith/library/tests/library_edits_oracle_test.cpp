@@ -1,0 +1,351 @@
+// The library's tag edits without a window, checked against mutagen: song
+// files tagged by outside taggers (mutagen's ID3 v2.3 and v2.4, plain and
+// unsynchronised with an extended header, a v2.2 tag by hand, eyeD3, id3v2,
+// an ID3 v1 block alone, APE with ID3 v1, a WAV file with an INFO list and
+// an "id3 " chunk, a WMA file with many attributes; long and blank-edged
+// texts; genres 17, 130, 200 and one of the tagger's own) are imported into
+// a library of their own each and edited as a user does: a song's title,
+// Edit Album with nothing changed, an artist renamed, a song's genre and its
+// comment, and each edit undone. After an edit every field and frame the
+// edit did not name reads as before, the tag keeps its version, and the
+// named field holds the whole text; after the undo the file reads as before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "songsmith/library/library_edits.h"
+#include "songsmith/library/library_feed.h"
+#include "songsmith/library/library_links.h"
+#include "songsmith/library/library_nodes.h"
+#include "songvault/description.h"
+#include "songvault/import_types.h"
+#include "songvault/songvault.h"
+#include "songvault/tonecore_probe/tonecore_song_probe.h"
+#include "testsupport/command_output.h"
+#include "testsupport/media_libraries_held.h"
+#include "testsupport/temp_dir.h"
+#include "tonecore/engine/engine_startup.h"
+#include "utilities/undo_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tags of one file as the fixture script prints them.
+using TTags = std::map<std::string, std::string>;
+
+bool Have(const std::string& tool) {
+    return !testsupport::CommandOutput("command -v " + tool + " 2>/dev/null").empty();
+}
+
+// A Python with mutagen: the system's own first, where the package lives.
+std::string MutagenPython() {
+    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+        if (testsupport::CommandOutput(std::string(candidate) + " -c 'import mutagen; print(1)' 2>/dev/null") == "1\n")
+            return candidate;
+    }
+    return {};
+}
+
+// Which tag a file's edits go into, as the dump names its fields.
+enum class ETags { kId3v2, kId3v1, kWave, kWma };
+
+struct TFixture {
+    const char* kind;
+    const char* extension;
+    ETags tags;
+    std::vector<const char*> tools;
+    // The ID3 v2 version after an edit ("" for none); a v2.2 tag becomes
+    // v2.3.
+    const char* versionAfter;
+    // The key of the comment the library shows.
+    std::string commentKey;
+};
+
+const std::vector<TFixture>& Fixtures() {
+    static const std::vector<TFixture> fixtures = {
+        {"mutagen-v24", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.4", "COMM::eng"},
+        {"mutagen-v23", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.3", "COMM::eng"},
+        {"mutagen-v24-unsync", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.4", "COMM::eng"},
+        {"mutagen-v23-v1", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.3", "COMM::eng"},
+        {"hand-v22", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.3", "COMM::eng"},
+        {"eyed3", "mp3", ETags::kId3v2, {"lame", "sox", "eyeD3"}, "2.4", "COMM::eng"},
+        // id3v2 leaves the comment's language as three zero bytes.
+        {"id3v2-tool", "mp3", ETags::kId3v2, {"lame", "sox", "id3v2"}, "2.3", "COMM::" + std::string(3, '\0')},
+        {"v1-only", "mp3", ETags::kId3v1, {"lame", "sox"}, "none", "v1:comment"},
+        {"ape-v1", "mp3", ETags::kId3v1, {"lame", "sox"}, "none", "v1:comment"},
+        {"wave", "wav", ETags::kWave, {"sox"}, "", "info:ICMT"},
+        {"wma", "wma", ETags::kWma, {"sox", "ffmpeg"}, "", "asf:Description"},
+    };
+    return fixtures;
+}
+
+// The texts the edits type, longer than the library's 63-byte copies; the
+// first 30 characters are what an ID3 v1 block keeps.
+const std::string kTitle = "A new title typed by the user, longer than the library keeps: caf\xC3\xA9 \xE2\x99\xAB end";
+const std::string kArtist = "Renamed Artist with a name longer than sixty-three bytes, caf\xC3\xA9 \xE2\x99\xAB";
+const std::string kComment = "a new note that is longer than the library's sixty-three byte copy of it";
+constexpr int kJazz = 8;
+
+enum class EEdit { kTitle, kAlbumUnchanged, kArtist, kGenre, kComment };
+constexpr EEdit kEdits[] = {EEdit::kTitle, EEdit::kAlbumUnchanged, EEdit::kArtist, EEdit::kGenre, EEdit::kComment};
+
+const char* EditName(EEdit edit) {
+    switch (edit) {
+        case EEdit::kTitle: return "title";
+        case EEdit::kAlbumUnchanged: return "album-ok";
+        case EEdit::kArtist: return "artist";
+        case EEdit::kGenre: return "genre";
+        case EEdit::kComment: return "comment";
+    }
+    return "";
+}
+
+// A named field: the dump's key and a text its value holds afterwards.
+struct TNamed {
+    std::string key;
+    std::string holds;
+};
+
+std::vector<TNamed> NamedFields(EEdit edit, const TFixture& fixture) {
+    const auto asf = [](const std::string& text) { return ":" + text + ":"; };
+    switch (edit) {
+        case EEdit::kAlbumUnchanged: return {};
+        case EEdit::kTitle:
+            switch (fixture.tags) {
+                case ETags::kId3v2: return {{"TIT2", "text=" + kTitle}};
+                case ETags::kId3v1: return {{"v1:title", kTitle.substr(0, 30)}};
+                case ETags::kWave: return {{"info:INAM", "text=" + kTitle}, {"id3:TIT2", "text=" + kTitle}};
+                case ETags::kWma: return {{"asf:Title", asf(kTitle)}};
+            }
+            break;
+        case EEdit::kArtist:
+            switch (fixture.tags) {
+                case ETags::kId3v2: return {{"TPE1", "text=" + kArtist}};
+                case ETags::kId3v1: return {{"v1:artist", kArtist.substr(0, 30)}};
+                case ETags::kWave: return {{"info:IART", "text=" + kArtist}, {"id3:TPE1", "text=" + kArtist}};
+                case ETags::kWma: return {{"asf:Author", asf(kArtist)}};
+            }
+            break;
+        case EEdit::kGenre:
+            switch (fixture.tags) {
+                case ETags::kId3v2: return {{"TCON", "text=Jazz"}, {"raw:TCON", "Jazz"}};
+                case ETags::kId3v1: return {{"v1:genre", "8"}};
+                case ETags::kWave:
+                    return {{"info:IGNR", "text=Jazz"}, {"id3:TCON", "text=Jazz"}, {"id3:raw:TCON", "Jazz"}};
+                case ETags::kWma: return {{"asf:WM/Genre", asf("Jazz")}};
+            }
+            break;
+        case EEdit::kComment:
+            switch (fixture.tags) {
+                case ETags::kId3v2: return {{fixture.commentKey, "text=" + kComment}};
+                // The block's comment is 28 bytes beside a track number.
+                case ETags::kId3v1: return {{"v1:comment", kComment.substr(0, 28)}};
+                case ETags::kWave: return {{"info:ICMT", "text=" + kComment}, {"id3:COMM::eng", "text=" + kComment}};
+                case ETags::kWma: return {{"asf:Description", asf(kComment)}};
+            }
+            break;
+    }
+    return {};
+}
+
+// The edits' page: no rows to keep; the files whose tags stayed are noted.
+class CNoRows : public ILibraryEditView {
+public:
+    void ShowBusy(bool) override {}
+    void WarnUnwrittenTags(const std::vector<std::string>& paths) override {
+        unwritten.insert(unwritten.end(), paths.begin(), paths.end());
+    }
+    void RefreshNode(CLibNode*) override {}
+    void UnpopulateItem(CLibNode*) override {}
+    void DestroyNode(CLibNode* node) override { nodes->DestroyNode(node); }
+    void DeleteEmptyFolder(CLibNode*, bool) override {}
+
+    CLibraryNodes* nodes = nullptr;
+    std::vector<std::string> unwritten;
+};
+
+// One song file in a library of its own, edited once and undone.
+struct TCase {
+    const TFixture* fixture = nullptr;
+    EEdit edit = EEdit::kTitle;
+    std::string path;
+    testsupport::TempDir storeFolder;
+    SGSMarovelle description;
+    SVTENG_CSongvault store;
+    CLibraryNodes nodes;
+    CUndoMgr undo;
+    CNoRows view;
+    std::unique_ptr<CLibraryEdits> edits;
+    CLibNode* song = nullptr;
+
+    std::string Name() const { return std::string(fixture->kind) + " " + EditName(edit); }
+    // The program's partners and undo handlers are this library's.
+    void Bind() {
+        TLibraryPartners partners;
+        partners.store = &store;
+        partners.undo = &undo;
+        SetLibraryPartners(partners);
+        SetLibraryEditHandlers(edits->Handlers());
+    }
+};
+
+class LibraryEditsOracleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SoundEngineStartup(nullptr), 1);
+        python_ = MutagenPython();
+    }
+    void TearDown() override {
+        SetLibraryEditHandlers({});
+        SetLibraryPartners({});
+        SoundEngineShutdown();
+    }
+
+    // Every file's tags, by path, in one run of the script.
+    std::map<std::string, TTags> Dump(const std::vector<std::unique_ptr<TCase>>& cases) {
+        std::string command = python_ + " " TAG_FIXTURES_SCRIPT " dump";
+        for (const auto& c : cases) command += " '" + c->path + "'";
+        std::map<std::string, TTags> dumps;
+        std::stringstream lines(testsupport::CommandOutput(command));
+        std::string line;
+        TTags* tags = nullptr;
+        while (std::getline(lines, line)) {
+            if (line.rfind("== ", 0) == 0) {
+                tags = &dumps[line.substr(3)];
+            } else if (const std::size_t tab = line.find('\t'); tags != nullptr && tab != std::string::npos) {
+                (*tags)[line.substr(0, tab)] = line.substr(tab + 1);
+            }
+        }
+        return dumps;
+    }
+
+    // Makes each fixture once, and a library of each copy.
+    std::vector<std::unique_ptr<TCase>> MakeCases() {
+        std::vector<std::unique_ptr<TCase>> cases;
+        for (const TFixture& fixture : Fixtures()) {
+            if (!std::all_of(fixture.tools.begin(), fixture.tools.end(), Have)) continue;
+            const std::string made = folder_.File(std::string(fixture.kind) + "." + fixture.extension);
+            const std::string make = python_ + " " TAG_FIXTURES_SCRIPT " make " + fixture.kind + " '" + made + "'";
+            EXPECT_EQ(testsupport::CommandOutput(make + " && echo ok"), "ok\n") << fixture.kind;
+            for (const EEdit edit : kEdits) {
+                auto c = std::make_unique<TCase>();
+                c->fixture = &fixture;
+                c->edit = edit;
+                c->path = folder_.File(std::string(fixture.kind) + "-" + EditName(edit) + "." + fixture.extension);
+                fs::copy_file(made, c->path);
+                Import(*c);
+                cases.push_back(std::move(c));
+            }
+        }
+        return cases;
+    }
+
+    void Import(TCase& c) {
+        ASSERT_TRUE(c.store.Initialize(&c.description, c.storeFolder.Path().c_str())) << c.Name();
+        c.store.SetSongProbe(&probe_);
+        c.view.nodes = &c.nodes;
+        c.edits = std::make_unique<CLibraryEdits>(c.nodes, c.view);
+        TSVT_ImportEntry entry{};
+        std::snprintf(entry.path, sizeof entry.path, "%s", c.path.c_str());
+        TSVT_Song song{};
+        ASSERT_TRUE(c.store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &song)) << c.Name();
+        c.song = AddImportedSong(c.nodes, c.store, song);
+        ASSERT_NE(c.song, nullptr) << c.Name();
+    }
+
+    // The edit as the user makes it: the dialogs' changes, one undo step.
+    static void Edit(TCase& c) {
+        c.Bind();
+        c.undo.NextUndoSet();
+        TSongTagChange change;
+        TSongTagEdit file;
+        switch (c.edit) {
+            case EEdit::kTitle:
+                change.title = file.title = kTitle;
+                break;
+            case EEdit::kAlbumUnchanged:
+                // Edit Album's OK with nothing changed.
+                ASSERT_NE(CLibraryNodes::AlbumOfSong(c.song), nullptr) << c.Name();
+                c.edits->ChangeAlbumTag(CLibraryNodes::AlbumOfSong(c.song), nullptr, nullptr, -1, -1, true);
+                return;
+            case EEdit::kArtist:
+                ASSERT_NE(CLibraryNodes::ArtistOfSong(c.song), nullptr) << c.Name();
+                c.edits->ChangeArtistTag(CLibraryNodes::ArtistOfSong(c.song), kArtist.c_str(), true);
+                return;
+            case EEdit::kGenre:
+                change.genre = kJazz;
+                file.genre = "Jazz";
+                break;
+            case EEdit::kComment:
+                change.comment = file.comment = kComment;
+                break;
+        }
+        change.file = file;
+        c.edits->EditSong(c.song, change);
+    }
+
+    std::string python_;
+    testsupport::TempDir folder_;
+    CTonecoreSongProbe probe_;
+};
+
+TEST_F(LibraryEditsOracleTest, EachEditChangesOnlyTheNamedFieldWholeAndItsUndoGivesTheFileBack) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    std::vector<std::unique_ptr<TCase>> cases = MakeCases();
+    if (cases.empty()) GTEST_SKIP() << "sox is not installed";
+    const std::map<std::string, TTags> before = Dump(cases);
+
+    for (auto& c : cases) Edit(*c);
+    const std::map<std::string, TTags> edited = Dump(cases);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c->Name());
+        EXPECT_TRUE(c->view.unwritten.empty());
+        const TTags& was = before.at(c->path);
+        TTags now = edited.at(c->path);
+        ASSERT_FALSE(was.empty());
+        // The version the tag keeps (a v2.2 tag is written as v2.3).
+        const std::string versionKey = c->fixture->tags == ETags::kWave ? "id3:version" : "version";
+        if (*c->fixture->versionAfter != '\0' && c->edit != EEdit::kAlbumUnchanged) {
+            EXPECT_EQ(now[versionKey], c->fixture->versionAfter);
+        }
+        TTags unnamed = was;
+        for (const TNamed& named : NamedFields(c->edit, *c->fixture)) {
+            EXPECT_NE(now[named.key].find(named.holds), std::string::npos)
+                << named.key << " is '" << now[named.key] << "'";
+            unnamed.erase(named.key);
+            now.erase(named.key);
+        }
+        // A WMA title also goes by its other spelling.
+        if (c->fixture->tags == ETags::kWma && c->edit == EEdit::kTitle) unnamed.erase("asf:title");
+        now.erase(versionKey);
+        unnamed.erase(versionKey);
+        EXPECT_EQ(now, unnamed);
+    }
+
+    for (auto& c : cases) {
+        c->Bind();
+        c->undo.Undo();
+    }
+    const std::map<std::string, TTags> undone = Dump(cases);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c->Name());
+        TTags was = before.at(c->path);
+        TTags now = undone.at(c->path);
+        if (std::string(c->fixture->kind) == "hand-v22" && c->edit != EEdit::kAlbumUnchanged) {
+            EXPECT_EQ(now["version"], "2.3");
+            was.erase("version");
+            now.erase("version");
+        }
+        EXPECT_EQ(now, was);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Song files whose tags an edit must not rewrite, built by hand: a file is
+// left byte for byte as it was when its ID3 v2 tag cannot be written back
+// whole (a frame TagLib stops at or would drop, an encrypted or grouped
+// frame, an extended header TagLib misreads) or when a WAV chunk states
+// more than the file holds; and the INFO items an edit of a WAV file's
+// album, title and year writes.
+#include "songsmith/library/song_tag_rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "songsmith/library/song_tag_edit.h"
+#include "songsmith/library/wave_info_edit.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+std::string BigEndian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string SyncSafe(std::uint32_t value) {
+    return {static_cast<char>((value >> 21) & 0x7F), static_cast<char>((value >> 14) & 0x7F),
+            static_cast<char>((value >> 7) & 0x7F), static_cast<char>(value & 0x7F)};
+}
+
+std::string Le32(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// One frame of a v2.3 or v2.4 tag.
+std::string Frame(int version, const std::string& id, const std::string& data, std::uint16_t flags = 0) {
+    const std::string size = version == 4 ? SyncSafe(static_cast<std::uint32_t>(data.size()))
+                                          : BigEndian(static_cast<std::uint32_t>(data.size()));
+    return id + size + static_cast<char>(flags >> 8) + static_cast<char>(flags & 0xFF) + data;
+}
+
+std::string Text(const std::string& text) { return std::string(1, '\0') + text; }
+
+// A tag of the frames with padding.
+std::string Id3Tag(int version, const std::string& frames, std::uint8_t flags = 0) {
+    const std::string body = frames + std::string(64, '\0');
+    return "ID3" + std::string(1, static_cast<char>(version)) + std::string(1, '\0') +
+           std::string(1, static_cast<char>(flags)) + SyncSafe(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// Three silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz: 417 bytes
+// each).
+std::string Audio() {
+    std::string frames;
+    for (int i = 0; i < 3; ++i) frames += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+    return frames;
+}
+
+std::string Mp3(int version, const std::string& frames, std::uint8_t flags = 0) {
+    return Id3Tag(version, frames, flags) + Audio();
+}
+
+TSongTagEdit TitleEdit() {
+    TSongTagEdit edit;
+    edit.title = "New title";
+    return edit;
+}
+
+class SongTagRewriteTest : public ::testing::Test {
+protected:
+    // Writes bytes as a song, edits its title; whether the edit wrote, and
+    // whether the file is still bytes.
+    std::pair<bool, bool> EditTitle(const std::string& bytes) {
+        const std::string path = folder_.File("song");
+        testsupport::WriteWholeFile(path, bytes);
+        const bool written = RewriteSongTag(path.c_str(), TitleEdit());
+        return {written, testsupport::ReadWholeFile(path) == bytes};
+    }
+    testsupport::TempDir folder_;
+};
+
+TEST_F(SongTagRewriteTest, AnId3TagThatCannotBeWrittenBackWholeIsLeftAsItIs) {
+    const std::string title3 = Frame(3, "TIT2", Text("Old"));
+    const std::string title4 = Frame(4, "TIT2", Text("Old"));
+    const std::string after3 = Frame(3, "TXXX", Text("mood") + std::string(1, '\0') + "calm");
+    const std::string after4 = Frame(4, "TXXX", Text("mood") + std::string(1, '\0') + "calm");
+    const struct {
+        const char* name;
+        std::string file;
+        bool written;
+    } cases[] = {
+        {"a v2.3 tag TagLib reads whole", Mp3(3, title3 + after3), true},
+        {"a v2.4 tag TagLib reads whole", Mp3(4, title4 + after4), true},
+        // TagLib reads the v2.3 extended header's size as if it counted
+        // itself and finds no frame after it.
+        {"a v2.3 extended header", Mp3(3, BigEndian(6) + std::string(6, '\0') + title3 + after3, 0x40), false},
+        // TagLib stops at a frame without data: the frames after it would
+        // be lost.
+        {"an empty frame before others", Mp3(3, title3 + Frame(3, "TPE1", "") + after3), false},
+        {"an encrypted v2.4 frame", Mp3(4, title4 + Frame(4, "PRIV", std::string(8, 'x'), 0x0004) + after4), false},
+        {"a grouped v2.3 frame", Mp3(3, title3 + Frame(3, "PRIV", std::string(8, 'x'), 0x0020) + after3), false},
+        {"a frame to drop on any change", Mp3(3, title3 + Frame(3, "TPE1", Text("A"), 0x8000) + after3), false},
+        // TagLib drops a v2.4 frame from a v2.3 tag it writes.
+        {"a v2.3 tag holding RVA2", Mp3(3, title3 + Frame(3, "RVA2", std::string("t\0\x01\x00\x00\x00", 6)) + after3),
+         false},
+        // TagLib takes the second tag for padding of the first.
+        {"a second tag behind the first", Id3Tag(3, title3) + Id3Tag(3, after3) + Audio(), false},
+        // A date v2.4 moved into TDRC beside the v2.3 year would be there twice.
+        {"a v2.3 tag holding TDRC and TYER",
+         Mp3(3, title3 + Frame(3, "TDRC", Text("2002-05-17")) + Frame(3, "TYER", Text("2002")) + after3), false},
+    };
+    for (const auto& c : cases) {
+        const auto [written, unchanged] = EditTitle(c.file);
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(unchanged, !c.written) << c.name;
+    }
+}
+
+TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
+    const std::string format =
+        Le32(0x00020001) + Le32(44100) + Le32(44100 * 4) + Le32(0x00100004);  // PCM, 2 channels, 16 bits
+    const std::string fmt = "fmt " + Le32(16) + format;
+    const std::string pcm(400, '\0');
+    const auto wave = [](const std::string& chunks) { return "RIFF" + Le32(4 + chunks.size()) + "WAVE" + chunks; };
+    const struct {
+        const char* name;
+        std::string file;
+        bool written;
+    } cases[] = {
+        {"a whole file", wave(fmt + "data" + Le32(400) + pcm), true},
+        // 4 GiB stated, 400 bytes there.
+        {"audio stating 4 GiB", wave(fmt + "data" + Le32(0xFFFFFFF0u) + pcm), false},
+        {"an INFO list stating 4 GiB",
+         wave(fmt + "data" + Le32(400) + pcm + "LIST" + Le32(0xFFFFFFF0u) + "INFO" + "INAM" + Le32(4) + "Old\0"),
+         false},
+        {"an INFO item stating more than its list",
+         wave(fmt + "data" + Le32(400) + pcm + "LIST" + Le32(16) + "INFO" + "INAM" + Le32(0x10000) + "Old\0"), false},
+        {"a form stating more than the file", "RIFF" + Le32(0xFFFFFFF0u) + "WAVE" + fmt + "data" + Le32(400) + pcm,
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto [written, unchanged] = EditTitle(c.file);
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(unchanged, !c.written) << c.name;
+    }
+}
+
+// The album is "IPRD" or "IALB" as the list has it (both when it has both,
+// so they never disagree; "IPRD" when it has neither); read, the first of
+// them counts. Items an edit does not name keep their bytes and places.
+TEST(WaveInfoEdit, TheAlbumGoesWhereTheListHasItAndOtherItemsStay) {
+    const auto item = [](const std::string& id, const std::string& bytes) {
+        return id + Le32(static_cast<std::uint32_t>(bytes.size())) + bytes + std::string(bytes.size() & 1, '\0');
+    };
+    const std::string cd = item("IMCD", std::string("\x05\0\0\0\x01\x02\x03\x04\x05", 9));
+    const std::string software = item("ISFT", std::string("Caf\xE9\0", 5));
+    const struct {
+        const char* name;
+        std::string items;
+        std::string previous;
+        std::string after;
+    } cases[] = {
+        {"IPRD alone", cd + item("IPRD", std::string("Old\0", 4)) + software, "Old",
+         cd + item("IPRD", std::string("New album\0", 10)) + software},
+        {"IALB alone", item("IALB", std::string("Old\0", 4)) + cd, "Old",
+         item("IALB", std::string("New album\0", 10)) + cd},
+        {"both, IALB first", item("IALB", std::string("First\0", 6)) + item("IPRD", std::string("Second\0", 7)),
+         "First", item("IALB", std::string("New album\0", 10)) + item("IPRD", std::string("New album\0", 10))},
+        {"neither", cd + software, "", cd + software + item("IPRD", std::string("New album\0", 10))},
+    };
+    for (const auto& c : cases) {
+        TSongTagEdit edit;
+        edit.album = "New album";
+        TSongTagEdit previous;
+        const std::optional<std::string> edited = EditWaveInfoItems(c.items, edit, &previous);
+        ASSERT_TRUE(edited) << c.name;
+        EXPECT_EQ(*edited, c.after) << c.name;
+        EXPECT_EQ(previous.album, c.previous) << c.name;
+    }
+    // An empty album takes both out; a year keeps the date's month and day;
+    // a Windows-1252 text reads back as UTF-8.
+    TSongTagEdit edit;
+    edit.album = "";
+    edit.year = "2003";
+    edit.comment = "note";
+    TSongTagEdit previous;
+    const std::string items = item("IALB", std::string("A\0", 2)) + item("ICRD", std::string("2002-05-17\0", 11)) +
+                              item("IPRD", std::string("A\0", 2)) + item("ICMT", std::string("Caf\xE9\0", 5));
+    EXPECT_EQ(EditWaveInfoItems(items, edit, &previous),
+              item("ICRD", std::string("2003-05-17\0", 11)) + item("ICMT", std::string("note\0", 5)));
+    EXPECT_EQ(previous.year, "2002-05-17");
+    EXPECT_EQ(previous.comment, "Caf\xC3\xA9");
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "songsmith/library/wave_tag_rewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/tbytevectorstream.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "songsmith/library/mpeg_tag_edit.h"
+#include "songsmith/library/song_file_replace.h"
+#include "songsmith/library/song_tag_edit.h"
+#include "songsmith/library/wave_info_edit.h"
+
+namespace {
+
+// RIFF: "RIFF", the form's size, "WAVE", then chunks of an id, a 32-bit
+// little-endian size, the data and a pad byte after odd data.
+constexpr std::uint64_t kFormHeaderBytes = 12;
+constexpr std::uint64_t kChunkHeaderBytes = 8;
+// The chunks an edit changes are held in memory; a larger one (which no
+// tagger writes) is refused rather than read.
+constexpr std::uint64_t kEditedChunkLimit = 64ull << 20;
+constexpr std::uint64_t kFormLimit = 0xFFFFFFFFull;
+
+std::uint32_t LoadLe32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::string Le32(std::uint64_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The song read through pread and the copy written through write, with the
+// copy's length counted.
+class CWaveCopy {
+public:
+    CWaveCopy(int in, int out) : in_(in), out_(out) {}
+
+    // count bytes from offset, exactly, into text.
+    bool Read(std::uint64_t offset, std::uint64_t count, std::string& text) const {
+        text.assign(static_cast<std::size_t>(count), '\0');
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t got = ::pread(in_, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    bool Write(const std::string& bytes) {
+        if (!WriteAll(out_, bytes.data(), bytes.size())) return false;
+        written_ += bytes.size();
+        return true;
+    }
+    // Copies count bytes from offset, a piece at a time.
+    bool Copy(std::uint64_t offset, std::uint64_t count) {
+        std::string piece;
+        while (count > 0) {
+            const std::uint64_t size = std::min<std::uint64_t>(count, kPieceBytes);
+            if (!Read(offset, size, piece) || !Write(piece)) return false;
+            offset += size;
+            count -= size;
+        }
+        return true;
+    }
+    std::uint64_t Written() const { return written_; }
+    int Out() const { return out_; }
+
+private:
+    static constexpr std::uint64_t kPieceBytes = 64 * 1024;
+    int in_;
+    int out_;
+    std::uint64_t written_ = 0;
+};
+
+struct TChunk {
+    std::string id;
+    std::uint64_t offset = 0;  // of its header
+    std::uint64_t size = 0;    // of its data
+};
+
+class CWaveTagRewrite {
+public:
+    CWaveTagRewrite(CWaveCopy& copy, const TSongTagEdit& edit) : copy_(copy), edit_(edit) {}
+
+    bool Run(std::uint64_t fileSize) {
+        std::string head;
+        if (fileSize < kFormHeaderBytes || !copy_.Read(0, kFormHeaderBytes, head) || head.compare(0, 4, "RIFF") != 0 ||
+            head.compare(8, 4, "WAVE") != 0)
+            return false;
+        const std::uint64_t formEnd = 8 + static_cast<std::uint64_t>(LoadLe32(head, 4));
+        if (formEnd > fileSize || !copy_.Write(head)) return false;
+        for (std::uint64_t at = kFormHeaderBytes; at < formEnd;) {
+            std::string header;
+            if (formEnd - at < kChunkHeaderBytes || !copy_.Read(at, kChunkHeaderBytes, header)) return false;
+            const TChunk chunk{header.substr(0, 4), at, LoadLe32(header, 4)};
+            if (chunk.size > formEnd - at - kChunkHeaderBytes || !CopyChunk(chunk)) return false;
+            at += kChunkHeaderBytes + chunk.size + (chunk.size & 1);
+        }
+        if (!infoSeen_ && !AppendNewInfo()) return false;
+        // The form's new size, then whatever followed the form.
+        const std::uint64_t formBytes = copy_.Written() - 8;
+        if (formBytes > kFormLimit) return false;
+        const std::string size = Le32(formBytes);
+        if (::pwrite(copy_.Out(), size.data(), size.size(), 4) != static_cast<ssize_t>(size.size())) return false;
+        return copy_.Copy(formEnd, fileSize - formEnd);
+    }
+
+    // What the file held: its INFO list's texts, else its id3 chunk's.
+    const TSongTagEdit& Previous() const { return infoSeen_ ? infoPrevious_ : id3Previous_; }
+
+private:
+    // The chunk's data, when it is small enough to be edited in memory.
+    std::optional<std::string> ChunkData(const TChunk& chunk) const {
+        std::string data;
+        if (chunk.size > kEditedChunkLimit || !copy_.Read(chunk.offset + kChunkHeaderBytes, chunk.size, data))
+            return std::nullopt;
+        return data;
+    }
+
+    bool WriteChunk(const std::string& id, const std::string& data) {
+        return copy_.Write(id + Le32(data.size()) + data + ((data.size() & 1) != 0 ? std::string(1, '\0') : ""));
+    }
+
+    bool CopyChunk(const TChunk& chunk) {
+        if (chunk.id == "LIST" && !infoSeen_ && chunk.size >= 4) {
+            std::string type;
+            if (!copy_.Read(chunk.offset + kChunkHeaderBytes, 4, type)) return false;
+            if (type == "INFO") return EditInfo(chunk);
+        }
+        if ((chunk.id == "id3 " || chunk.id == "ID3 ") && !id3Seen_) return EditId3(chunk);
+        const bool padded = (chunk.size & 1) != 0;
+        if (!copy_.Copy(chunk.offset, kChunkHeaderBytes + chunk.size)) return false;
+        // A pad the last chunk lacks is added, so a list after it stays
+        // aligned.
+        return !padded || copy_.Write(std::string(1, '\0'));
+    }
+
+    bool EditInfo(const TChunk& chunk) {
+        infoSeen_ = true;
+        const std::optional<std::string> data = ChunkData(chunk);
+        if (!data) return false;
+        const std::optional<std::string> items =
+            EditWaveInfoItems(std::string_view(*data).substr(4), edit_, &infoPrevious_);
+        return items && WriteChunk("LIST", "INFO" + *items);
+    }
+
+    // A file without a list gets one, unless the edit only takes fields out.
+    bool AppendNewInfo() {
+        const std::optional<std::string> items = EditWaveInfoItems({}, edit_, nullptr);
+        return items && (items->empty() || WriteChunk("LIST", "INFO" + *items));
+    }
+
+    bool EditId3(const TChunk& chunk) {
+        id3Seen_ = true;
+        const std::optional<std::string> data = ChunkData(chunk);
+        if (!data) return false;
+        TagLib::ByteVectorStream stream(TagLib::ByteVector(data->data(), static_cast<unsigned>(data->size())));
+        switch (EditMpegTags(stream, EMpegTagScope::kId3v2Only, edit_, &id3Previous_)) {
+            case EMpegTagEdit::kWritten: {
+                const TagLib::ByteVector* tag = stream.data();
+                return WriteChunk(chunk.id, std::string(tag->data(), tag->size()));
+            }
+            // Not a tag the edit can read: the chunk stays as it is.
+            case EMpegTagEdit::kNoTag: return WriteChunk(chunk.id, *data);
+            case EMpegTagEdit::kRefused: return false;
+        }
+        return false;
+    }
+
+    CWaveCopy& copy_;
+    const TSongTagEdit& edit_;
+    bool infoSeen_ = false;
+    bool id3Seen_ = false;
+    TSongTagEdit infoPrevious_;
+    TSongTagEdit id3Previous_;
+};
+
+}  // namespace
+
+bool RewriteWaveTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous) {
+    const int in = path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    struct stat song {};
+    if (in < 0 || ::fstat(in, &song) != 0) {
+        if (in >= 0) ::close(in);
+        return false;
+    }
+    TSongTagEdit held;
+    const bool written = ReplaceSongFile(path, [&](const std::string&, int out) {
+        CWaveCopy copy(in, out);
+        CWaveTagRewrite rewrite(copy, edit);
+        if (!rewrite.Run(static_cast<std::uint64_t>(song.st_size))) return false;
+        held = rewrite.Previous();
+        return true;
+    });
+    ::close(in);
+    if (written && previous != nullptr) *previous = held;
+    return written;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// A song edit written into a WAV file: the file is copied chunk by chunk
+// into a temporary file beside it (song_file_replace.h), with its INFO list
+// edited item by item (wave_info_edit.h; a new list at the end of the form
+// when it has none) and the ID3 v2 tag of its "id3 " chunk, when it has
+// one, edited as an MP3's (mpeg_tag_edit.h). Every other chunk, the audio
+// among them, and any bytes after the form are copied as they are, a piece
+// at a time: no size a chunk states is allocated, and a chunk that states
+// more than the file holds makes the edit fail with the file untouched.
+
+struct TSongTagEdit;
+
+// previous (when given) takes what the file held for the fields the edit
+// names: the INFO list's texts, or the id3 chunk's when there is no list.
+// False: the file is as it was.
+bool RewriteWaveTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous);

@@ -1,0 +1,84 @@
+#include "songsmith/library/wma_tag_rewrite.h"
+
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "filekit/ref_obj.h"
+#include "songsmith/library/song_tag_edit.h"
+#include "songsmith/library/tag_fields.h"
+#include "tonecore/convert/conv2file_obj.h"
+#include "tonecore/convert/converter_factory.h"
+#include "tonecore/tags/music_info.h"
+
+namespace {
+
+std::string Attribute(const TagLib::ASF::Tag& tag, const char* name) {
+    const TagLib::ASF::AttributeList values = tag.attribute(name);
+    return values.isEmpty() ? std::string() : values.front().toString().to8Bit(true);
+}
+
+// What the file holds for the fields the edit names, as the engine reads a
+// WMA song: the content description's title, author and description, and
+// the album, year and genre attributes.
+TSongTagEdit HeldFields(const char* path, const TSongTagEdit& edit) {
+    TSongTagEdit held;
+    TagLib::ASF::File file(path, false);
+    const TagLib::ASF::Tag* tag = file.isValid() ? file.tag() : nullptr;
+    const auto take = [&](const std::optional<std::string>& named, std::optional<std::string>& into,
+                          const std::function<std::string(const TagLib::ASF::Tag&)>& read) {
+        if (named) into = tag != nullptr ? read(*tag) : std::string();
+    };
+    take(edit.title, held.title, [](const TagLib::ASF::Tag& t) { return t.title().to8Bit(true); });
+    take(edit.artist, held.artist, [](const TagLib::ASF::Tag& t) { return t.artist().to8Bit(true); });
+    take(edit.album, held.album, [](const TagLib::ASF::Tag& t) { return Attribute(t, "WM/AlbumTitle"); });
+    take(edit.comment, held.comment, [](const TagLib::ASF::Tag& t) { return t.comment().to8Bit(true); });
+    take(edit.year, held.year, [](const TagLib::ASF::Tag& t) { return Attribute(t, "WM/Year"); });
+    take(edit.genre, held.genre, [](const TagLib::ASF::Tag& t) { return Attribute(t, "WM/Genre"); });
+    return held;
+}
+
+// The edit as the converter's song information, with the bits of the
+// fields it names.
+std::uint32_t FillInfo(const TSongTagEdit& edit, TMusicInfo& info) {
+    std::uint32_t fields = 0;
+    const auto text = [&](const std::optional<std::string>& value, char* field, std::uint32_t bit) {
+        if (!value) return;
+        CopyToField(*value, field, TMusicInfo::kTextChars);
+        fields |= bit;
+    };
+    text(edit.title, info.title, kTagFieldTitle);
+    text(edit.artist, info.artist, kTagFieldArtist);
+    text(edit.album, info.album, kTagFieldAlbum);
+    text(edit.comment, info.comment, kTagFieldComment);
+    // A genre number would be written as "(n)": the text goes alone.
+    text(edit.genre, info.genre, kTagFieldGenre);
+    info.genreIndex = kNoGenreIndex;
+    if (edit.year) {
+        info.year = TagYearNumber(*edit.year);
+        fields |= kTagFieldYear;
+    }
+    return fields;
+}
+
+}  // namespace
+
+bool RewriteWmaTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous) {
+    if (path == nullptr) return false;
+    const TSongTagEdit held = HeldFields(path, edit);
+    auto info = std::make_unique<TMusicInfo>();
+    const std::uint32_t fields = FillInfo(edit, *info);
+    // The encoder library is not needed to write a tag: the first one is
+    // named so the converter is made even when none is present.
+    CConv2FileObj* conv = NewCConv2FileObj(FILE_CONVERSION_WMA, 0);
+    if (conv == nullptr) return false;
+    conv->SetTagFields(fields);
+    const bool written = conv->WriteTag(path, nullptr, info.get(), nullptr) >= 0;
+    DeleteRefObject(&conv);
+    if (written && previous != nullptr) *previous = held;
+    return written;
+}
