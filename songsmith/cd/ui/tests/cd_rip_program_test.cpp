@@ -313,7 +313,7 @@ TEST_F(CdRipProgramTest, TheMarkedTracksBecomeNamedTaggedSongsInEachFormat) {
         const std::string wmaTags = testsupport::CommandOutput("mutagen-inspect '" + wma + "'");
         for (const std::string& line : {std::string("Title=") + titles[track - 1], std::string("Author=Test Artist"),
                                         std::string("WM/AlbumTitle=Test Album"), std::string("WM/Year=2024"),
-                                        std::string("WM/Genre=(17)"), std::string("WM/Track=") + n + "/3"})
+                                        std::string("WM/Genre=Rock"), std::string("WM/Track=") + n + "/3"})
             EXPECT_NE(wmaTags.find(line), std::string::npos) << line << "\n" << wmaTags;
 
         const std::string pcmPath = home_.File("track" + n + ".raw");
