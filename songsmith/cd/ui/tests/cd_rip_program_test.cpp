@@ -13,12 +13,10 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +38,7 @@
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scripted_server.h"
+#include "testsupport/test_gate.h"
 #include "testsupport/widget_png.h"
 #include "titlefetch/site.h"
 #include "tonecore/convert/conv2wave_file.h"
@@ -99,37 +98,18 @@ double Snr(const std::vector<std::int16_t>& source, const std::vector<std::int16
     return 10 * std::log10(signal / std::max(noise, 1e-9));
 }
 
-// Lets the drive read track 2 only once the test has looked at the page.
-class CGate {
-public:
-    void Open() {
-        std::lock_guard<std::mutex> hold(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait_for(hold, testsupport::kHangLimit, [this] { return open_; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
-
 // A WAV converter that writes its first block only once the gate opens:
 // the rip holds still in the middle of a track.
 class CGatedWave : public CConv2WaveFile {
 public:
-    explicit CGatedWave(CGate& gate) : gate_(gate) {}
+    explicit CGatedWave(testsupport::CTestGate& gate) : gate_(gate) {}
     std::int64_t WriteStreamData(const void* pcm, std::int64_t bytes, std::int64_t* accepted) override {
         gate_.Wait();
         return CConv2WaveFile::WriteStreamData(pcm, bytes, accepted);
     }
 
 private:
-    CGate& gate_;
+    testsupport::CTestGate& gate_;
 };
 
 struct TFormatCase {
@@ -186,7 +166,8 @@ TEST_F(CdRipProgramTest, TheMarkedTracksBecomeNamedTaggedSongsInEachFormat) {
           "Test Artist - Test Album - 3. Plain.mp3"}},
         {kRipFormatWma, false, {"Test Artist - a b.wma", "Test Artist - a b (2).wma", "Test Artist - Plain.wma"}},
     };
-    CGate gate;
+    // Track 2's file waits until the test has looked at the page.
+    testsupport::CTestGate gate;
     // The ripped songs joined the session: closing asks to save it.
     ui_.ExpectMessage("Ses_Dirty", IDNO);
     TProgramOptions options = Options();
