@@ -154,7 +154,8 @@ bool CCdDisc::DiscSwapped() {
     drive_->RefreshStatus();
     if (drive_->mediaStatus.load() == PLATTER_MEDIA_NONE) return true;
     if (drive_->countsMediaChanges) return MediaChangedSinceRead();
-    // The same disc keeps the table as the page read it (an Enhanced CD's
+    // A disc whose table cannot be read is not the one the rows show; the
+    // same disc keeps the table as the page read it (an Enhanced CD's
     // corrected length with it).
     std::vector<PLATTER_TTrackInfo> table(std::begin(drive_->trackTable), std::end(drive_->trackTable));
     const bool same = drive_->ReadDeviceInfo() && DiscIdOf(*drive_) == discId_;

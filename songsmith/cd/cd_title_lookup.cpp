@@ -74,8 +74,9 @@ void CCdTitleLookup::LogDropped() const {
 
 bool CCdTitleLookup::DiscChangedMeanwhile() {
     // The drive is asked as well: the disc timer stops while the search
-    // runs, so a disc swapped meanwhile may not have been read yet.
-    const bool swapped = disc_.DiscSwapped();
+    // runs, so a disc swapped meanwhile may not have been read yet. A rip
+    // keeps the rows it works on until it ends.
+    const bool swapped = !Ripping() && disc_.DiscSwapped();
     if (!swapped && disc_.DiscId() == lookupDiscId_ && disc_.State() == kCdStateAudioCd) return false;
     LogDropped();
     result_ = kLookupNone;

@@ -168,7 +168,7 @@ protected:
             for (const char* field : {song.title, song.artist, song.album}) EXPECT_FALSE(Has(field, "Old")) << field;
         }
     }
-    // The files in the rip folder are the new disc's tracks under the new
+    // The WAV files in the rip folder are the new disc's tracks under the new
     // disc's names: their audio as ffmpeg decodes it is the new disc's, and
     // their tags as ffprobe reads them hold the new titles, no old text and
     // no placeholder for a genre the disc does not have.
@@ -176,7 +176,8 @@ protected:
         std::vector<std::string> found;
         std::error_code missing;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(rips_, missing))
-            if (entry.is_regular_file()) found.push_back(entry.path().string().substr(rips_.size()));
+            if (entry.is_regular_file() && entry.path().extension() == ".wav")
+                found.push_back(entry.path().string().substr(rips_.size()));
         std::sort(found.begin(), found.end());
         std::vector<std::string> expected;
         for (const TRipped& file : ripped) expected.push_back(file.name);
@@ -252,6 +253,9 @@ const std::string kDropped = "CCDTab - The disc changed while the lookup of 0x08
 const std::vector<TRipped> kUntitledFiles = {
     {"Unknown Album (8000a02) - Track 01.wav", "Track 01", "Unknown Album (8000a02)", ""},
     {"Unknown Album (8000a02) - Track 02.wav", "Track 02", "Unknown Album (8000a02)", ""}};
+const std::vector<TRipped> kUntitledMp3Files = {
+    {"Unknown Album (8000a02) - Track 01.mp3", "Track 01", "Unknown Album (8000a02)", ""},
+    {"Unknown Album (8000a02) - Track 02.mp3", "Track 02", "Unknown Album (8000a02)", ""}};
 const std::vector<TRipped> kTitledFiles = {
     {"New Artist - New Album/New Artist - New One.wav", "New One", "New Album", "8000a02"},
     {"New Artist - New Album/New Artist - New Two.wav", "New Two", "New Album", "8000a02"}};
@@ -309,6 +313,25 @@ TEST_F(CdDiscSwapProgramTest, ADiscSwappedDuringASlowLookupIsLookedUpAndRippedUn
     ExpectNewDiscFiles(kTitledFiles, true);
 }
 
+TEST_F(CdDiscSwapProgramTest, RipPressedRightAfterASwapReadsTheNewDiscInsteadOfRippingTheOldRows) {
+    StoreChoices(false);
+    ui_.ExpectMessage("Ses_Dirty", IDNO);
+    RunProgram([&](CProgram& program, CCDTab* page) {
+        ASSERT_TRUE(WaitForOldDisc(page));
+        // No event runs between the swap and the click: the disc timer
+        // cannot have seen the new disc.
+        Swap();
+        ASSERT_TRUE(testsupport::ClickControl(page->Window(), kCdRipId));
+        ASSERT_FALSE(page->IsRipping());
+        EXPECT_EQ(page->Disc().DiscId(), kNewId);
+        EXPECT_EQ(Titles(page), (std::vector<QString>{"Track 01", "Track 02"}));
+        EXPECT_FALSE(std::filesystem::exists(rips_));
+        RipEveryRowIntoTheLibrary(program, page, kUntitledFiles);
+    });
+    EXPECT_TRUE(Logged("CCDTab::WM_COMMAND|IDC_RIP - Another disc is in the drive; it is read instead of ripped"));
+    ExpectNewDiscFiles(kUntitledFiles, false);
+}
+
 TEST_F(CdDiscSwapProgramTest, ADiscSwappedWhileAnotherPageShowsIsReadWhenTheCdPageComesBack) {
     StoreChoices(false);
     ui_.ExpectMessage("Ses_Dirty", IDNO);
@@ -327,10 +350,33 @@ TEST_F(CdDiscSwapProgramTest, ADiscSwappedWhileAnotherPageShowsIsReadWhenTheCdPa
         testsupport::SaveWidgetPng(program.mainWindow.Window(), "cd_swap_behind_another_page");
 
         RipEveryRowIntoTheLibrary(program, page, kUntitledFiles);
+        // Once more as MP3.
+        program.prefs.RipFormat = kRipFormatMp3;
+        program.mainWindow.OnCommand(cmd::kCdClearAll);
+        RipEveryRowIntoTheLibrary(program, page, kUntitledMp3Files);
     });
     EXPECT_TRUE(Logged("CCDTab - The disc 0x08000c03 was swapped for another; the new disc is read."));
     EXPECT_EQ(CachedTitles(kOldId), (std::vector<std::string>{"Old One", "Old Two", "Old Three"}));
     ExpectNewDiscFiles(kUntitledFiles, false);
+    // The MP3 files as mutagen reads their tags and mpg123 their sound: the
+    // new disc's, with no genre frame for a disc that has no genre.
+    if (testsupport::CommandOutput("command -v mutagen-inspect mpg123").empty())
+        GTEST_SKIP() << "mutagen-inspect and mpg123 check the MP3 files";
+    for (std::size_t i = 0; i < kUntitledMp3Files.size(); ++i) {
+        const std::string path = rips_ + kUntitledMp3Files[i].name;
+        SCOPED_TRACE(path);
+        const std::string tags = testsupport::CommandOutput("mutagen-inspect '" + path + "'");
+        EXPECT_TRUE(Has(tags, "TIT2=" + kUntitledMp3Files[i].title)) << tags;
+        EXPECT_TRUE(Has(tags, "TALB=Unknown Album (8000a02)")) << tags;
+        EXPECT_FALSE(Has(tags, "TCON")) << tags;
+        EXPECT_FALSE(Has(tags, "Old")) << tags;
+        // Decoded, as long as the new disc's track (the encoder adds at most
+        // a few frames of 1152 samples).
+        const std::size_t samples = testsupport::CommandOutput("mpg123 -q -s '" + path + "'").size() / 4;
+        const std::size_t expected = NewTrackPcm(static_cast<int>(i) + 1).size() / 4;
+        EXPECT_GE(samples, expected);
+        EXPECT_LE(samples, expected + 3 * 1152);
+    }
 }
 
 }  // namespace
