@@ -451,10 +451,8 @@ TEST_F(CdRipProgramTest, ARipWhoseEveryFileFailsIsOneBoxNamingTheCauseAndNoSucce
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
         return line.find("CCDTab::FinishRip - The rip failed") != std::string::npos;
     }));
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(rips_))
-        if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
-    EXPECT_TRUE(files.empty());
+    // Nothing is left in the rip folder, not even the artist's folder.
+    EXPECT_TRUE(std::filesystem::is_empty(rips_));
 }
 
 }  // namespace
