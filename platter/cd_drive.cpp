@@ -58,6 +58,7 @@ PLATTER_CCdDrive::PLATTER_CCdDrive(PLATTER_CPlatter& engine, const TDriveNode& n
     }
     SetIdentity(vendorText.c_str(), productText.c_str(), revisionText.c_str());
     driveText = node_;
+    countsMediaChanges = true;
     ProbeWriter();
     RefreshStatus();
 }
@@ -112,13 +113,16 @@ void PLATTER_CCdDrive::RefreshStatus() {
         return;
     }
     const int state = ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
-    bool changed = state != lastDriveState_;
     // A disc swapped between two polls leaves the state as it was; the
-    // drive's media-changed flag tells.
-    if (state == CDS_DISC_OK && !changed) changed = ioctl(fd, CDROM_MEDIA_CHANGED, CDSL_CURRENT) == 1;
+    // drive's media-changed flag tells. It is asked at every poll with a disc
+    // so that a change it reports once is not left to a later poll, which
+    // would take it for another swap.
+    const bool mediaChanged = state == CDS_DISC_OK && ioctl(fd, CDROM_MEDIA_CHANGED, CDSL_CURRENT) == 1;
+    const bool changed = state != lastDriveState_ || mediaChanged;
     close(fd);
     lastDriveState_ = state;
     readable_ = state == CDS_DISC_OK;
+    if (changed) mediaChanges.fetch_add(1);
     if (!readable_) {
         mediaStatus.store(PLATTER_MEDIA_NONE);
     } else if (changed) {

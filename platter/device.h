@@ -76,6 +76,14 @@ public:
     char revision[8] = {};
     std::uint32_t capabilities = 0;
     std::atomic<std::int32_t> mediaStatus{PLATTER_MEDIA_NONE};
+    // Media changes RefreshStatus has seen: a disc put in, taken out or
+    // swapped for another (between two refreshes too), or written. The media
+    // status alone does not tell one written disc from the next; a reader
+    // that keeps this count from the time it read the disc knows by a later
+    // count that the disc may be another. Drives that cannot tell leave
+    // countsMediaChanges false and the count at 0.
+    std::atomic<std::uint32_t> mediaChanges{0};
+    bool countsMediaChanges = false;
     // CDDB disc ID of the disc last read; 0 none.
     std::uint32_t discId = 0;
     std::int32_t lowestSpeed = 0;

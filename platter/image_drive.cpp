@@ -86,6 +86,7 @@ PLATTER_CImageDrive::PLATTER_CImageDrive(PLATTER_CPlatter& engine, const TImageD
     SetIdentity("Trackpress", "Image Writer", "1.0");
     SetWriteSpeeds(kImageSpeeds, engine.burningEngine.load());
     driveText = tray_ + kCueName;
+    countsMediaChanges = true;
     trayEmpty_ = config_.freshMedia == PLATTER_MEDIA_NONE;
     std::error_code error;
     fs::create_directories(tray_, error);
@@ -107,6 +108,18 @@ std::int32_t PLATTER_CImageDrive::CurrentStatusLocked() {
     if (written || Exists(TrayFile(kSpoiltName))) return PLATTER_MEDIA_WRITTEN;
     if (trayEmpty_) return PLATTER_MEDIA_NONE;
     return config_.freshMedia == PLATTER_MEDIA_BLANK_CDRW ? PLATTER_MEDIA_BLANK_CDRW : PLATTER_MEDIA_BLANK_CDR;
+}
+
+void PLATTER_CImageDrive::StoreStatusLocked() {
+    const std::int32_t status = CurrentStatusLocked();
+    // Another image laid in, the image rewritten or taken away, or the disc
+    // written or spoilt: a change of medium, as a real drive reports one.
+    TTrayStamp stamp{status, StampFile(TrayFile(kCueName)), StampFile(TrayFile(kBinName))};
+    if (stamp != trayStamp_) {
+        trayStamp_ = stamp;
+        mediaChanges.fetch_add(1);
+    }
+    mediaStatus.store(status);
 }
 
 void PLATTER_CImageDrive::EjectLocked() {
@@ -142,14 +155,14 @@ void PLATTER_CImageDrive::EjectLocked() {
 bool PLATTER_CImageDrive::Eject() {
     std::lock_guard<std::mutex> hold(stateLock_);
     EjectLocked();
-    mediaStatus.store(CurrentStatusLocked());
+    StoreStatusLocked();
     ClearDiscInfo();
     return true;
 }
 
 void PLATTER_CImageDrive::RefreshStatus() {
     std::lock_guard<std::mutex> hold(stateLock_);
-    mediaStatus.store(CurrentStatusLocked());
+    StoreStatusLocked();
 }
 
 bool PLATTER_CImageDrive::IsDiscReady() {
@@ -304,7 +317,7 @@ std::int32_t PLATTER_CImageDrive::RunWrite(const TWritePlan& plan, std::vector<s
         if (result.mediaRemoved) trayEmpty_ = true;
         else if (result.code != PLATTER_WRITE_OK && !plan.testWrite) SpoilDisc();
         else if (result.code == PLATTER_WRITE_OK && !plan.testWrite) writtenAtMs_ = clock_->NowMs();
-        mediaStatus.store(CurrentStatusLocked());
+        StoreStatusLocked();
     }
     if (result.code != PLATTER_WRITE_OK) {
         SetError(result.code, result.text);

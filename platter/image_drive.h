@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platter/device.h"
+#include "platter/file_stamp.h"
 #include "platter/image_config.h"
 
 class CTrackSource;
@@ -46,6 +47,9 @@ private:
     // The status the tray shows now, swapping a written disc first when the
     // operator's delay has passed. Called under stateLock_.
     std::int32_t CurrentStatusLocked();
+    // Stores the current status and counts a media change when the tray's
+    // image or status differs from the last refresh's. Under stateLock_.
+    void StoreStatusLocked();
     // Moves a written disc aside and lays a fresh one in. Under stateLock_.
     void EjectLocked();
     std::int32_t Refuse(std::int32_t code, const std::string& text);
@@ -61,6 +65,14 @@ private:
     const std::string tray_;  // ends with '/'
     std::mutex stateLock_;    // the tray's state below
     bool trayEmpty_ = false;
+    // What the tray held at the last refresh.
+    struct TTrayStamp {
+        std::int32_t status = 0;
+        TFileStamp cue;
+        TFileStamp bin;
+        bool operator==(const TTrayStamp&) const = default;
+    };
+    TTrayStamp trayStamp_;
     // When this drive wrote the disc in the tray; -1 when it did not.
     std::int64_t writtenAtMs_ = -1;
     std::atomic<bool> abortExtraction_{false};

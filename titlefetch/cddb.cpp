@@ -53,6 +53,18 @@ int HttpStatusOf(std::string_view answer) {
     return status;
 }
 
+// What an HTTP status and a CDDB code say of an answer that could not be
+// used: a 5xx status or CDDB's 530 is the server's own trouble (busy or
+// failing), a 4xx status or another CDDB 5xx code a refusal of this client's
+// request; 0 when they say neither.
+std::uint32_t ServerFault(int httpStatus, int cddbCode) {
+    if (httpStatus >= 500 && httpStatus <= 599) return CDDB_ERR_SERVER_ERROR;
+    if (httpStatus >= 400 && httpStatus <= 499) return CDDB_ERR_SERVER_REFUSED;
+    if (cddbCode == 530) return CDDB_ERR_SERVER_ERROR;
+    if (cddbCode >= 500 && cddbCode <= 599) return CDDB_ERR_SERVER_REFUSED;
+    return 0;
+}
+
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -269,8 +281,8 @@ int CCDDB::exchangeOnce(const TITLEFETCH_TSite& site, const std::string& request
         m_lastError = 0;
         // A server that never answered in time is told apart from one whose
         // answer could not be read.
-        SetLastError(timedOut ? CDDB_ERR_TIMED_OUT : CDDB_ERR_BAD_ANSWER);
-        if (m_httpStatus >= 500 && m_httpStatus <= 599) SetLastError(CDDB_ERR_SERVER_REFUSED);
+        const std::uint32_t fault = ServerFault(m_httpStatus, 0);
+        SetLastError(fault != 0 ? fault : timedOut ? CDDB_ERR_TIMED_OUT : CDDB_ERR_BAD_ANSWER);
         return CDDB_NOT_SENT_OR_READ;
     }
     m_httpStatus = HttpStatusOf(answer);
@@ -304,15 +316,10 @@ int CCDDB::exchange(const TITLEFETCH_TSite& site, const RequestMaker& request, i
 }
 
 void CCDDB::noteRefusal(std::string_view body) {
-    const auto serverError = [](int code) { return code >= 500 && code <= 599; };
-    const int code = getCDDBResponseCode(body);
-    if (code == 530) {
-        m_lastError = 0;
-        SetLastError(CDDB_ERR_SERVER_ERROR);
-    } else if (serverError(m_httpStatus) || serverError(code)) {
-        m_lastError = 0;
-        SetLastError(CDDB_ERR_SERVER_REFUSED);
-    }
+    const std::uint32_t fault = ServerFault(m_httpStatus, getCDDBResponseCode(body));
+    if (fault == 0) return;
+    m_lastError = 0;
+    SetLastError(fault);
 }
 
 bool CCDDB::hasConnection() { return hasConnection(MakeDefaultSite()); }

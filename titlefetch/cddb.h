@@ -224,7 +224,8 @@ private:
     // elsewhere, or one too many, fails with CDDB_ERR_REDIRECTED. An answer
     // that arrived but could not be read whole (cut short, too large, not
     // HTTP) leaves CDDB_ERR_BAD_ANSWER, one that never came in time
-    // CDDB_ERR_TIMED_OUT; an HTTP 5xx status CDDB_ERR_SERVER_REFUSED.
+    // CDDB_ERR_TIMED_OUT; an HTTP 5xx status CDDB_ERR_SERVER_ERROR and a 4xx
+    // status CDDB_ERR_SERVER_REFUSED.
     int exchange(const TITLEFETCH_TSite& site, const RequestMaker& request, int mode, std::string& body);
     // The request of a CDDB command ("cmd=...") for whichever site.
     RequestMaker commandRequest(std::string command) const {
@@ -246,10 +247,11 @@ private:
     // Keeps body as the last command response; false (10043) unless its
     // code opens a list (210-219).
     bool acceptListAnswer(std::string_view body);
-    // After a query or read answer that could not be used: when the server
-    // said 5xx (in the HTTP status or the body's code), the thread's last
-    // error becomes CDDB_ERR_SERVER_REFUSED instead, or, for CDDB's own 530
-    // (an error of the server's), CDDB_ERR_SERVER_ERROR.
+    // After a query or read answer that could not be used: an HTTP 5xx
+    // status or CDDB's own 530 (the server's trouble) makes the thread's
+    // last error CDDB_ERR_SERVER_ERROR instead, an HTTP 4xx status or
+    // another CDDB 5xx code (the server refuses the request)
+    // CDDB_ERR_SERVER_REFUSED.
     void noteRefusal(std::string_view body);
 
     CCOMString m_lastCommandResp;

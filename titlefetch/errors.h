@@ -14,13 +14,14 @@ inline constexpr std::uint32_t CDDB_ERR_INVALID_ARGUMENT = 10022;
 inline constexpr std::uint32_t CDDB_ERR_BAD_ANSWER = 10043;
 // No data arrived within the time-out (connecting, sending or receiving).
 inline constexpr std::uint32_t CDDB_ERR_TIMED_OUT = 10060;
-// The server answered a query or read with a 5xx status (its own CDDB code
-// or the HTTP status): it refuses this client, as public servers do with
-// client names their operator has not registered. A value of this library's
-// own, outside the socket layer's range.
+// The server refused a query or read: an HTTP 4xx status, or a CDDB 5xx
+// code other than 530, as public servers answer client names their operator
+// has not registered. A value of this library's own, outside the socket
+// layer's range.
 inline constexpr std::uint32_t CDDB_ERR_SERVER_REFUSED = 20500;
-// The server answered with CDDB's 530: an error of its own (overloaded, a
-// time-out inside it), not a refusal of this client.
+// The server's own trouble: an HTTP 5xx status or CDDB's 530 (overloaded,
+// failing, a time-out inside it), not a refusal of this client; a later try
+// may succeed.
 inline constexpr std::uint32_t CDDB_ERR_SERVER_ERROR = 20530;
 // The server sent the request on to an address this client does not follow
 // (another scheme than http://, or more redirects than it follows).

@@ -60,8 +60,9 @@ public:
     std::uint32_t GetDiscID(const MvList<PLATTER_TTrackPos*>& tracks);
     // The matches for a disc (CCDDB::query on the site): a CDDBResult code.
     // The thread's last error then tells why it failed (as for
-    // GetDiscRecord): a 5xx status leaves CDDB_ERR_SERVER_REFUSED, CDDB's
-    // own 530 CDDB_ERR_SERVER_ERROR, a redirect not followed
+    // GetDiscRecord): an HTTP 5xx status or CDDB's own 530 leaves
+    // CDDB_ERR_SERVER_ERROR, an HTTP 4xx status or another CDDB 5xx code
+    // CDDB_ERR_SERVER_REFUSED, a redirect not followed
     // CDDB_ERR_REDIRECTED, an answer that could not be read
     // CDDB_ERR_BAD_ANSWER and one that never came CDDB_ERR_TIMED_OUT.
     int SearchForDiscID(std::uint32_t discId, const MvList<PLATTER_TTrackPos*>& tracks,

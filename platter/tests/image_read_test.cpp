@@ -2,6 +2,9 @@
 // disc track number, events, abort, unreadable sectors and bad images.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "filekit/log.h"
 #include "platter/errors.h"
 #include "platter/tests/image_fixture.h"
@@ -259,6 +262,58 @@ TEST_F(ImageReadTest, EjectKeepsDiscsLaidInByHand) {
     EXPECT_TRUE(drive->Eject());
     EXPECT_EQ(ReadFile(tray.File("ejected-002.cue")), huge);
     EXPECT_EQ(TrayNames(), (std::set<std::string>{"ejected-001.bin", "ejected-001.cue", "ejected-002.cue"}));
+}
+
+TEST_F(ImageReadTest, AnotherImageInTheTrayIsAMediaChangeThoughTheStatusStaysWritten) {
+    LayMixedDisc();
+    Start();
+    ASSERT_TRUE(drive->countsMediaChanges);
+    const auto changes = [this] {
+        drive->RefreshStatus();
+        return drive->mediaChanges.load();
+    };
+    std::uint32_t seen = changes();
+    // Reading and ripping the disc change nothing.
+    ASSERT_TRUE(drive->ReadDeviceInfo());
+    Rip(2);
+    EXPECT_EQ(changes(), seen);
+    // Each way another disc comes in counts once, whatever the status says.
+    const std::string shorter = SectorPadded(MakePcm(120 * 588, 4));
+    const std::string shorterCue = "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::int32_t status;
+    } steps[] = {
+        {"rewritten in place",
+         [&] {
+             WriteFile(tray.File("disc.bin"), shorter);
+             WriteFile(tray.File("disc.cue"), shorterCue);
+         },
+         PLATTER_MEDIA_WRITTEN},
+        {"replaced by renaming",
+         [&] {
+             WriteFile(tray.File("next.bin"), data + audio2);
+             std::filesystem::rename(tray.File("next.bin"), tray.File("disc.bin"));
+         },
+         PLATTER_MEDIA_WRITTEN},
+        {"taken out",
+         [&] {
+             std::filesystem::remove(tray.File("disc.cue"));
+             std::filesystem::remove(tray.File("disc.bin"));
+         },
+         PLATTER_MEDIA_BLANK_CDR},
+        {"laid in again", [&] { LayMixedDisc(); }, PLATTER_MEDIA_WRITTEN},
+        {"ejected", [&] { EXPECT_TRUE(drive->Eject()); }, PLATTER_MEDIA_BLANK_CDR},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(changes(), seen + 1);
+        EXPECT_EQ(drive->mediaStatus.load(), step.status);
+        seen = drive->mediaChanges.load();
+        EXPECT_EQ(changes(), seen);
+    }
 }
 
 TEST_F(ImageReadTest, LibcdioComplainsIntoOurLogAndTheProcessGoesOn) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "filekit/log.h"
 #include "platter/device.h"
@@ -101,21 +103,41 @@ void CCdDisc::Tick(int driveState) {
     drive_->RefreshStatus();
     const std::int32_t status = drive_->mediaStatus.load();
     if (status == PLATTER_MEDIA_NONE) {
-        if (state_ == kCdStateAudioCd) {
-            if (stopPlayback) stopPlayback();
-            DeleteRows();
-            SetStatusKey("CDTab_InsertCD");
-        }
-        if (state_ != kCdStateNone) messageRows_ = true;
-        state_ = kCdStateNone;
-        lookUpEnabled_ = false;
-        ripEnabled_ = false;
-        Changed();
+        ShowEmptyDrive();
         return;
     }
     // Any other status (0 included) says nothing about a disc.
     if (status < 2 || status > 4) return;
-    if (state_ != kCdStateNone && state_ != kCdStateUnknown) return;
+    if (state_ != kCdStateNone && state_ != kCdStateUnknown) {
+        // The next disc has the same status as the last: only the drive's
+        // count of media changes tells a swap.
+        if (!MediaChangedSinceRead()) return;
+        ForgetDisc();
+    }
+    ReadNewDisc();
+}
+
+void CCdDisc::ShowEmptyDrive() {
+    if (state_ == kCdStateAudioCd) {
+        if (stopPlayback) stopPlayback();
+        DeleteRows();
+        SetStatusKey("CDTab_InsertCD");
+    }
+    if (state_ != kCdStateNone) messageRows_ = true;
+    state_ = kCdStateNone;
+    lookUpEnabled_ = false;
+    ripEnabled_ = false;
+    Changed();
+}
+
+void CCdDisc::ForgetDisc() {
+    LogFmt("CCDTab - The disc 0x%08x was swapped for another; the new disc is read.", discId_);
+    if (state_ == kCdStateAudioCd && stopPlayback) stopPlayback();
+    DeleteRows();
+    state_ = kCdStateNone;
+}
+
+void CCdDisc::ReadNewDisc() {
     lookUpEnabled_ = false;
     GetRDBID(false);
     if (state_ == kCdStateNone) state_ = kCdStateBlank;
@@ -123,16 +145,60 @@ void CCdDisc::Tick(int driveState) {
     Changed();
 }
 
+bool CCdDisc::MediaChangedSinceRead() const {
+    return drive_->countsMediaChanges && drive_->mediaChanges.load() != readAtChange_;
+}
+
+bool CCdDisc::DiscSwapped() {
+    if (drive_ == nullptr || state_ == kCdStateNone || state_ == kCdStateUnknown) return false;
+    drive_->RefreshStatus();
+    if (drive_->mediaStatus.load() == PLATTER_MEDIA_NONE) return true;
+    if (drive_->countsMediaChanges) return MediaChangedSinceRead();
+    // A disc whose table cannot be read is not the one the rows show; the
+    // same disc keeps the table as the page read it (an Enhanced CD's
+    // corrected length with it).
+    std::vector<PLATTER_TTrackInfo> table(std::begin(drive_->trackTable), std::end(drive_->trackTable));
+    const bool same = drive_->ReadDeviceInfo() && DiscIdOf(*drive_) == discId_;
+    if (same) std::copy(table.begin(), table.end(), std::begin(drive_->trackTable));
+    return !same;
+}
+
+void CCdDisc::ReadSwappedDisc() {
+    if (drive_ == nullptr) return;
+    if (drive_->mediaStatus.load() == PLATTER_MEDIA_NONE) {
+        ShowEmptyDrive();
+        return;
+    }
+    ForgetDisc();
+    ReadNewDisc();
+}
+
+bool CCdDisc::FollowSwap() {
+    if (!DiscSwapped()) return false;
+    ReadSwappedDisc();
+    return true;
+}
+
 bool CCdDisc::ReadDiscInfo() {
     lookUpEnabled_ = false;
-    discId_ = 0;
+    // The count before the table: a change while the table is read shows
+    // as one at the next look, never goes unseen.
+    if (drive_->countsMediaChanges) {
+        drive_->RefreshStatus();
+        readAtChange_ = drive_->mediaChanges.load();
+    }
     if (!drive_->ReadDeviceInfo()) {
+        discId_ = 0;
         Log("CCDTab::_GetRDBID - _pDevice->ReadDeviceInfo() failed!");
         lookUpEnabled_ = true;
         state_ = kCdStateNone;
         return false;
     }
-    discId_ = DiscIdOf(*drive_);
+    const std::uint32_t id = DiscIdOf(*drive_);
+    // Rows kept from before are another disc's when the ID changed (a swap
+    // that Look Up reads before the timer saw it): they go.
+    if (!rows_.empty() && id != discId_) ForgetDisc();
+    discId_ = id;
     LogFmt("CDTab::_GetRDBID - After ReadDeviceInfo, device's ID = 0x%08x, _discID = 0x%08x", drive_->discId,
            discId_);
     const std::int32_t tracks = std::clamp<std::int32_t>(drive_->trackCount, 0, PLATTER_MAX_TRACKS);
@@ -181,19 +247,6 @@ void CCdDisc::GetRDBID(bool forced) {
         ripEnabled_ = HasTracksToRip();
     }
     if (busy) busy(false);
-    Changed();
-}
-
-void CCdDisc::ReReadOnReturn() {
-    if (drive_ == nullptr) return;
-    if (busy) busy(true);
-    const bool read = drive_->ReadDeviceInfo();
-    const std::uint32_t id = read ? DiscIdOf(*drive_) : 0;
-    if (busy) busy(false);
-    if (id == discId_ || LookupRunning()) return;
-    discId_ = id;
-    DeleteRows();
-    state_ = kCdStateNone;
     Changed();
 }
 

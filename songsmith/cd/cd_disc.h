@@ -31,10 +31,16 @@ public:
     // Reads the disc in the drive: its ID, its kind and, for an audio disc
     // without rows yet, one row per audio track. forced: the user asked.
     void GetRDBID(bool forced);
-    // The page becomes current again after it was shown before: reads the
-    // disc's ID and, when another disc came in while no lookup runs, forgets
-    // the old one so that the next tick reads the new one.
-    void ReReadOnReturn();
+    // The drive holds another disc than the one read, or none. A drive that
+    // counts media changes tells by its count; another has its table read
+    // again and the disc ID compared. False while no disc was read.
+    bool DiscSwapped();
+    // After DiscSwapped: the old disc is forgotten and the one in the drive
+    // read as a new disc (with its title lookup), or the empty drive shown.
+    void ReadSwappedDisc();
+    // Before the page acts on the disc it read (a rip starts, the page is
+    // shown again): a swapped disc is read as a new one. True when it was.
+    bool FollowSwap();
 
     // Marks (or unmarks) a row; a ripped row that gets marked joins the
     // session when songs are added, an unmarked one leaves it.
@@ -109,6 +115,14 @@ public:
 
 private:
     void DeleteRows();
+    // The drive's count of media changes moved on since the disc was read.
+    bool MediaChangedSinceRead() const;
+    // The drive is empty: the rows go and the empty drive's rows show.
+    void ShowEmptyDrive();
+    // The disc read before is another's: its rows go (its track stops).
+    void ForgetDisc();
+    // Reads the disc that came in; one without audio shows its message rows.
+    void ReadNewDisc();
     // Steps of GetRDBID; false ends the read.
     bool ReadDiscInfo();
     bool CorrectEnhancedCd();
@@ -119,6 +133,8 @@ private:
     bool messageRows_ = true;
     int state_ = kCdStateNone;
     std::uint32_t discId_ = 0;
+    // The drive's count of media changes when the disc was read.
+    std::uint32_t readAtChange_ = 0;
     std::string statusText_;
     bool lookUpEnabled_ = false;
     bool ripEnabled_ = false;

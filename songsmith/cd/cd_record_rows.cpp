@@ -51,7 +51,9 @@ TCDRows MakeRecordRows(const PLATTER_TTrackInfo* table, std::int32_t count, cons
         const char* title = record.TrackTitle(row.discTrack - 1);
         CopyCut(info.title, title != nullptr ? std::string(title) : DefaultTrackTitle(row.discTrack));
         info.year = source.year;
-        CopyCut(info.genre, source.genre);
+        // A record without a genre shows the placeholder, as a disc without
+        // a record does.
+        if (source.genre[0] != '\0') CopyCut(info.genre, source.genre);
         info.genreIndex = genreIndex;
         row.marked = position < marks.size() ? marks[position] : 0;
     }
@@ -81,7 +83,7 @@ void FillCacheEntry(INI_TEntry& entry, std::uint32_t discId, const TCDRows& rows
         const TONECORE_CMusicInfo& first = *rows.front()->info;
         CopyCut(entry.artist, first.artist);
         CopyCut(entry.title, first.album);
-        CopyCut(entry.category, first.genre);
+        CopyCut(entry.category, CdGenreToStore(first.genre));
         entry.year = first.year;
     }
     const std::int32_t tracks = std::clamp<std::int32_t>(count, 0, PLATTER_MAX_TRACKS);

@@ -128,6 +128,7 @@ void CCdRip::RipWorkerThread() {
 
     bool goOn = true;
     for (std::size_t i = 0; i < tracks_.size() && Running() && goOn; ++i) goOn = RipOneTrack(i);
+    RemoveEmptyFolders();
     // Rows never reached go back to ready at the finish.
     Log("CCDTab::RipWorkerThread - No more tracks, sending WM_RIP_FINISHED");
     if (events_.finished) events_.finished();
@@ -211,27 +212,39 @@ std::int32_t CCdRip::RipDataCallback(void* context, const void* data, std::int32
     return rip->OnData(static_cast<const std::uint8_t*>(data), bytes);
 }
 
-std::string CCdRip::TrackFolder(const TRipTrack& track) const {
+std::string CCdRip::TrackFolder(const TRipNameTexts& texts) {
     if (settings_.destTemp) return settings_.tempFolder;
-    const std::string_view artist = Text(track.info.artist, sizeof track.info.artist);
-    const std::string_view album = Text(track.info.album, sizeof track.info.album);
-    if (!settings_.artistSubfolder || artist.empty()) return settings_.ripPath;
-    const std::string name = RipArtistFolderFitting(settings_.ripPath, artist, album);
+    if (!settings_.artistSubfolder || texts.artist.empty()) return settings_.ripPath;
+    const std::string name = RipArtistFolderFitting(settings_.ripPath, texts);
     if (name.empty()) return settings_.ripPath;
     std::string folder = settings_.ripPath + name;
-    if (!IsFolder(folder) && mkdir(folder.c_str(), 0777) != 0 && !IsFolder(folder)) return settings_.ripPath;
+    if (!IsFolder(folder)) {
+        if (mkdir(folder.c_str(), 0777) == 0)
+            madeFolders_.push_back(folder);
+        else if (!IsFolder(folder))
+            return settings_.ripPath;
+    }
     return folder + '/';
+}
+
+void CCdRip::RemoveEmptyFolders() {
+    // Only folders this rip made, and only when nothing landed in them (every
+    // file failed or was cancelled): rmdir leaves any other folder alone.
+    for (const std::string& folder : madeFolders_)
+        if (rmdir(folder.c_str()) == 0) LogFmt("CCDTab::RipWorkerThread - Removed the empty folder %s", folder.c_str());
+    madeFolders_.clear();
 }
 
 void CCdRip::StartTrack(std::int32_t frames) {
     if (current_ >= tracks_.size()) return;
     const TRipTrack& track = tracks_[current_];
-    const std::string folder = TrackFolder(track);
+    // The folder and the name come from the same cleaned texts.
+    const TRipNameTexts texts = CleanRipNameTexts(Text(track.info.artist, sizeof track.info.artist),
+                                                  Text(track.info.album, sizeof track.info.album),
+                                                  Text(track.info.title, sizeof track.info.title));
+    const std::string folder = TrackFolder(texts);
     const TRipNameRules rules{settings_.useArtist, settings_.useAlbum, settings_.useTrack};
-    const std::string base =
-        RipFileBaseName(rules, Text(track.info.artist, sizeof track.info.artist),
-                        Text(track.info.album, sizeof track.info.album),
-                        Text(track.info.title, sizeof track.info.title), track.info.trackNumber);
+    const std::string base = RipFileBaseName(rules, texts, track.info.trackNumber);
     target_ = TRipTarget();
     const bool known = MakeRipTarget(settings_, track.info.tagType, target_);
     finalPath_ = names_.Take(folder, base, target_.extension);
@@ -355,6 +368,8 @@ void CCdRip::EndTrack() {
     CopyToField(settings_.encodedBy, track.info.encodedBy);
     auto tag = std::make_unique<TMusicInfo>();
     track.info.CopyToTMusicInfo(*tag);
+    // No genre is written for a track that has none.
+    if (CdGenreToStore(tag->genre).empty()) tag->genre[0] = '\0';
     track.info.tagType = target_.tagType;
     tag->tagType = target_.tagType;
     // The converter ends its stream; a WAV file's texts go in here.

@@ -148,7 +148,10 @@ private:
     // Closes the converter and deletes the temporary file.
     void DiscardFile();
     void ReleaseConverter();
-    std::string TrackFolder(const TRipTrack& track) const;
+    // The folder a track's file goes in; an artist's subfolder is made when
+    // missing (and noted, to go again if the rip leaves it empty).
+    std::string TrackFolder(const TRipNameTexts& texts);
+    void RemoveEmptyFolders();
     std::unique_ptr<TSVT_Song> SongRecord(const TRipTrack& track, const TMusicInfo& tag) const;
     void SetRow(const TRipTrack& track, int status, int percent);
     bool Running() const { return run_.load(); }
@@ -176,6 +179,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::size_t fill_ = 0;
     std::string tempPath_;
+    std::vector<std::string> madeFolders_;
     std::string finalPath_;
     std::int32_t trackFrames_ = 0;
     std::int32_t trackDone_ = 0;

@@ -36,6 +36,10 @@ std::string DefaultTrackTitle(std::int32_t trackNumber) {
     return text;
 }
 
+std::string_view CdGenreToStore(std::string_view genre) {
+    return genre == kUnknownGenreText ? genre.substr(0, 0) : genre;
+}
+
 TCDRows MakeDiscRows(const PLATTER_TTrackInfo* table, std::int32_t count, std::uint32_t discId) {
     TCDRows rows;
     const std::int32_t entries = std::clamp<std::int32_t>(count, 0, PLATTER_MAX_TRACKS);

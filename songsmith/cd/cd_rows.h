@@ -74,6 +74,9 @@ std::string UnknownAlbumTitle(std::uint32_t discId);
 // "Track 07".
 std::string DefaultTrackTitle(std::int32_t trackNumber);
 inline constexpr const char* kUnknownGenreText = "<Unknown>";
+// The genre a file or the title cache takes from a row: nothing for the
+// placeholder the list shows when there is none.
+std::string_view CdGenreToStore(std::string_view genre);
 
 // An Enhanced CD's last audio track measured again by the CD audio reader:
 // times holds the audio tracks and a closing entry whose length is the last

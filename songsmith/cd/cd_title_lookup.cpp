@@ -68,14 +68,27 @@ std::int32_t CCdTitleLookup::Ask(const char* key, std::uint32_t flags, const std
     return ShowMessageKey(owner, key, flags, title.c_str());
 }
 
-bool CCdTitleLookup::DiscChangedMeanwhile() {
-    if (disc_.DiscId() == lookupDiscId_ && disc_.State() == kCdStateAudioCd) return false;
+void CCdTitleLookup::LogDropped() const {
     LogFmt("CCDTab - The disc changed while the lookup of 0x%08x asked; its result is dropped.", lookupDiscId_);
+}
+
+bool CCdTitleLookup::DiscChangedMeanwhile() {
+    // The drive is asked as well: the disc timer stops while the search
+    // runs, so a disc swapped meanwhile may not have been read yet. A rip
+    // keeps the rows it works on until it ends.
+    const bool swapped = !Ripping() && disc_.DiscSwapped();
+    if (!swapped && disc_.DiscId() == lookupDiscId_ && disc_.State() == kCdStateAudioCd) return false;
+    LogDropped();
     result_ = kLookupNone;
     disc_.SetLookupPhase(kPhaseDone);
     RunDiscTimer(true);
-    // The disc that came in meanwhile was read without a lookup.
-    if (disc_.State() == kCdStateAudioCd && !Decide(false)) disc_.EnableLookUp(true);
+    if (swapped) {
+        // Read as a new disc, which decides its own lookup.
+        disc_.ReadSwappedDisc();
+    } else if (disc_.State() == kCdStateAudioCd && !Decide(false)) {
+        // The disc that came in meanwhile was read without a lookup.
+        disc_.EnableLookUp(true);
+    }
     disc_.Changed();
     return true;
 }
@@ -90,6 +103,7 @@ bool CCdTitleLookup::Decide(bool forced) {
         return false;
     }
     // A lookup still running is for the disc read before.
+    if (disc_.LookupRunning() && lookupDiscId_ != disc_.DiscId()) LogDropped();
     Stop();
     lookupDiscId_ = disc_.DiscId();
     if (!forced && FromCache()) return true;
@@ -211,6 +225,8 @@ void CCdTitleLookup::OnSearchAnswer(int code, std::unique_ptr<CDiscMatches> matc
         disc_.SetLookupPhase(kPhaseIdle);
         return;
     }
+    // The matches are for the disc asked about only.
+    if (DiscChangedMeanwhile()) return;
     Log("CCDTab::WM_RDB_GOTDISCINFO - Got results, getting record.");
     matches_ = std::move(matches);
     GetRDBRecord();
@@ -298,6 +314,7 @@ void CCdTitleLookup::OnRecordAnswer(int code, std::unique_ptr<CAppPayload> paylo
         disc_.SetLookupPhase(kPhaseDone);
         return;
     }
+    if (DiscChangedMeanwhile()) return;
     Log("CCDTab::WM_RDB_GOTALBUMRECORD - Got record, setting tracks.");
     // The record stays the lookup's while the user is asked about it, so
     // nothing the disc does meanwhile can take it from under the dialog.

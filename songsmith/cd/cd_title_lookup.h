@@ -106,11 +106,14 @@ private:
     };
     // A message box of the lookup, counted as a dialog.
     std::int32_t Ask(const char* key, std::uint32_t flags, const std::string& title);
-    // After a box or dialog: the disc in the drive is no longer the one this
-    // lookup was made for (another came in, or none is left). The lookup
-    // ends without applying anything, and the disc now in the drive gets
-    // the lookup it was kept from meanwhile.
+    // Before an answer is applied or a match read, and after a box or
+    // dialog: the disc in the drive is no longer the one this lookup was
+    // made for (another came in, or none is left). The lookup ends without
+    // applying anything, and the disc now in the drive (read as a new disc
+    // when the page had not seen it yet) gets the lookup it was kept from.
     bool DiscChangedMeanwhile();
+    // The log line of a lookup whose result is dropped for another disc.
+    void LogDropped() const;
     void OnSearchAnswer(int code, std::unique_ptr<CDiscMatches> matches);
     void OnRecordAnswer(int code, std::unique_ptr<CAppPayload> payload);
     // A failed step: its status and box titled titleKey, by code.

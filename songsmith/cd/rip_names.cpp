@@ -31,22 +31,27 @@ std::string CleanRipNamePart(std::string_view text) {
     // names no one can type.
     for (char& c : cleaned)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    // A run of blanks (a forbidden character beside a blank) is one blank:
+    // the same text reads the same in a folder's name and a file's.
+    cleaned.erase(std::unique(cleaned.begin(), cleaned.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                  cleaned.end());
     // Leading dots would make ".", ".." (the folder above) or a hidden file.
     std::string_view kept = TrimBlanks(cleaned);
     while (!kept.empty() && (kept.front() == '.' || kept.front() == ' ')) kept.remove_prefix(1);
     return std::string(kept);
 }
 
-std::string RipArtistFolderName(std::string_view artist, std::string_view album) {
-    if (artist.empty()) return {};
-    std::string name = CleanRipNamePart(artist);
-    if (name.empty()) return {};
-    if (!album.empty()) name = CleanRipNamePart(name + " - " + CleanRipNamePart(album));
-    return name;
+TRipNameTexts CleanRipNameTexts(std::string_view artist, std::string_view album, std::string_view title) {
+    return TRipNameTexts{CleanRipNamePart(artist), CleanRipNamePart(album), CleanRipNamePart(title)};
 }
 
-std::string RipArtistFolderFitting(const std::string& ripPath, std::string_view artist, std::string_view album) {
-    const std::string name = RipArtistFolderName(artist, album);
+std::string RipArtistFolderName(const TRipNameTexts& texts) {
+    if (texts.artist.empty()) return {};
+    return texts.album.empty() ? texts.artist : texts.artist + " - " + texts.album;
+}
+
+std::string RipArtistFolderFitting(const std::string& ripPath, const TRipNameTexts& texts) {
+    const std::string name = RipArtistFolderName(texts);
     // The folder, its separator and the room left for names.
     const std::size_t used = ripPath.size() + 1 + kRipNameRoom;
     if (name.empty() || used >= kRipPathMax) return {};
@@ -54,24 +59,18 @@ std::string RipArtistFolderFitting(const std::string& ripPath, std::string_view 
     return CleanRipNamePart(CutUtf8(name, room));
 }
 
-std::string RipFileBaseName(const TRipNameRules& rules, std::string_view artist, std::string_view album,
-                            std::string_view title, std::int32_t trackNumber) {
+std::string RipFileBaseName(const TRipNameRules& rules, const TRipNameTexts& texts, std::int32_t trackNumber) {
     // A title of blanks or forbidden characters alone names the track by
     // its number.
-    std::string shownTitle = CleanRipNamePart(title);
-    if (shownTitle.empty()) shownTitle = TrackName(trackNumber);
+    const std::string title = texts.title.empty() ? TrackName(trackNumber) : texts.title;
+    if (texts.artist.empty() && texts.album.empty()) return title;
     std::string name;
-    if (artist.empty() && album.empty()) {
-        name = shownTitle;
-    } else {
-        if (rules.useArtist && !artist.empty()) name += std::string(artist) + " - ";
-        if (!album.empty() && (rules.useAlbum || (artist.empty() && StartsWith(album, "Unknown Album"))))
-            name += std::string(album) + " - ";
-        if (rules.useTrack) name += std::to_string(trackNumber) + ". ";
-        name += shownTitle;
-    }
-    name = CleanRipNamePart(name);
-    return name.empty() ? TrackName(trackNumber) : name;
+    if (rules.useArtist && !texts.artist.empty()) name += texts.artist + " - ";
+    if (!texts.album.empty() &&
+        (rules.useAlbum || (texts.artist.empty() && StartsWith(texts.album, "Unknown Album"))))
+        name += texts.album + " - ";
+    if (rules.useTrack) name += std::to_string(trackNumber) + ". ";
+    return name + title;
 }
 
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {

@@ -26,26 +26,33 @@ struct TRipNameRules {
 };
 
 // A part of a name: characters other systems forbid in names and control
-// characters become blanks, blanks at either end go, and so do dots at its
-// start: a name made from titles never reads ".", ".." or a hidden name, so
-// it never leads out of the rip folder.
+// characters become blanks, a run of blanks becomes one, blanks at either
+// end go, and so do dots at its start: a name made from titles never reads
+// ".", ".." or a hidden name, so it never leads out of the rip folder.
 std::string CleanRipNamePart(std::string_view text);
 
-// "Artist - Album", "Artist", or empty when the artist is empty; each part
-// cleaned.
-std::string RipArtistFolderName(std::string_view artist, std::string_view album);
+// A track's artist, album and title, each cleaned once: the artist's folder
+// and the file names in it are built from the same texts, so they agree.
+struct TRipNameTexts {
+    std::string artist;
+    std::string album;
+    std::string title;
+};
+TRipNameTexts CleanRipNameTexts(std::string_view artist, std::string_view album, std::string_view title);
+
+// "Artist - Album", "Artist", or empty when the artist is empty.
+std::string RipArtistFolderName(const TRipNameTexts& texts);
 // The artist's subfolder's name cut so that ripPath and it leave
 // kRipNameRoom bytes of kRipPathMax for the file names; empty when ripPath
 // leaves no room for a subfolder.
-std::string RipArtistFolderFitting(const std::string& ripPath, std::string_view artist, std::string_view album);
+std::string RipArtistFolderFitting(const std::string& ripPath, const TRipNameTexts& texts);
 
 // The file name without its extension: with an artist or album, "Artist - "
 // (when chosen), "Album - " (when chosen, or when there is no artist and the
 // album is a disc without titles, "Unknown Album ..."), "3. " (when chosen),
-// then the title; with neither, the title alone. Cleaned; a title with
-// nothing left once cleaned is "Track %02d" with the track number.
-std::string RipFileBaseName(const TRipNameRules& rules, std::string_view artist, std::string_view album,
-                            std::string_view title, std::int32_t trackNumber);
+// then the title; with neither, the title alone. A title with nothing left
+// once cleaned is "Track %02d" with the track number.
+std::string RipFileBaseName(const TRipNameRules& rules, const TRipNameTexts& texts, std::int32_t trackNumber);
 
 // The longest beginning of text of at most maxBytes bytes that does not end
 // inside a UTF-8 character.

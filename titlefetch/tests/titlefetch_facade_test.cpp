@@ -136,15 +136,22 @@ TEST(Titlefetch, FailedAnswersAreToldApartByWhatWentWrong) {
         int code;
         std::uint32_t error;
     } cases[] = {
-        // The server refuses this client.
+        // The server refuses this client: a CDDB 5xx code, an HTTP 4xx status.
         {"cddb 500", Http("500 Unknown developer email\r\n"), CDDB_BAD_ANSWER, CDDB_ERR_SERVER_REFUSED},
-        {"http 503", "HTTP/1.1 503 Service Unavailable\r\n\r\n<html>busy</html>\r\n", CDDB_BAD_ANSWER,
+        {"http 403", "HTTP/1.1 403 Forbidden\r\n\r\n<html>go away</html>\r\n", CDDB_BAD_ANSWER,
          CDDB_ERR_SERVER_REFUSED},
-        {"http 500 without a body", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n",
+        {"http 404 without a body", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
          CDDB_NOT_SENT_OR_READ, CDDB_ERR_SERVER_REFUSED},
-        // CDDB's 530 is an error of the server's own.
+        // The server's own trouble: CDDB's 530, an HTTP 5xx status, whatever
+        // the body says.
         {"cddb 530", Http("530 Server error, server CPU load too high\r\n"), CDDB_BAD_ANSWER,
          CDDB_ERR_SERVER_ERROR},
+        {"http 503", "HTTP/1.1 503 Service Unavailable\r\n\r\n<html>busy</html>\r\n", CDDB_BAD_ANSWER,
+         CDDB_ERR_SERVER_ERROR},
+        {"http 500 with a refusal's code", "HTTP/1.1 500 Internal Server Error\r\n\r\n500 Unknown developer\r\n",
+         CDDB_BAD_ANSWER, CDDB_ERR_SERVER_ERROR},
+        {"http 500 without a body", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n",
+         CDDB_NOT_SENT_OR_READ, CDDB_ERR_SERVER_ERROR},
         // Answers that arrived but cannot be used or read.
         {"garbage", Http("hello there\r\n"), CDDB_BAD_ANSWER, CDDB_ERR_BAD_ANSWER},
         {"cddb 403", Http("403 Database entry is corrupt\r\n"), CDDB_BAD_ANSWER, CDDB_ERR_BAD_ANSWER},

@@ -100,12 +100,11 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
         const std::uint32_t length = std::min<std::uint32_t>(info.cdIdentifierLength, kCdIdentifierBytes);
         headerInfo_->SetAttribute(0, u"WM/MCDI", WMT_TYPE_BINARY, info.cdIdentifier, static_cast<WORD>(length));
     }
-    PutGenreText(info);
     const struct {
         const char* name;
         std::string text;
         std::uint32_t field;
-    } numbers[] = {{"WM/Genre", info.genre, kTagFieldGenre},
+    } numbers[] = {{"WM/Genre", GenreNameText(info), kTagFieldGenre},
                    {"WM/Year", YearText(info), kTagFieldYear},
                    {"WM/Track", TrackText(info), 0}};
     for (const auto& [name, text, field] : numbers) {

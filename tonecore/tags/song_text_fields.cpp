@@ -24,6 +24,11 @@ void PutGenreText(TMusicInfo& info) {
     }
 }
 
+std::string GenreNameText(const TMusicInfo& info) {
+    if (info.genreIndex >= 0 && info.genreIndex < kId3GenreCount) return Id3GenreName(info.genreIndex);
+    return std::string(info.genre, strnlen(info.genre, sizeof info.genre));
+}
+
 void SetGenreFromText(std::string_view text, TMusicInfo& info) {
     const std::size_t close = text.find(')');
     if (text.size() >= 3 && text.front() == '(' && close == text.size() - 1 && close >= 2 && close <= 4) {

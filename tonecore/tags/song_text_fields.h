@@ -1,7 +1,7 @@
 #pragma once
 // The song fields that file tags store as text (WAV INFO lists, WMA
-// attributes): the genre as "(n)", the year and the track. Writers of every
-// format word them alike.
+// attributes): the genre as "(n)" or by its name, the year and the track.
+// Writers of every format word them alike.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +12,10 @@ struct TMusicInfo;
 // A genre number with a name is written as "(n)"; a number without one as
 // the text the engine shows for it. No number: the genre text stays.
 void PutGenreText(TMusicInfo& info);
+// The genre as players show it: the name of a genre number that has one,
+// else the genre text. Attributes that players read as plain text (WMA's)
+// carry the name rather than "(n)".
+std::string GenreNameText(const TMusicInfo& info);
 // A genre text read from a file: "(n)" with 1 to 3 digits and n below 255
 // is genre n and keeps the text "(n)"; any other text is stored as it is,
 // and a name of the genre list sets the genre number and the text "(n)".

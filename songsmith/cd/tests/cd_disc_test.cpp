@@ -157,6 +157,58 @@ TEST_F(CdDiscTest, ForcedReadKeepsTheRowsItHas) {
     EXPECT_FALSE(disc_.LookUpEnabled());
 }
 
+TEST_F(CdDiscTest, AnotherDiscWithTheSameStatusIsReadAsANewDisc) {
+    // A drive that counts media changes tells a swap at the next tick; one
+    // that does not is asked for its table before the page acts on the disc.
+    for (const bool counts : {true, false}) {
+        SCOPED_TRACE(counts ? "counting drive" : "drive without a count");
+        PLATTER_CFakeDevice drive;
+        drive.countsMediaChanges = counts;
+        drive.ScriptDisc(AudioToc());
+        drive.ScriptStatuses({PLATTER_MEDIA_WRITTEN});
+        CCdDisc disc(&drive);
+        disc.Tick(0);
+        ASSERT_EQ(disc.RowCount(), 3);
+        disc.Row(0)->percent = 40;
+        const std::uint32_t first = disc.DiscId();
+        // Nothing changed: the rows stay as they are.
+        disc.Tick(0);
+        EXPECT_FALSE(disc.FollowSwap());
+        EXPECT_EQ(disc.Row(0)->percent, 40);
+
+        drive.ScriptDisc(MixedToc());
+        if (counts) drive.mediaChanges.fetch_add(1);
+        disc.Tick(0);
+        EXPECT_EQ(disc.RowCount(), counts ? 2 : 3);
+        EXPECT_EQ(disc.FollowSwap(), !counts);
+        ASSERT_EQ(disc.RowCount(), 2);
+        EXPECT_NE(disc.DiscId(), first);
+        EXPECT_EQ(disc.DiscId(), drive.discId);
+        EXPECT_STREQ(disc.Row(0)->info->title, "Track 02");
+        EXPECT_EQ(disc.Row(0)->percent, 0);
+        EXPECT_FALSE(disc.FollowSwap());
+
+        // Taken out while nobody looked: the empty drive.
+        drive.ScriptStatuses({PLATTER_MEDIA_NONE});
+        EXPECT_TRUE(disc.FollowSwap());
+        EXPECT_EQ(disc.State(), kCdStateNone);
+        EXPECT_EQ(disc.RowCount(), 0);
+        EXPECT_TRUE(disc.ShowsMessageRows());
+    }
+}
+
+TEST_F(CdDiscTest, LookUpReadingAnotherDiscReplacesTheOldRows) {
+    drive_.ScriptDisc(AudioToc());
+    TickWith(PLATTER_MEDIA_WRITTEN);
+    disc_.Row(0)->percent = 40;
+    // Swapped between two ticks, then Look Up pressed.
+    drive_.ScriptDisc(MixedToc());
+    disc_.GetRDBID(true);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Track 02", "Track 03"}));
+    EXPECT_EQ(disc_.Row(0)->percent, 0);
+    EXPECT_EQ(disc_.DiscId(), drive_.discId);
+}
+
 // The Enhanced CD correction on a drive whose lengths need it: the CD audio
 // reader reads a generated image of the same disc.
 class CdCorrectionTest : public CdDiscTest {
@@ -198,6 +250,17 @@ TEST_F(CdCorrectionTest, TheReaderIsAskedOnlyWhenTheDriveNeedsIt) {
         ASSERT_EQ(disc.RowCount(), 2);
         EXPECT_EQ(disc.Row(1)->info->lengthMs,
                   drive_.trackTable[1].minutes * 60000 + drive_.trackTable[1].seconds * 1000);
+    }
+    // Asked again whether the disc is the same, the drive keeps the corrected
+    // length (the last disc read needed the correction).
+    {
+        ScriptDriveLength(measured_ + 500);
+        CCdDisc disc(&drive_);
+        drive_.ScriptStatuses({PLATTER_MEDIA_WRITTEN});
+        disc.GetRDBID(false);
+        ASSERT_EQ(drive_.trackTable[1].lengthFrames, measured_);
+        EXPECT_FALSE(disc.FollowSwap());
+        EXPECT_EQ(drive_.trackTable[1].lengthFrames, measured_);
     }
     // A drive that measured its own lengths is believed.
     drive_.lengthsNeedCorrection.store(false);

@@ -144,4 +144,24 @@ TEST(CdRecordRows, TheCacheHoldsOneTitlePerDiscTrackAndGivesThemBack) {
     EXPECT_EQ(Titles(MakeRecordRows(table.data(), 3, fromCache, {})), (std::vector<std::string>{"First", "Third"}));
 }
 
+TEST(CdRecordRows, ADiscWithoutAGenreIsCachedWithoutOneAndShowsThePlaceholderAgain) {
+    // The rows of a disc without titles, typed in by hand.
+    const std::vector<PLATTER_TTrackInfo> table = {Track(), Track()};
+    TCDRows rows = MakeDiscRows(table.data(), 2, 0x08000c03);
+    ASSERT_STREQ(rows[0]->info->genre, kUnknownGenreText);
+    INI_TEntry entry;
+    FillCacheEntry(entry, 0x08000c03, rows, 2);
+    EXPECT_STREQ(entry.category, "");
+    CDiscRecord fromCache;
+    FillRecordFromCache(fromCache, entry);
+    FreeCacheTitles(entry);
+    const TCDRows again = MakeRecordRows(table.data(), 2, fromCache, {});
+    for (const auto& row : again) {
+        EXPECT_STREQ(row->info->genre, kUnknownGenreText);
+        EXPECT_EQ(row->info->genreIndex, kNoGenreIndex);
+    }
+    EXPECT_EQ(CdGenreToStore(kUnknownGenreText), "");
+    EXPECT_EQ(CdGenreToStore("Rock"), "Rock");
+}
+
 }  // namespace

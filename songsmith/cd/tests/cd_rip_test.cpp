@@ -31,6 +31,15 @@ using riptest::CRipLog;
 
 // ---------------------------------------------------------------- names
 
+// The names the rip makes from a track's raw texts.
+std::string BaseName(const TRipNameRules& rules, std::string_view artist, std::string_view album,
+                     std::string_view title, std::int32_t track) {
+    return RipFileBaseName(rules, CleanRipNameTexts(artist, album, title), track);
+}
+std::string FolderName(std::string_view artist, std::string_view album) {
+    return RipArtistFolderName(CleanRipNameTexts(artist, album, ""));
+}
+
 TEST(RipNames, FileNamesFollowTheChosenTextsAndStayApartWithinARip) {
     const TRipNameRules all{true, true, true};
     const TRipNameRules artistOnly{true, false, false};
@@ -56,18 +65,27 @@ TEST(RipNames, FileNamesFollowTheChosenTextsAndStayApartWithinARip) {
         {artistOnly, "", "", "/:*?", 3, "Track 03"},
         {artistOnly, "", "", "   ", 12, "Track 12"},
         {artistOnly, "A", "", "?*", 5, "A - Track 05"},
+        // A run of blanks is one blank, in each part.
+        {all, "AC / DC ", " Live:  At Home", "Back  In\tBlack", 1, "AC DC - Live At Home - 1. Back In Black"},
+        // An artist with nothing left once cleaned is no artist.
+        {all, "..", "", "Song", 2, "Song"},
+        {all, "?", "B", "Song", 2, "B - 2. Song"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(RipFileBaseName(c.rules, c.artist, c.album, c.title, c.track), c.expected);
+        EXPECT_EQ(BaseName(c.rules, c.artist, c.album, c.title, c.track), c.expected);
     }
-    EXPECT_EQ(RipArtistFolderName("A/B", "C:D"), "A B - C D");
-    EXPECT_EQ(RipArtistFolderName("A", ""), "A");
-    EXPECT_EQ(RipArtistFolderName("", "C"), "");
+    EXPECT_EQ(FolderName("A/B", "C:D"), "A B - C D");
+    EXPECT_EQ(FolderName("A", ""), "A");
+    EXPECT_EQ(FolderName("", "C"), "");
+    // The folder and the file name say the artist alike.
+    const TRipNameTexts texts = CleanRipNameTexts("The / Band ", "Live?", "Song");
+    EXPECT_EQ(RipArtistFolderName(texts), "The Band - Live");
+    EXPECT_EQ(RipFileBaseName(artistOnly, texts, 1), "The Band - Song");
 
     CRipNames names;
-    EXPECT_EQ(names.Take("/r/", RipFileBaseName(artistOnly, "", "", "a/b", 1), ".mp3"), "/r/a b.mp3");
-    EXPECT_EQ(names.Take("/r/", RipFileBaseName(artistOnly, "", "", "a:b", 2), ".mp3"), "/r/a b (2).mp3");
+    EXPECT_EQ(names.Take("/r/", BaseName(artistOnly, "", "", "a/b", 1), ".mp3"), "/r/a b.mp3");
+    EXPECT_EQ(names.Take("/r/", BaseName(artistOnly, "", "", "a:b", 2), ".mp3"), "/r/a b (2).mp3");
     EXPECT_EQ(names.Take("/r/", "a b", ".mp3"), "/r/a b (3).mp3");
     EXPECT_EQ(names.Take("/s/", "a b", ".mp3"), "/s/a b.mp3");
 }
@@ -91,7 +109,7 @@ TEST(RipNames, ALongNameIsCutOnACharacterBoundarySoTheWholePathFitsTheLibrarysLi
     for (const auto& c : cases) {
         CRipNames names;
         for (const char* suffix : {"", " (2)"}) {
-            const std::string path = names.Take(c.folder, RipFileBaseName({}, "", "", title, 1), ".mp3");
+            const std::string path = names.Take(c.folder, BaseName({}, "", "", title, 1), ".mp3");
             const std::string name = path.substr(c.folder.size());
             SCOPED_TRACE(path);
             const std::size_t measured = c.wholePath ? path.size() : name.size();
@@ -108,23 +126,23 @@ TEST(RipNames, ALongNameIsCutOnACharacterBoundarySoTheWholePathFitsTheLibrarysLi
     }
     // An artist's subfolder leaves the names their room.
     const std::string ripPath = "/" + std::string(100, 'r') + "/";
-    const std::string folder = RipArtistFolderFitting(ripPath, std::string(300, 'a'), "");
+    const std::string folder = RipArtistFolderFitting(ripPath, CleanRipNameTexts(std::string(300, 'a'), "", ""));
     EXPECT_EQ(ripPath.size() + folder.size() + 1 + kRipNameRoom, kRipPathMax);
-    EXPECT_EQ(RipArtistFolderFitting("/" + std::string(200, 'r') + "/", "A", ""), "");
+    EXPECT_EQ(RipArtistFolderFitting("/" + std::string(200, 'r') + "/", CleanRipNameTexts("A", "", "")), "");
 }
 
 TEST(RipNames, NamesFromTitlesNeverLeaveTheRipFolder) {
     const TRipNameRules artistOnly{true, false, false};
     // Dots at a name's start are dropped: no ".", "..", nor a hidden file.
-    EXPECT_EQ(RipArtistFolderName("..", ""), "");
-    EXPECT_EQ(RipArtistFolderName(".", ""), "");
-    EXPECT_EQ(RipArtistFolderName(". .", "..."), "");
-    EXPECT_EQ(RipArtistFolderName(".hidden", ""), "hidden");
-    EXPECT_EQ(RipArtistFolderName("A.B.", ".."), "A.B. -");
-    EXPECT_EQ(RipFileBaseName(artistOnly, "", "", "..", 2), "Track 02");
-    EXPECT_EQ(RipFileBaseName(artistOnly, "", "", ".", 2), "Track 02");
-    EXPECT_EQ(RipFileBaseName(artistOnly, "", "", ".profile", 2), "profile");
-    EXPECT_EQ(RipFileBaseName(artistOnly, "..", "", "Song", 1), "- Song");
+    EXPECT_EQ(FolderName("..", ""), "");
+    EXPECT_EQ(FolderName(".", ""), "");
+    EXPECT_EQ(FolderName(". .", "..."), "");
+    EXPECT_EQ(FolderName(".hidden", ""), "hidden");
+    EXPECT_EQ(FolderName("A.B.", ".."), "A.B.");
+    EXPECT_EQ(BaseName(artistOnly, "", "", "..", 2), "Track 02");
+    EXPECT_EQ(BaseName(artistOnly, "", "", ".", 2), "Track 02");
+    EXPECT_EQ(BaseName(artistOnly, "", "", ".profile", 2), "profile");
+    EXPECT_EQ(BaseName(artistOnly, "..", "", "Song", 1), "Song");
 }
 
 // ---------------------------------------------------------------- space
@@ -299,11 +317,11 @@ TEST_F(CdRipTest, AnArtistOfDotsRipsIntoTheRipFolderItself) {
         track.info.album[0] = '\0';
     }
     EXPECT_TRUE(RipAll(std::move(tracks)).success);
-    // Nothing lands beside the rip folder; the files are in it.
-    EXPECT_EQ(Files(rips_.Path()),
-              (std::vector<std::string>{"- Three.wav", "- Track 01.wav", "- Two.wav"}));
+    // Nothing lands beside the rip folder; the files are in it, named by
+    // their titles alone.
+    EXPECT_EQ(Files(rips_.Path()), (std::vector<std::string>{"Three.wav", "Track 01.wav", "Two.wav"}));
     const std::filesystem::path parent = std::filesystem::path(rips_.Path()).parent_path();
-    for (const char* name : {"- Three.wav", "- Track 01.wav", "- Two.wav", ".. - Two.wav"})
+    for (const char* name : {"Three.wav", "Track 01.wav", "Two.wav", ".. - Two.wav"})
         EXPECT_FALSE(std::filesystem::exists(parent / name)) << name;
 }
 
@@ -400,8 +418,13 @@ TEST_F(CdRipTest, WithoutTheMediaModuleEveryWmaTrackIsSkippedAndNothingIsLeft) {
     for (const char* row : {"row 0 16 0", "row 1 16 0", "row 2 16 0"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), row), 1) << row;
     EXPECT_TRUE(log_.songs.empty());
-    // Not even the artist's folder holds a file.
-    EXPECT_TRUE(Files(rips_.Path()).empty());
+    // Nothing is left, not even the artist's folder the rip made; a folder
+    // that was there before the rip stays.
+    EXPECT_TRUE(std::filesystem::is_empty(rips_.Path()));
+    std::filesystem::create_directory(rips_.Path() + "/Test Artist - Test Album");
+    log_.Reset();
+    EXPECT_FALSE(RipAll(Tracks()).success);
+    EXPECT_TRUE(std::filesystem::is_directory(rips_.Path() + "/Test Artist - Test Album"));
 }
 
 TEST_F(CdRipTest, ADeadSectorFollowsTheErrorSetting) {

@@ -324,10 +324,10 @@ void CCDTab::OnSetFocus() {
         return;
     }
     if (discTimer_->isActive() || disc_.PlayingIndex() >= 0) return;
-    if (shownBefore_ && prefs_ != nullptr && prefs_->CDDBAutoRetr != 0)
-        disc_.ReReadOnReturn();
-    else if (disc_.State() == kCdStateAudioCd)
-        disc_.EnableLookUp(true);
+    // A disc swapped while another page showed is read as a new disc now,
+    // whether or not titles are looked up by themselves.
+    const bool swapped = shownBefore_ && disc_.FollowSwap();
+    if (!swapped && disc_.State() == kCdStateAudioCd) disc_.EnableLookUp(true);
     shownBefore_ = true;
     discTimer_->start();
 }

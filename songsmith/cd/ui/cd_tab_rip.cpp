@@ -45,6 +45,12 @@ void CCDTab::RipCommand(int row) {
         return;
     }
     if (prefs_ == nullptr || Drive() == nullptr || !disc_.HasTracksToRip()) return;
+    // The rows name the disc they were read from: a disc swapped since is
+    // read as a new disc, and the user rips it once its rows show.
+    if (disc_.FollowSwap()) {
+        Log("CCDTab::WM_COMMAND|IDC_RIP - Another disc is in the drive; it is read instead of ripped");
+        return;
+    }
     disc_.SetStatusText(FormatKeyedText("CDTab_RippingPercent", {0}));
     ripPercent_.store(0);
     StopPlaying();

@@ -151,7 +151,7 @@ TEST(Conv2WmaFile, WriteTagSetsTheSongsAttributesInOrder) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Title", "Title"},         {"Author", "Artist"},       {"WM/AlbumTitle", "Album"},
         {"Description", "Comment"}, {"Copyright", "Copyright"}, {"WM/MCDI", "4"},
-        {"WM/Genre", "(17)"},       {"WM/Year", "1999"},        {"WM/Track", "3"},
+        {"WM/Genre", "Rock"},       {"WM/Year", "1999"},        {"WM/Track", "3"},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(State().flushes, 1);

@@ -13,12 +13,10 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +38,7 @@
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scripted_server.h"
+#include "testsupport/test_gate.h"
 #include "testsupport/widget_png.h"
 #include "titlefetch/site.h"
 #include "tonecore/convert/conv2wave_file.h"
@@ -99,37 +98,18 @@ double Snr(const std::vector<std::int16_t>& source, const std::vector<std::int16
     return 10 * std::log10(signal / std::max(noise, 1e-9));
 }
 
-// Lets the drive read track 2 only once the test has looked at the page.
-class CGate {
-public:
-    void Open() {
-        std::lock_guard<std::mutex> hold(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait_for(hold, testsupport::kHangLimit, [this] { return open_; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
-
 // A WAV converter that writes its first block only once the gate opens:
 // the rip holds still in the middle of a track.
 class CGatedWave : public CConv2WaveFile {
 public:
-    explicit CGatedWave(CGate& gate) : gate_(gate) {}
+    explicit CGatedWave(testsupport::CTestGate& gate) : gate_(gate) {}
     std::int64_t WriteStreamData(const void* pcm, std::int64_t bytes, std::int64_t* accepted) override {
         gate_.Wait();
         return CConv2WaveFile::WriteStreamData(pcm, bytes, accepted);
     }
 
 private:
-    CGate& gate_;
+    testsupport::CTestGate& gate_;
 };
 
 struct TFormatCase {
@@ -186,7 +166,8 @@ TEST_F(CdRipProgramTest, TheMarkedTracksBecomeNamedTaggedSongsInEachFormat) {
           "Test Artist - Test Album - 3. Plain.mp3"}},
         {kRipFormatWma, false, {"Test Artist - a b.wma", "Test Artist - a b (2).wma", "Test Artist - Plain.wma"}},
     };
-    CGate gate;
+    // Track 2's file waits until the test has looked at the page.
+    testsupport::CTestGate gate;
     // The ripped songs joined the session: closing asks to save it.
     ui_.ExpectMessage("Ses_Dirty", IDNO);
     TProgramOptions options = Options();
@@ -313,7 +294,7 @@ TEST_F(CdRipProgramTest, TheMarkedTracksBecomeNamedTaggedSongsInEachFormat) {
         const std::string wmaTags = testsupport::CommandOutput("mutagen-inspect '" + wma + "'");
         for (const std::string& line : {std::string("Title=") + titles[track - 1], std::string("Author=Test Artist"),
                                         std::string("WM/AlbumTitle=Test Album"), std::string("WM/Year=2024"),
-                                        std::string("WM/Genre=(17)"), std::string("WM/Track=") + n + "/3"})
+                                        std::string("WM/Genre=Rock"), std::string("WM/Track=") + n + "/3"})
             EXPECT_NE(wmaTags.find(line), std::string::npos) << line << "\n" << wmaTags;
 
         const std::string pcmPath = home_.File("track" + n + ".raw");
@@ -470,10 +451,8 @@ TEST_F(CdRipProgramTest, ARipWhoseEveryFileFailsIsOneBoxNamingTheCauseAndNoSucce
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
         return line.find("CCDTab::FinishRip - The rip failed") != std::string::npos;
     }));
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(rips_))
-        if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
-    EXPECT_TRUE(files.empty());
+    // Nothing is left in the rip folder, not even the artist's folder.
+    EXPECT_TRUE(std::filesystem::is_empty(rips_));
 }
 
 }  // namespace

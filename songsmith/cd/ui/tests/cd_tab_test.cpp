@@ -415,14 +415,14 @@ TEST_F(CdTabTest, TheListFillsThePageAsItIsResized) {
 
 namespace {
 
-TEST_F(CdTabTest, ComingBackToThePageForgetsADiscThatWasChangedMeanwhile) {
+TEST_F(CdTabTest, ComingBackToThePageReadsADiscThatWasChangedMeanwhile) {
     OpenWithEmptyTrays(1);
     ShowPage(0);
     InsertDisc(0, platter_test::AudioDiscLayout());
     Page(0)->DiscTimerTick();
     Page(0)->Disc().Row(0)->percent = 40;
-    // The disc is read again on return only with the automatic lookup on.
-    prefs_->CDDBAutoRetr = 1;
+    // Whether or not titles are looked up by themselves.
+    prefs_->CDDBAutoRetr = 0;
     QAction* findPage = MenuItem(cmd::kFindPage);
     ASSERT_NE(findPage, nullptr);
 
@@ -434,18 +434,16 @@ TEST_F(CdTabTest, ComingBackToThePageForgetsADiscThatWasChangedMeanwhile) {
     ASSERT_EQ(Rows(0), 3);
     EXPECT_EQ(Page(0)->Disc().Row(0)->percent, 40);
 
-    // Another disc: the old rows go, and the next tick reads the new one.
+    // Another disc, laid over the first with no tick between: it is read as
+    // a new disc as the page shows, before any tick.
     findPage->trigger();
     Settle();
-    TakeDiscOut(0);
     InsertDisc(0, platter_test::MixedModeLayout());
     ShowPage(0);
-    EXPECT_EQ(Rows(0), 0);
-    EXPECT_EQ(Page(0)->Disc().State(), kCdStateNone);
-    EXPECT_TRUE(Page(0)->DiscTimerRunning());
-    prefs_->CDDBAutoRetr = 0;
-    Page(0)->DiscTimerTick();
     EXPECT_EQ(Rows(0), 2);
+    EXPECT_EQ(Page(0)->Disc().State(), kCdStateAudioCd);
+    EXPECT_EQ(Page(0)->Disc().Row(0)->percent, 0);
+    EXPECT_TRUE(Page(0)->DiscTimerRunning());
 }
 
 TEST_F(CdTabTest, DamagedImagesShowTheBlankDiscRows) {

@@ -13,11 +13,9 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/cd/cd_page_services.h"
 #include "songsmith/cd/cddb_sites.h"
+#include "songsmith/cd/tests/cached_titles.h"
 #include "songsmith/app/command_ids.h"
 #include "songsmith/app/keyed_format.h"
 #include "songsmith/burner/tests/fixed_burn_status.h"
@@ -41,6 +40,7 @@
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scripted_server.h"
+#include "testsupport/test_gate.h"
 #include "testsupport/widget_png.h"
 #include "titlefetch/titlefetch.h"
 
@@ -77,25 +77,6 @@ int Count(const std::vector<std::string>& requests, const char* text) {
     for (const std::string& request : requests) count += Has(request, text) ? 1 : 0;
     return count;
 }
-
-// Lets a server's answer wait until the test opens the gate.
-class CGate {
-public:
-    void Open() {
-        std::lock_guard guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock guard(lock_);
-        changed_.wait_for(guard, testsupport::kHangLimit, [this] { return open_; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 class CdTitleLookupTest : public MainWindowFixture {
 protected:
@@ -187,12 +168,7 @@ protected:
     bool LookUpEnabled() const { return FindControl<QPushButton>(Page()->Window(), kCdLookUpId)->isEnabled(); }
     // The cache's titles for the disc; empty when it holds none.
     std::vector<std::string> CachedTitles(std::uint32_t discId = kDiscId) {
-        std::vector<std::string> titles;
-        INI_TEntry* entry = titlefetch_.GetCDPlayerINIEntry(discId);
-        if (entry == nullptr) return titles;
-        for (const CCOMString* title : entry->trackTitles) titles.emplace_back(title->GetString());
-        titlefetch_.DeallocINIEntry(entry);
-        return titles;
+        return cdtest::CachedTitles(titlefetch_, discId);
     }
 
     CFixedBurnStatus driveState_;
@@ -379,10 +355,14 @@ TEST_F(CdTitleLookupTest, FailedStepsAreTriedThreeTimesThenReportedByTheirCode) 
          "CDTab_LookupFailedTitle", "cmd=cddb+query+"},
         {"stall", false, "", "", "CDTab_OtherRDB", IDOK, "CDTab_LookupFailedTitle", "cmd=cddb+query+"},
         {"record refused", false, Http("200 rock 08000c03 The Artist / The Album\r\n"),
-         "HTTP/1.1 503 Service Unavailable\r\n\r\n<html>busy</html>\r\n", "CDTab_RefusedRDB", IDNO,
+         "HTTP/1.1 403 Forbidden\r\n\r\n<html>not for you</html>\r\n", "CDTab_RefusedRDB", IDNO,
+         "CDTab_RetrieveFailedTitle", "cmd=cddb+read+"},
+        // An HTTP 5xx is the server's trouble, as CDDB's 530 is.
+        {"record busy", false, Http("200 rock 08000c03 The Artist / The Album\r\n"),
+         "HTTP/1.1 503 Service Unavailable\r\n\r\n<html>busy</html>\r\n", "CDTab_ServerErrorRDB", IDOK,
          "CDTab_RetrieveFailedTitle", "cmd=cddb+read+"},
         {"http 500 without a body", false, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", "",
-         "CDTab_RefusedRDB", IDNO, "CDTab_LookupFailedTitle", "cmd=cddb+query+"},
+         "CDTab_ServerErrorRDB", IDOK, "CDTab_LookupFailedTitle", "cmd=cddb+query+"},
         {"server error", false, Http("530 Server error, server CPU load too high\r\n"), "", "CDTab_ServerErrorRDB",
          IDOK, "CDTab_LookupFailedTitle", "cmd=cddb+query+"},
         {"no final period", false,
@@ -460,8 +440,8 @@ TEST_F(CdTitleLookupTest, AnswersArrivingDuringARipOrAfterTheDiscWentAreDropped)
     // time out meanwhile, however slowly the machine runs. The third is the
     // record of the lookup the disc's return starts.
     titlefetch_.SetTimeout(30000);
-    std::vector<std::unique_ptr<CGate>> readGates;
-    for (int i = 0; i < 3; ++i) readGates.push_back(std::make_unique<CGate>());
+    std::vector<std::unique_ptr<testsupport::CTestGate>> readGates;
+    for (int i = 0; i < 3; ++i) readGates.push_back(std::make_unique<testsupport::CTestGate>());
     std::atomic<int> reads{0};
     Serve([&](const std::string& request) {
         if (Has(request, "cmd=cddb+query+"))
@@ -558,7 +538,8 @@ TEST_F(CdTitleLookupTest, AMatchChosenAfterTheDiscWasSwappedIsNotRead) {
     Tick();
     testsupport::WhenModalShown([&](QWidget* modal) {
         EXPECT_EQ(modal->objectName(), QString::number(CSelectDiscDlg::kDialogId));
-        SwapForTheOtherDisc();
+        // Laid over the first disc; no tick of the disc timer sees it.
+        InsertOtherDisc();
         FindControl<QListWidget>(modal, CSelectDiscDlg::kList)->setCurrentRow(1);
         testsupport::ClickControl(modal, 1);
     });
