@@ -48,7 +48,7 @@ std::string YearText(int year) {
     return text;
 }
 
-int YearFromText(std::string_view text) {
+int YearFromListText(std::string_view text) {
     // atoi's reading, without its overflow: leading blanks, a sign, digits.
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;

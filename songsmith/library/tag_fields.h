@@ -46,9 +46,10 @@ std::string_view FieldText(const char (&field)[N]) {
 
 // A year as the year list writes its lines ("%d"), and its integer value
 // read back from a list's text as the C library reads it (0 for a text that
-// does not begin with a number).
+// does not begin with a number). Not the engine's YearFromText, which reads
+// a tag's year and takes only 1000 to 3000.
 std::string YearText(int year);
-int YearFromText(std::string_view text);
+int YearFromListText(std::string_view text);
 
 // A song's length as minutes and seconds, "%d:%02d".
 std::string SongLengthText(std::int32_t lengthMs);

@@ -219,7 +219,7 @@ void ShowYear(QComboBox* list, int year) {
 int ReadYear(const QComboBox* list) {
     if (list == nullptr) return 0;
     const QString text = list->currentIndex() >= 0 ? list->currentText() : list->placeholderText();
-    return YearFromText(text.toStdString());
+    return YearFromListText(text.toStdString());
 }
 
 void ShowGenreNumber(QComboBox* list, int number, std::string_view otherText) {

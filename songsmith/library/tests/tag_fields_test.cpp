@@ -73,7 +73,7 @@ TEST(TagFields, TrimsBlanksAndReadsYearsAsTheListShowsThem) {
         int year;
     } years[] = {{"2015", 2015}, {"1850", 1850}, {"", 0},    {" 1999", 1999},
                  {"19x", 19},    {"abc", 0},     {"-5", -5}, {"99999999999", 0}};
-    for (const auto& y : years) EXPECT_EQ(YearFromText(y.text), y.year) << y.text;
+    for (const auto& y : years) EXPECT_EQ(YearFromListText(y.text), y.year) << y.text;
     EXPECT_EQ(YearText(2015), "2015");
 
     std::tm local{};
