@@ -171,10 +171,12 @@ private:
     void HoldList();
     void ReleaseList();
     void LetScrollBarGo();
+    // The box's text as a search takes it (cut to the longest text kept).
+    std::string BoxText() const;
     void QueueFoundSong(TAppMessage& message);
+    int ArrivedRows() const;
     void StopListing();
     void FlushFoundSongs();
-    bool MakeFoundRow(TFoundSong& found, TFoundRow& row);
     void WidenColumns();
     int VisibleRows() const;
     void ShowPlaceholder(bool on);
@@ -194,7 +196,8 @@ private:
     CPreferences* prefs_;
     CFindSearch search_;
     std::unique_ptr<CFoundRowsModel> model_;
-    TFoundSongs arrived_;
+    // Rows posted by the workers, listed at the event loop's next turn.
+    std::vector<TFoundBatch> arrived_;
     bool flushQueued_ = false;
     // Rows are listed from a search's start until it is stopped.
     bool listing_ = false;

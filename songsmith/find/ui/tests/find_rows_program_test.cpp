@@ -34,6 +34,7 @@
 #include "songsmith/find/find_menu.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/track_list.h"
+#include "songsmith/library/genre_table.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_list_view.h"
 #include "songsmith/find/ui/find_rows_model.h"
@@ -164,7 +165,7 @@ protected:
     static const TFoundRow& Row(CProgram& program, int row) {
         return Page(program)->Model().Rows()[static_cast<std::size_t>(row)];
     }
-    static std::string Path(CProgram& program, int row) { return Row(program, row).entry.path; }
+    static std::string Path(CProgram& program, int row) { return Row(program, row).Path(); }
     static bool InSession(CProgram& program, const char* path) { return program.trackList.FindByPath(path) >= 0; }
     static std::string PlayerPath(CProgram& program) {
         std::string path;
@@ -375,11 +376,11 @@ TEST_F(FindRowsProgramTest, LibraryCommandsTagEditsAndThePlayersNextSong) {
         CLibNode* song = library->Nodes().FindSongByPath(paths_[8].c_str());
         ASSERT_NE(song, nullptr);
         library->ChangeSongTag(song, "New Artist", "New Album", "Renamed Tune", nullptr, 1999, 17, true, true);
-        EXPECT_STREQ(Row(program, 8).entry.musicInfo.title, "Renamed Tune");
-        EXPECT_STREQ(Row(program, 8).entry.musicInfo.artist, "New Artist");
-        EXPECT_STREQ(Row(program, 8).entry.musicInfo.album, "New Album");
-        EXPECT_EQ(Row(program, 8).entry.musicInfo.genreIndex, 17);
-        EXPECT_EQ(Row(program, 8).entry.musicInfo.year, 1999);
+        EXPECT_STREQ(Row(program, 8).Title(), "Renamed Tune");
+        EXPECT_STREQ(Row(program, 8).Artist(), "New Artist");
+        EXPECT_STREQ(Row(program, 8).Album(), "New Album");
+        EXPECT_EQ(Row(program, 8).genre, 17);
+        EXPECT_EQ(FindColumnText(Row(program, 8), 6), GenreTableName(17));
 
         // Delete from the library: the song goes to the library's trash and
         // its row from the list.
