@@ -200,11 +200,11 @@ QWidget* CLibraryTab::BuildWindow(QWidget* parent) {
                      [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
     QObject::connect(tree_, &QTreeWidget::currentItemChanged, page, [this](QTreeWidgetItem* item) {
         if (populating_ || item == nullptr) return;
-        clicked_ = TLibRow{NodeOfItem(item), IsGenreRow(item)};
+        SetClickedRow(TLibRow{NodeOfItem(item), IsGenreRow(item)});
     });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tree_, &QWidget::customContextMenuRequested, page, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = tree_->itemAt(at)) clicked_ = TLibRow{NodeOfItem(item), IsGenreRow(item)};
+        if (QTreeWidgetItem* item = tree_->itemAt(at)) SetClickedRow(TLibRow{NodeOfItem(item), IsGenreRow(item)});
         MakeContextMenu()->exec(tree_->viewport()->mapToGlobal(at));
     });
     treeView_ = new CLibTreeView(*this, *tree_);
@@ -446,7 +446,7 @@ void CLibraryTab::PostCleanLibrary() {
 void CLibraryTab::LocateSongByPath(const char* path) {
     CLibNode* node = path != nullptr ? nodes_.FindSongByPath(path) : nullptr;
     if (node == nullptr) return;
-    clicked_ = TLibRow{node, false};
+    SetClickedRow(TLibRow{node, false});
     if (QTreeWidgetItem* item = EnsureRow(clicked_)) {
         tree_->setCurrentItem(item);
         tree_->scrollToItem(item);

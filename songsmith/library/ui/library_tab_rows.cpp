@@ -271,6 +271,24 @@ void CLibraryTab::RedrawRows(CLibNode* node) {
     if (node == nullptr) return;
     for (void* row : {node->treeItem, node->genreTreeItem})
         if (row != nullptr) UpdateItem(static_cast<QTreeWidgetItem*>(row));
+    RedrawLines(node);
+}
+
+void CLibraryTab::RedrawLines(const CLibNode* node) {
+    if (node == nullptr || tree_ == nullptr) return;
+    QWidget* viewport = tree_->viewport();
+    for (void* row : {node->treeItem, node->genreTreeItem}) {
+        if (row == nullptr) continue;
+        const QRect cell = tree_->visualItemRect(static_cast<QTreeWidgetItem*>(row));
+        if (!cell.isEmpty()) viewport->update(QRect(0, cell.y(), viewport->width(), cell.height()));
+    }
+}
+
+void CLibraryTab::SetClickedRow(TLibRow row) {
+    const TLibRow before = clicked_;
+    clicked_ = row;
+    if (before.node != row.node) RedrawLines(before.node);
+    RedrawLines(row.node);
 }
 
 void CLibraryTab::OnItemExpanded(QTreeWidgetItem* item, bool expanded) {

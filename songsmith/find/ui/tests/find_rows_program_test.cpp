@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ class FindRowsProgramTest : public ProgramFixture {
 protected:
     FindRowsProgramTest() { fs::create_directories(library_); }
 
-    // The library of songs, stored before the program starts.
-    void SeedLibrary(const std::vector<TSongPlan>& songs) {
+    // The library of songs, stored before the program starts, with the
+    // preferences an earlier run left (import after a search as given).
+    void SeedLibrary(const std::vector<TSongPlan>& songs, bool importAfterSearch = true) {
         SVTENG_CSongvault store;
         SGSMarovelle description;
         ASSERT_TRUE(store.Initialize(&description, library_.c_str()));
@@ -89,6 +91,7 @@ protected:
         ASSERT_TRUE(store.Shutdown(library_.c_str()));
         CPreferences prefs;
         prefs.bWarnAboutIncompleteSongs = 0;
+        prefs.importAfterSearch = importAfterSearch ? 1 : 0;
         std::snprintf(prefs.LibraryPath, sizeof prefs.LibraryPath, "%s", library_.c_str());
         StorePreferences(prefs);
     }
@@ -434,6 +437,102 @@ TEST_F(FindRowsProgramTest, LibraryCommandsTagEditsAndThePlayersNextSong) {
         EXPECT_TRUE(page->PlayNextSong(true, paths_[13].c_str(), true));
         ASSERT_TRUE(WaitFor([&] { return PlayerPath(program) == paths_[12]; }));
         program.player.Stop();
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A key pressed and let go on the main window, delivered as the window
+// system delivers it: to whichever control has the keyboard focus.
+void PressKey(CProgram& program, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(program.mainWindow.Window()->windowHandle(), key, modifiers);
+}
+
+void TypeKeys(CProgram& program, const std::string& text) {
+    for (const char c : text) QTest::keyClick(program.mainWindow.Window()->windowHandle(), c);
+}
+
+TEST_F(FindRowsProgramTest, KeysTypedWhileASearchListsGoToTheBoxAndEnterSearchesWhatTheyTyped) {
+    // 60 songs with "co" in their titles, more than a page; three named for
+    // the later words.
+    std::vector<TSongPlan> songs;
+    for (int i = 0; i < 60; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Cozy Tune %02d", i);
+        songs.push_back({title});
+    }
+    songs.push_back({"Cobalt Sky"});
+    songs.push_back({"Cobra Road Trip"});
+    songs.push_back({"Road Trip Home"});
+    // The search for new songs is off, as the user left it.
+    SeedLibrary(songs, false);
+    bool ran = false;
+    RunProgram([&](CProgram& program) {
+        ASSERT_NO_FATAL_FAILURE(ShowFindPage(program));
+        CFindTab* page = Page(program);
+        auto* edit = page->Window()->findChild<QLineEdit*>(QString::number(kFindEditId));
+        auto* importBox = page->Window()->findChild<QCheckBox*>(QString::number(kFindImportBoxId));
+        ASSERT_FALSE(importBox->isChecked());
+        QWidget* window = program.mainWindow.Window();
+        window->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(edit->hasFocus());
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
+        PressKey(program, Qt::Key_Delete);
+
+        // Each search lists its first page and is held there: the next keys
+        // come while it lists.
+        page->Search().HoldListingForTesting(true);
+        const auto listingFirstPage = [&] {
+            return WaitFor([&] { return page->Model().rowCount() > 0; }) && page->IsSearching() &&
+                   page->GetSongCount() < 60;
+        };
+        TypeKeys(program, "c");
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        TypeKeys(program, "o");
+        EXPECT_EQ(edit->text(), "co") << "the key went to the box";
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        TypeKeys(program, "b");
+        PressKey(program, Qt::Key_Return);
+        // Two songs: the search ends with its first page, the text selected.
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        EXPECT_EQ(page->GetSongCount(), 2);
+        EXPECT_EQ(edit->selectedText(), "cob");
+        // The next words replace it; their space lands in the box too.
+        TypeKeys(program, "road trip");
+        EXPECT_EQ(edit->text(), "road trip");
+        EXPECT_FALSE(importBox->isChecked()) << "the space went elsewhere";
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        std::set<std::string> found;
+        for (int row = 0; row < page->GetSongCount(); ++row) found.insert(Path(program, row));
+        EXPECT_EQ(found, (std::set<std::string>{paths_[61], paths_[62]}));
+
+        // A new text while a search lists ended that search and started one
+        // for the box's text, every key kept; nothing else took a key.
+        TypeKeys(program, "c");
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        testsupport::SaveWidgetPng(window, "find_tab_typing_while_listing");
+        // Enter on the text being searched stops the search.
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        EXPECT_LT(page->GetSongCount(), 60) << "stopped where it was";
+        page->Search().HoldListingForTesting(false);
+        EXPECT_FALSE(importBox->isChecked());
+        EXPECT_EQ(program.prefs.importAfterSearch, 0);
+        const std::vector<std::string> logged = LoggedTexts();
+        EXPECT_TRUE(InOrder(logged, {"CFindTab::_OnSearch - Starting search for criteria 'c'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'co'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'cob'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'road trip'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'c'",
+                                     "CFindTab::WM_COMMAND|IDC_FIND - Stopping search"}));
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "CFindTab::WM_FIND_FINISHED - Starting library import"),
+                  0);
         ran = true;
     });
     EXPECT_TRUE(ran);
