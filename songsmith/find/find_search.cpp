@@ -39,6 +39,13 @@ CFindSearch::~CFindSearch() {
     KillImportThread();
 }
 
+void CFindSearch::PrepareStore(SVTENG_CSongvault* store) {
+    if (store == nullptr || prepareThread_.joinable()) return;
+    startThread(prepareThread_, [store] {
+        if (!store->PrepareTextSearch()) Log("CFindTab::PrepareStore - The text search was not prepared");
+    });
+}
+
 bool CFindSearch::StartSearch(SVTENG_CSongvault* store, std::string text, CQueryList query,
                               const std::function<void()>& meanwhile) {
     KillSearchThread();
@@ -79,6 +86,7 @@ void CFindSearch::KillSearchThread() {
     changed_.notify_all();
     // Joined outside the lock: the worker takes it on its way out.
     if (searchThread_.joinable()) searchThread_.join();
+    if (prepareThread_.joinable()) prepareThread_.join();
 }
 
 void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const CQueryList& query) {

@@ -67,8 +67,16 @@ public:
     bool StartSearch(SVTENG_CSongvault* store, std::string text, CQueryList query = {},
                      const std::function<void()>& meanwhile = {});
     bool SearchRunning() const;
-    // Clears the search worker's run flag and joins it.
+    // Clears the search worker's run flag and joins it (and the store's
+    // preparation, below).
     void KillSearchThread();
+
+    // Has the store make its text search's copy of the songs on a thread of
+    // its own, so that the first search does not wait for it (the copy of a
+    // large library takes a good part of a second). A search that starts
+    // meanwhile waits for the preparation, which is what it would otherwise
+    // do itself first.
+    void PrepareStore(SVTENG_CSongvault* store);
 
     // Starts the import feed and returns once it runs; false when it could
     // not start.
@@ -136,4 +144,5 @@ private:
     std::deque<TSVT_Song> importQueue_;
     std::thread searchThread_;
     std::thread importThread_;
+    std::thread prepareThread_;
 };

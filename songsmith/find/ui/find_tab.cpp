@@ -101,6 +101,9 @@ bool CFindTab::Create(QWidget* parent, int x, int y, int width, int height) {
     if (!CreatePage(parent, [this](QWidget* owner) { return BuildWindow(owner); }, x, y, width, height))
         return false;
     SetAppWindowReceiver(EAppWindow::kFindTab, receiver_->Id());
+    // Once the program runs, the store makes its copy for the text search
+    // meanwhile, so that the first search answers at once.
+    QTimer::singleShot(0, receiver_, [this] { search_.PrepareStore(Store()); });
     return true;
 }
 
