@@ -1,5 +1,8 @@
 #include "songsmith/find/found_row.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -13,6 +16,9 @@ namespace {
 // then fit 16 bits.
 constexpr std::size_t kLongestPath = PATH_MAX - 1;
 constexpr std::size_t kLongestText = 1023;
+// The blocks the texts of a list are kept in: a megabyte holds the texts of
+// some thousands of rows, and is worth a block of the system's own.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 static_assert(kLongestPath + 3 * (kLongestText + 1) + 1 <= 0xFFFF);
 
 // text cut to at most limit bytes, not inside a UTF-8 character.
@@ -53,6 +59,7 @@ TFoundBatch MakeFoundBatch(std::span<const TFoundFacts> facts) {
         for (std::string_view text : TextsOf(song)) bytes += text.size() + 1;
     TFoundBatch batch;
     batch.texts = std::make_unique<char[]>(bytes > 0 ? bytes : 1);
+    batch.textBytes = bytes;
     batch.rows.reserve(facts.size());
     char* out = batch.texts.get();
     for (const TFoundFacts& song : facts) {
@@ -82,4 +89,42 @@ TFoundBatch MakeFoundBatch(std::span<const TFoundFacts> facts) {
         row.unusable = song.size < kSmallestUsableSong;
     }
     return batch;
+}
+
+void CFoundTexts::Take(TFoundBatch& batch) {
+    if (batch.textBytes == 0 || batch.rows.empty()) {
+        batch.texts.reset();
+        return;
+    }
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < batch.textBytes) {
+        const std::size_t size = std::max(kBlockBytes, batch.textBytes);
+        void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Without a block of its own the batch keeps its texts where they
+        // are; they go back with the allocator's other memory.
+        if (data == MAP_FAILED) {
+            leftOver_.push_back(std::move(batch.texts));
+            return;
+        }
+        blocks_.push_back({static_cast<char*>(data), size, 0});
+    }
+    TBlock& block = blocks_.back();
+    char* copy = block.data + block.used;
+    const char* from = batch.texts.get();
+    std::memcpy(copy, from, batch.textBytes);
+    block.used += batch.textBytes;
+    for (TFoundRow& row : batch.rows) row.texts = copy + (row.texts - from);
+    batch.texts.reset();
+}
+
+void CFoundTexts::Clear() {
+    for (const TBlock& block : blocks_) munmap(block.data, block.size);
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    leftOver_.clear();
+}
+
+std::size_t CFoundTexts::Bytes() const {
+    std::size_t bytes = 0;
+    for (const TBlock& block : blocks_) bytes += block.size;
+    return bytes;
 }

@@ -67,6 +67,36 @@ struct TFoundRow {
 struct TFoundBatch {
     std::vector<TFoundRow> rows;
     std::unique_ptr<char[]> texts;
+    std::size_t textBytes = 0;
+};
+
+// The texts of a list's rows, kept in large blocks of memory taken from the
+// system and given straight back to it when the list is emptied: a result
+// of a million rows holds some hundred megabytes of texts, which the
+// allocator would otherwise keep for the process after the rows are gone.
+class CFoundTexts {
+public:
+    CFoundTexts() = default;
+    ~CFoundTexts() { Clear(); }
+    CFoundTexts(const CFoundTexts&) = delete;
+    CFoundTexts& operator=(const CFoundTexts&) = delete;
+
+    // Copies the batch's texts in and points its rows at the copies; the
+    // batch's own block is freed.
+    void Take(TFoundBatch& batch);
+    // Gives every block back; the rows that pointed into them must be gone.
+    void Clear();
+    std::size_t Bytes() const;
+
+private:
+    struct TBlock {
+        char* data;
+        std::size_t size;
+        std::size_t used;
+    };
+    std::vector<TBlock> blocks_;
+    // Batches that found no block: their texts stay in their own.
+    std::vector<std::unique_ptr<char[]>> leftOver_;
 };
 
 // One row for each of facts, in their order. Each text is cut on a

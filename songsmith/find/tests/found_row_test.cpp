@@ -57,6 +57,33 @@ TEST(FoundRowTest, ABatchKeepsEveryRowsTextsAndNumbers) {
     EXPECT_STREQ(blank.FormatText(), "");
 }
 
+TEST(FoundRowTest, AListsTextsMoveIntoItsBlocksAndStayReadable) {
+    CFoundTexts texts;
+    std::vector<TFoundRow> rows;
+    // Batches of rows fill several blocks; a batch larger than a block (its
+    // paths as long as the system allows) gets one of its own.
+    const std::string longPath = "/" + std::string(PATH_MAX - 2, 'q');
+    for (int b = 0; b < 40; ++b) {
+        std::vector<std::string> titles;
+        std::vector<TFoundFacts> facts(250);
+        for (int i = 0; i < 250; ++i) titles.push_back("Title " + std::to_string(b * 250 + i) + std::string(60, 't'));
+        for (int i = 0; i < 250; ++i) facts[i] = {.path = b == 7 ? std::string_view(longPath) : "/m/x.mp3",
+                                                  .title = titles[i]};
+        TFoundBatch batch = MakeFoundBatch(facts);
+        texts.Take(batch);
+        EXPECT_EQ(batch.texts, nullptr);
+        rows.insert(rows.end(), batch.rows.begin(), batch.rows.end());
+    }
+    EXPECT_GE(texts.Bytes(), std::size_t{2} << 20);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(std::string(rows[i].Title()), "Title " + std::to_string(i) + std::string(60, 't'));
+        ASSERT_EQ(std::string(rows[i].Path()), i / 250 == 7 ? longPath : "/m/x.mp3");
+    }
+    rows.clear();
+    texts.Clear();
+    EXPECT_EQ(texts.Bytes(), 0u);
+}
+
 TEST(FoundRowTest, AnEntrysFactsAreItsColumnTexts) {
     CSongEntry entry;
     std::snprintf(entry.path, sizeof entry.path, "%s", "/m/c.mp3");

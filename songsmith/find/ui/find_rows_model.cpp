@@ -55,8 +55,8 @@ void CFoundRowsModel::Append(std::vector<TFoundBatch> batches) {
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(count) - 1);
     for (TFoundBatch& batch : batches) {
+        texts_.Take(batch);
         rows_.insert(rows_.end(), batch.rows.begin(), batch.rows.end());
-        texts_.push_back(std::move(batch.texts));
     }
     endInsertRows();
 }
@@ -64,6 +64,7 @@ void CFoundRowsModel::Append(std::vector<TFoundBatch> batches) {
 void CFoundRowsModel::SetRowFacts(int row, const TFoundFacts& facts) {
     if (placeholder_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
     TFoundBatch made = MakeFoundBatch({&facts, 1});
+    texts_.Take(made);
     TFoundRow& kept = rows_[static_cast<std::size_t>(row)];
     const TFoundRow& fresh = made.rows.front();
     kept.texts = fresh.texts;
@@ -73,7 +74,6 @@ void CFoundRowsModel::SetRowFacts(int row, const TFoundFacts& facts) {
     kept.formatAt = fresh.formatAt;
     kept.genre = fresh.genre;
     // The row's old texts stay in their block until the list is cleared.
-    texts_.push_back(std::move(made.texts));
     RowChanged(row);
 }
 
@@ -82,7 +82,7 @@ void CFoundRowsModel::Clear() {
     // Swapped out rather than cleared, so that the memory of a large result
     // goes back with it.
     std::vector<TFoundRow>().swap(rows_);
-    std::vector<std::unique_ptr<char[]>>().swap(texts_);
+    texts_.Clear();
     placeholder_ = false;
     playingSerial_ = -1;
     endResetModel();

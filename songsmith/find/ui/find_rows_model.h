@@ -53,7 +53,7 @@ public:
 private:
     std::vector<TFoundRow> rows_;
     // The blocks the rows' texts lie in.
-    std::vector<std::unique_ptr<char[]>> texts_;
+    CFoundTexts texts_;
     bool placeholder_ = false;
     long playingSerial_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "songsmith/find/ui/find_tab.h"
 
+#include <malloc.h>
 #include <strings.h>
 
 #include <QAction>
@@ -101,9 +102,9 @@ bool CFindTab::Create(QWidget* parent, int x, int y, int width, int height) {
     if (!CreatePage(parent, [this](QWidget* owner) { return BuildWindow(owner); }, x, y, width, height))
         return false;
     SetAppWindowReceiver(EAppWindow::kFindTab, receiver_->Id());
-    // Once the program runs, the store makes its copy for the text search
-    // meanwhile, so that the first search answers at once.
-    QTimer::singleShot(0, receiver_, [this] { search_.PrepareStore(Store()); });
+    // The store makes its copy for the text search meanwhile (while the
+    // rest of the program starts), so that the first search answers at once.
+    search_.PrepareStore(Store());
     return true;
 }
 
@@ -408,6 +409,9 @@ int CFindTab::VisibleRows() const {
 
 void CFindTab::ClearResults() {
     Lock();
+    // The memory of a large result goes back to the system once the search
+    // that replaced it has ended (see EndSearch).
+    if (model_->Rows().size() >= kLargeResultRows) giveBackMemory_ = true;
     model_->Clear();
     arrived_.clear();
     foundCount_ = 0;
@@ -611,15 +615,26 @@ void CFindTab::EndSearch() {
     ShowCount();
     SetFindImage(kFindImage);
     edit_->setEnabled(true);
-    if (QApplication::activeWindow() == edit_->window()) edit_->setFocus();
-    // The searched text is selected, so that typing replaces it; text typed
-    // while the search looked for new songs is kept as it is, the cursor
-    // where the user left it.
-    if (!edit_->isModified()) edit_->selectAll();
+    // Keys that went elsewhere meanwhile (a click into the list, say) come
+    // back to the box, its searched text selected so that typing replaces
+    // it. A box that kept the keys is left as the user has it: its text
+    // selected at the moment the search happens to end would make the next
+    // key replace the words typed before it.
+    if (QApplication::activeWindow() == edit_->window() && !edit_->hasFocus()) {
+        edit_->setFocus();
+        if (!edit_->isModified()) edit_->selectAll();
+    }
     statusTimer_->stop();
     Lock();
     searching_ = false;
     Unlock();
+    if (giveBackMemory_) {
+        // The allocator keeps what a large result freed for the process;
+        // trimmed now, while the user reads the new result, it costs a
+        // millisecond or two for a hundred thousand rows.
+        giveBackMemory_ = false;
+        malloc_trim(0);
+    }
 }
 
 void CFindTab::ShowCount() {

@@ -56,6 +56,8 @@ inline constexpr int kListHoldMs = 100;
 // The page command that opens the Advanced Find dialog (nothing in the
 // program sends it yet).
 inline constexpr int kAdvancedFindCommand = 1267;
+// A cleared result of this many rows gives its memory back to the system.
+inline constexpr std::size_t kLargeResultRows = 10000;
 // Longest search text in characters.
 inline constexpr int kSearchTextMax = 512;
 
@@ -222,6 +224,8 @@ private:
     QPointer<QTimer> statusTimer_;
     QPointer<QTimer> listHoldTimer_;
     bool holdingScrollBar_ = false;
+    // A large result was cleared: its memory goes back when the search ends.
+    bool giveBackMemory_ = false;
     QPointer<CAppMessageReceiver> receiver_;
     TFindSortOrder sortOrder_;
     // The hot and the clicked row by their entries' serials, so that they

@@ -497,11 +497,14 @@ TEST_F(FindRowsProgramTest, KeysTypedWhileASearchListsGoToTheBoxAndEnterSearches
         ASSERT_TRUE(listingFirstPage());
         TypeKeys(program, "b");
         PressKey(program, Qt::Key_Return);
-        // Two songs: the search ends with its first page, the text selected.
+        // Two songs: the search ends with its first page. The box kept the
+        // keys, so the text stays as typed, the cursor at its end.
         ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
         EXPECT_EQ(page->GetSongCount(), 2);
-        EXPECT_EQ(edit->selectedText(), "cob");
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(edit->cursorPosition(), 3);
         // The next words replace it; their space lands in the box too.
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
         TypeKeys(program, "road trip");
         EXPECT_EQ(edit->text(), "road trip");
         EXPECT_FALSE(importBox->isChecked()) << "the space went elsewhere";
@@ -513,6 +516,7 @@ TEST_F(FindRowsProgramTest, KeysTypedWhileASearchListsGoToTheBoxAndEnterSearches
 
         // A new text while a search lists ended that search and started one
         // for the box's text, every key kept; nothing else took a key.
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
         TypeKeys(program, "c");
         PressKey(program, Qt::Key_Return);
         ASSERT_TRUE(listingFirstPage());
@@ -521,7 +525,18 @@ TEST_F(FindRowsProgramTest, KeysTypedWhileASearchListsGoToTheBoxAndEnterSearches
         PressKey(program, Qt::Key_Return);
         ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
         EXPECT_LT(page->GetSongCount(), 60) << "stopped where it was";
+        // A search that ends while the keys are elsewhere gives them back to
+        // the box with its text selected.
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(program, "cozy");
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        List(program).setFocus();
         page->Search().HoldListingForTesting(false);
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        EXPECT_EQ(page->GetSongCount(), 60);
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), "cozy");
         EXPECT_FALSE(importBox->isChecked());
         EXPECT_EQ(program.prefs.importAfterSearch, 0);
         const std::vector<std::string> logged = LoggedTexts();
