@@ -35,45 +35,20 @@
 #include <thread>
 #include <vector>
 
-#include "platform/last_error.h"
-#include "platform/registry_store.h"
+#include "songsmith/app/bench/bench_program.h"
 #include "songsmith/app/bench/window_input.h"
 #include "songsmith/app/ui/program.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
-#include "songsmith/prefs/ui/tests/earlier_run_preferences.h"
 #include "songvault/bench/generated_store.h"
 #include "songvault/songvault.h"
-#include "testsupport/tiny_wav.h"
 
 namespace {
 
 using namespace bench_input;
+using namespace bench_program;
 using namespace generated_store;
-
-bool WriteWav(const std::string& path, std::uint32_t frames) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const std::string bytes = testsupport::TinyWavBytes(frames);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-// The preferences an earlier run left in home: the library in folder, the
-// search for new songs off.
-bool StoreEarlierRun(const std::string& home, const std::string& library) {
-    qputenv("SONGSMITH_HOME", QByteArray::fromStdString(home));
-    RegistryStoreSetFolder("");
-    CPreferences prefs;
-    AsAnEarlierRunLeftThem(prefs);
-    prefs.importAfterSearch = 0;
-    std::snprintf(prefs.LibraryPath, sizeof prefs.LibraryPath, "%s", library.c_str());
-    prefs.Save(HKEY_CURRENT_USER);
-    const bool saved = RegistryStoreSave() == ERROR_SUCCESS;
-    RegistryStoreUnload();
-    return saved;
-}
 
 // The bytes of the texts the rows of every song show: title, album, artist
 // and location (the format texts, alike for all, left out).
@@ -355,33 +330,22 @@ int main(int argc, char** argv) {
             if (::link(source.c_str(), path.c_str()) != 0) std::perror("link");
             return path;
         });
-    if (!filled || !StoreEarlierRun(folder + "/home", library)) return 1;
-    std::printf("store of %d songs filled in %.0f ms; load: %s", songs, MsBetween(fillStart, Clock::now()),
-                [] {
-                    static char text[64];
-                    FILE* load = std::fopen("/proc/loadavg", "r");
-                    if (load == nullptr || std::fgets(text, sizeof text, load) == nullptr) text[0] = '\n';
-                    if (load != nullptr) std::fclose(load);
-                    return text;
-                }());
+    // The library in its folder, the search for new songs off.
+    const bool stored = StoreEarlierRun(folder + "/home", [&library](CPreferences& prefs) {
+        prefs.importAfterSearch = 0;
+        std::snprintf(prefs.LibraryPath, sizeof prefs.LibraryPath, "%s", library.c_str());
+    });
+    if (!filled || !stored) return 1;
+    std::printf("store of %d songs filled in %.0f ms; load: %s\n", songs, MsBetween(fillStart, Clock::now()),
+                LoadAverages().c_str());
 
     int result = 1;
-    {
-        TProgramOptions options;
-        options.configureDrives = [&folder](PLATTER_CPlatter& platter) {
-            platter.listRealDrives = false;
-            platter.imageDrive.enabled = true;
-            platter.imageDrive.trays = {folder + "/tray"};
-        };
-        options.whenShown = [&](CProgram& program) {
-            CTypingRun run(app, program, storeFile, vocabulary);
-            run.songs = songs;
-            run.Run();
-            result = run.Result();
-        };
-        CProgram program(options);
-        program.Run({});
-    }
+    RunProgram(folder, [&](CProgram& program) {
+        CTypingRun run(app, program, storeFile, vocabulary);
+        run.songs = songs;
+        run.Run();
+        result = run.Result();
+    });
     std::filesystem::remove_all(folder);
     return result;
 }

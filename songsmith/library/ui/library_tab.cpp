@@ -299,8 +299,14 @@ void CLibraryTab::OnImportFoundSong(TAppMessage& message) {
     CLibNode* node = AddImportedSong(nodes_, *store, *song);
     if (node == nullptr) return;
     if (pendingMarks_.erase(node->text) != 0) node->checked = true;
-    if (node->genre != nullptr) RefreshNode(node->genre);
-    RefreshNode(node->parent);
+    // The new song's rows, and its folders' own rows (their look may change
+    // with a first song): the rows of the songs before it are as they were.
+    // An import adds thousands of songs to one folder (say "<Untagged>"),
+    // and refreshing every row of the folder for each would cost the square
+    // of their number.
+    if (node->genre != nullptr) RefreshRows(node->genre);
+    RefreshRows(node->parent);
+    RefreshRows(node);
     ShowSongCount();
 }
 

@@ -96,7 +96,11 @@ public:
 
     // Rows from nodes.
     void PopulateTree();
+    // The node's rows made, moved or redrawn as its place asks, and the
+    // same for every node below it that has rows (or would show them).
     void RefreshNode(CLibNode* node);
+    // The node's own rows alone, none below it.
+    void RefreshRows(CLibNode* node);
     void UnpopulateItem(CLibNode* node);
     // The node of a tree row and the row of a node.
     static CLibNode* NodeOfItem(const QTreeWidgetItem* item);
