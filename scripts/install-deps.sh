@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   # the program's windows on a desktop (the xcb platform) and offscreen
   qt6-qpa-plugins
+  # a display of its own for the benchmarks that time the window on the xcb
+  # platform (xvfb-run)
+  xvfb
   # CD reading and writing, the song database
   libcdio-dev libcdio-paranoia-dev libburn-dev libsqlite3-dev
   # sound devices and codecs

@@ -109,9 +109,10 @@ bool SVTENG_CSongvault::ImportFavorites(void* target, std::uint32_t flags, const
     if (favorites == nullptr) return true;
     // One walk for every favourite: a folder inside two of them is entered
     // once.
+    session->walk.Skip(exclusions);
     for (const TMvPath& favorite : *favorites) {
         const std::int32_t depth = favorite.depth > 0 ? favorite.depth : SVT_IMPORT_ANY_DEPTH;
-        if (!WalkAnswer(session->walk.Walk(FieldText(favorite.path), depth, exclusions))) return false;
+        if (!WalkAnswer(session->walk.Walk(FieldText(favorite.path), depth))) return false;
     }
     return true;
 }
@@ -128,7 +129,8 @@ bool SVTENG_CSongvault::ImportAllFolders(void* target, std::uint32_t flags, cons
         session = StartWalk(impl_->lock, impl_->OpenDb(), impl_->import, target, flags);
     }
     if (!session) return false;
-    return WalkAnswer(session->walk.Walk(root, depth > 0 ? depth : 0, skipList));
+    session->walk.Skip(skipList);
+    return WalkAnswer(session->walk.Walk(root, depth > 0 ? depth : 0));
 }
 
 bool SVTENG_CSongvault::ImportSong(void* target, std::uint32_t flags, const TSVT_ImportEntry* entry, bool post,

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/ascii_case.h"
+#include "songvault/folder_set.h"
 #include "songvault/import_types.h"
-#include "songvault/record_text.h"
 
 namespace songvault {
 
@@ -65,17 +65,8 @@ std::string WithSlash(std::string_view folder) {
     return path;
 }
 
-bool IsAtOrBelowFolder(std::string_view folder, std::string_view top) {
-    if (top.empty()) return false;
-    const std::string topFolder = WithSlash(top);
-    return folder.substr(0, topFolder.size()) == topFolder;
-}
-
 bool IsAtOrBelow(std::string_view folder, const MvList<TMvPath>* list) {
-    if (list == nullptr) return false;
-    for (const TMvPath& entry : *list)
-        if (IsAtOrBelowFolder(folder, FieldText(entry.path))) return true;
-    return false;
+    return CFolderSet(list).Covers(folder);
 }
 
 std::string RealFolder(const std::string& folder) {

@@ -27,10 +27,10 @@ std::string WithSlash(std::string_view folder);
 
 // Whether folder (ending in '/') is one of the list's folders or lies below
 // one. Paths compare byte for byte; a list path without its trailing
-// separator is read as if it had one, so "/a/b" never covers "/a/bc/".
+// separator is read as if it had one, so "/a/b" never covers "/a/bc/". For
+// one question about a short list: a walk asks a CFolderSet
+// (songvault/folder_set.h) built once.
 bool IsAtOrBelow(std::string_view folder, const MvList<TMvPath>* list);
-// The same for one folder of the list, given as it is.
-bool IsAtOrBelowFolder(std::string_view folder, std::string_view top);
 
 // The folder's own path with every link resolved, ending in '/'; empty when
 // it cannot be resolved (it is gone, or a part of it cannot be read).

@@ -24,24 +24,30 @@ constexpr std::size_t kLongestFolderPath = MAX_PATH - 2;
 
 }  // namespace
 
-CImportWalk::EResult CImportWalk::Walk(std::string_view folder, std::int32_t depth, const MvList<TMvPath>* skip) {
+void CImportWalk::Skip(const MvList<TMvPath>* skip) {
+    skip_ = CFolderSet(skip);
+    // Links can lead into a skipped folder under another name: the walk
+    // also compares every folder's resolved path with the skipped folders'.
+    std::vector<std::string> real;
+    if (skip != nullptr) {
+        real.reserve(static_cast<std::size_t>(skip->count));
+        for (const TMvPath& entry : *skip) {
+            const std::string_view text = FieldText(entry.path);
+            if (text.empty()) continue;
+            std::string resolved = RealFolder(std::string(text));
+            if (!resolved.empty()) real.push_back(std::move(resolved));
+        }
+    }
+    realSkip_ = CFolderSet(std::move(real));
+}
+
+CImportWalk::EResult CImportWalk::Walk(std::string_view folder, std::int32_t depth) {
     // An empty path names no folder; read as "/" it would start a walk of
     // the whole system.
     if (folder.empty()) return EResult::kDone;
     const std::string start = WithSlash(folder);
-    if (IsAtOrBelow(start, skip)) return EResult::kDone;
-    // Links can lead into a skipped folder under another name: the walk
-    // also compares every folder's resolved path with the skipped folders'.
-    realSkip_.clear();
-    if (skip != nullptr) {
-        for (const TMvPath& entry : *skip) {
-            const std::string_view text = FieldText(entry.path);
-            if (text.empty()) continue;
-            std::string real = RealFolder(std::string(text));
-            if (!real.empty()) realSkip_.push_back(std::move(real));
-        }
-    }
-    return WalkFolder(start, depth, skip);
+    if (skip_.Covers(start)) return EResult::kDone;
+    return WalkFolder(start, depth);
 }
 
 bool CImportWalk::EnterFolder(const std::string& folder, struct stat& info) {
@@ -58,14 +64,10 @@ bool CImportWalk::EnterFolder(const std::string& folder, struct stat& info) {
 }
 
 bool CImportWalk::IsSkippedThroughLinks(const std::string& folder) const {
-    if (realSkip_.empty()) return false;
-    const std::string real = RealFolder(folder);
-    return std::any_of(realSkip_.begin(), realSkip_.end(),
-                       [&](const std::string& top) { return IsAtOrBelowFolder(real, top); });
+    return !realSkip_.Empty() && realSkip_.Covers(RealFolder(folder));
 }
 
-CImportWalk::EResult CImportWalk::WalkFolder(const std::string& folder, std::int32_t depthLeft,
-                                             const MvList<TMvPath>* skip) {
+CImportWalk::EResult CImportWalk::WalkFolder(const std::string& folder, std::int32_t depthLeft) {
     if (!Running()) return EResult::kStopped;
     struct stat info {};
     if (!EnterFolder(folder, info)) return EResult::kDone;
@@ -88,8 +90,8 @@ CImportWalk::EResult CImportWalk::WalkFolder(const std::string& folder, std::int
         // user's songs.
         if (!item.isFolder || item.name.front() == '.') continue;
         const std::string sub = folder + item.name + '/';
-        if (IsAtOrBelow(sub, skip)) continue;
-        const EResult result = WalkFolder(sub, depthLeft - 1, skip);
+        if (skip_.Covers(sub)) continue;
+        const EResult result = WalkFolder(sub, depthLeft - 1);
         if (result != EResult::kDone) return result;
     }
     return EResult::kDone;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "songvault/folder_set.h"
 #include "songvault/import_posts.h"
 #include "songvault/import_song.h"
 #include "songvault/song_probe.h"
@@ -45,15 +46,19 @@ public:
                 std::uint32_t flags, CRefusedFiles& refused)
         : store_(store), probe_(probe), poster_(poster), importing_(importing), flags_(flags), refused_(refused) {}
 
+    // The folders the walks leave out, with every folder below them: the
+    // list's, and the same folders reached through links. Set once for the
+    // walks of one library call (the list may hold thousands of folders).
+    void Skip(const MvList<TMvPath>* skip);
     // Walks folder and the folders below it, down to depth levels below it
-    // (0: the folder alone), leaving out every folder at or below one of
-    // skip's. Each folder is entered at most once in the life of the walk
-    // object, however many links or start folders lead to it. kDone also when
-    // folder is empty or cannot be read: a missing drive holds no songs.
-    EResult Walk(std::string_view folder, std::int32_t depth, const MvList<TMvPath>* skip);
+    // (0: the folder alone), leaving out the skipped folders. Each folder is
+    // entered at most once in the life of the walk object, however many
+    // links or start folders lead to it. kDone also when folder is empty or
+    // cannot be read: a missing drive holds no songs.
+    EResult Walk(std::string_view folder, std::int32_t depth);
 
 private:
-    EResult WalkFolder(const std::string& folder, std::int32_t depthLeft, const MvList<TMvPath>* skip);
+    EResult WalkFolder(const std::string& folder, std::int32_t depthLeft);
     // Whether the folder is to be entered now (and marks it entered).
     bool EnterFolder(const std::string& folder, struct stat& info);
     // Whether the folder, reached through links, is in fact one of the
@@ -76,8 +81,9 @@ private:
     std::uint32_t flags_;
     CRefusedFiles& refused_;
     std::set<std::pair<dev_t, ino_t>> entered_;
-    // The current walk's skipped folders with their links resolved.
-    std::vector<std::string> realSkip_;
+    // The skipped folders as given, and with their links resolved.
+    CFolderSet skip_;
+    CFolderSet realSkip_;
 };
 
 }  // namespace songvault

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/last_error.h"
@@ -65,6 +66,35 @@ std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text) {
     // on every row.
     const std::vector<Condition> anyColumn{{nullptr, MDB_OP_ANY_CONTAINS, folded, 0}};
     return ResultCount(SelectLiveSongIds(*db, anyColumn, results), results);
+}
+
+bool SVTENG_CSongvault::PrepareTextSearch() {
+    std::string path;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard guard(impl_->lock);
+        if (impl_->OpenDb() == nullptr) return false;
+        if (CurrentTextSearchPath() != TextSearchPath::kIndex || !impl_->search.index.Stale()) return true;
+        path = impl_->folder + impl_->fileName;
+        version = impl_->search.index.Version();
+    }
+    TextIndex built;
+    {
+        SqliteDb reader;
+        if (reader.Open(path, false) != SQLITE_OK) return false;
+        const bool read = built.Build(reader);
+        // A reader leaves the write-ahead log to the engine's connection.
+        reader.Close(true);
+        if (!read) return false;
+    }
+    std::lock_guard guard(impl_->lock);
+    if (impl_->OpenDb() == nullptr) return false;
+    TextIndex& index = impl_->search.index;
+    // A search made its own copy meanwhile, or the store closed (and perhaps
+    // another opened): the copy made here is not the one wanted.
+    if (index.Version() != version) return !index.Stale();
+    index.TakeOver(built);
+    return true;
 }
 
 std::int32_t SVTENG_CSongvault::FindSongsBySQL(const MvList<MDB_Query*>* conditions) {

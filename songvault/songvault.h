@@ -146,6 +146,14 @@ public:
     // operator, or a text for a number column, fails the whole search with
     // its code before the store is asked.
     std::int32_t FindSongsBySQL(const MvList<MDB_Query*>* conditions);
+    // Makes the text search's copy of the songs ahead of the first search
+    // (which otherwise reads every song): the store is read through a
+    // connection of its own, so the engine's other calls are not held up
+    // meanwhile, and the first search then reads only what changed since.
+    // The result set stays as it is. True when the copy is ready (made here
+    // or by a search before); false when the store is not open or cannot be
+    // read, or closed meanwhile. For a thread of the caller's own.
+    bool PrepareTextSearch();
     // Fills song with result i of the last search; false past the end. A
     // song removed or moved to the trash since the search comes back with id
     // -1 and an empty path (the rest zero), so a reader skips it and goes on.

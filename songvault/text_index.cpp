@@ -94,6 +94,22 @@ void TextIndex::Clear() {
     last_ = {};
 }
 
+void TextIndex::TakeOver(TextIndex& built) {
+    ++version_;
+    text_.swap(built.text_);
+    slots_.swap(built.slots_);
+    orderedEnd_ = built.orderedEnd_;
+    slotOfId_.swap(built.slotOfId_);
+    deadBytes_ = built.deadBytes_;
+    stale_ = built.stale_;
+    logPosition_ = built.logPosition_;
+    last_ = {};
+    stats_.rowsRead += built.stats_.rowsRead;
+    stats_.fullReads += built.stats_.fullReads;
+    stats_.compactions += built.stats_.compactions;
+    built.Clear();
+}
+
 bool TextIndex::BringUpToDate(SqliteDb& db) {
     if (!stale_) {
         bool complete = false;

@@ -53,6 +53,17 @@ public:
 
     const TTextIndexStats& Stats() const { return stats_; }
 
+    // Making the copy ahead of the first search, from a connection of its
+    // own (SVTENG_CSongvault::PrepareTextSearch): Build reads the whole
+    // table into this copy; TakeOver takes another's copy (and what it
+    // read), which the next search brings up to date through the change log.
+    bool Build(SqliteDb& db) { return Rebuild(db); }
+    void TakeOver(TextIndex& built);
+    // Whether the next search reads the whole table.
+    bool Stale() const { return stale_; }
+    // Changes at every change of the copy, and when it is forgotten.
+    std::uint64_t Version() const { return version_; }
+
     // A search over a large copy is split among threads, each taking at
     // least this much of its text: below that a thread costs more than it
     // saves (tests lower it).

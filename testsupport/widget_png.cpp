@@ -18,8 +18,12 @@ QString SaveWidgetPng(QWidget* widget, const QString& name) {
     widget->ensurePolished();
     // Pending layout requests would otherwise be drawn with the old sizes.
     QApplication::processEvents();
+    return SaveImagePng(widget->grab().toImage(), name);
+}
+
+QString SaveImagePng(const QImage& image, const QString& name) {
     const QString path = TestOutputFolder() + "/" + name + ".png";
-    if (!widget->grab().save(path, "PNG")) {
+    if (!QDir().mkpath(TestOutputFolder()) || !image.save(path, "PNG")) {
         ADD_FAILURE() << "cannot write " << path.toStdString();
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of what the GUI tests drew, for a person to look at.
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -13,5 +14,8 @@ QString TestOutputFolder();
 // <build>/test-output/<name>.png. Returns the file's path; empty (and a test
 // failure) when it could not be written.
 QString SaveWidgetPng(QWidget* widget, const QString& name);
+
+// Writes a picture taken some other way (from the screen, say) the same way.
+QString SaveImagePng(const QImage& image, const QString& name);
 
 }  // namespace testsupport

@@ -44,14 +44,24 @@ public:
     bool Grow() {
         if (growStep <= 0 || capacity > std::numeric_limits<std::int32_t>::max() - growStep)
             return false;
-        const std::int32_t grown = capacity + growStep;
-        T* larger = new (std::nothrow) T[grown]();
-        if (larger == nullptr) return false;
-        if (items != nullptr) std::copy(items, items + count, larger);
-        delete[] items;
-        items = larger;
-        capacity = grown;
-        return true;
+        return Resize(capacity + growStep);
+    }
+
+    // Makes room for at least wanted items in one allocation, so that a
+    // caller who knows how many items it will append copies the array once
+    // instead of once per grow step (a list of n items filled by Append
+    // alone copies about n * n / (2 * step) items). The capacity still
+    // grows in whole grow steps, as Grow would have taken it there; the
+    // items, count and step are kept. False (the list unchanged) when the
+    // step is not positive, the capacity would pass the 32-bit range or
+    // memory runs out; true at once when the room is there already.
+    bool Reserve(std::int32_t wanted) {
+        if (wanted <= capacity) return true;
+        if (growStep <= 0) return false;
+        const std::int64_t steps = (static_cast<std::int64_t>(wanted) - capacity + growStep - 1) / growStep;
+        const std::int64_t grown = capacity + steps * growStep;
+        if (grown > std::numeric_limits<std::int32_t>::max()) return false;
+        return Resize(static_cast<std::int32_t>(grown));
     }
 
     // The common way to empty a list: the array goes, capacity and count
@@ -73,6 +83,18 @@ public:
     std::int32_t growStep = kDefaultGrowStep;
     // Null while the capacity is 0.
     T* items = nullptr;
+
+private:
+    // A new array of grown slots, all zero, with the used ones copied.
+    bool Resize(std::int32_t grown) {
+        T* larger = new (std::nothrow) T[grown]();
+        if (larger == nullptr) return false;
+        if (items != nullptr) std::copy(items, items + count, larger);
+        delete[] items;
+        items = larger;
+        capacity = grown;
+        return true;
+    }
 };
 
 // For lists whose records were made with new by the module that empties

@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/types.h"
 #include "utilities/owning_list.h"
@@ -23,7 +26,7 @@ struct _lastDirList {
 static_assert(sizeof(_lastDirList) == 268, "stored record layout");
 static_assert(offsetof(_lastDirList, number) == 260 && offsetof(_lastDirList, value) == 264);
 
-class CLastDirList : public COwningList<_lastDirList> {
+class CLastDirList final : public COwningList<_lastDirList> {
 public:
     using Clock = std::uint32_t (*)();
 
@@ -46,18 +49,47 @@ public:
     int MoveOrAddToTop(const char* path);
     // Removes the first record of the path.
     void DeletePath(const char* path);
+    // The first record of the path, or null. The record may be changed
+    // through the pointer.
     _lastDirList* ContainsDir(const char* path);
     // Orders the records by number, highest first; equal numbers keep their
     // order. Returns 1.
     int Sort();
-    _lastDirList* Index(int i) const { return Item(i); }
+    // Record i, or null outside the list. The record may be changed through
+    // the pointer of the second form; a number changed so is put in order
+    // by Sort, as before.
+    const _lastDirList* Index(int i) const { return Item(i); }
+    _lastDirList* Index(int i);
 
     // Test access: the clock MoveOrAddToTop reads (null: the system's).
     void SetClockForTesting(Clock clock) { clock_ = clock; }
 
 private:
+    // An import reports thousands of folders one message at a time, each an
+    // UpdateOrAdd on the main thread: a record is found by its path through
+    // an index, and its place by halving while the records are known to be
+    // in order, rather than by reading every record each time.
     void InsertSorted(std::unique_ptr<_lastDirList> record);
-    Items::iterator Find(const char* path);
+    // The first record of path, or null.
+    _lastDirList* Find(const char* path);
+    // The place of record in the list; Count() when it is not there.
+    std::size_t PlaceOf(const _lastDirList* record) const;
+    void Erase(std::size_t place);
+    // Whether the records stand in descending order, checked when unknown.
+    bool InOrder();
+    void Listed(_lastDirList& record);
+    void Removing(const _lastDirList& record) override;
+    void Cleared() override;
+    void RebuildIndex();
+    // The caller got a pointer through which path and number may change.
+    void HandedOut();
 
     Clock clock_ = nullptr;
+    // The first record of each path, valid while indexValid_ is set.
+    std::unordered_map<std::string_view, _lastDirList*> firstOfPath_;
+    bool indexValid_ = true;
+    // Two records share a path (Add and AddPtr do not look).
+    bool sharedPaths_ = false;
+    // The records are known to stand in descending order of number.
+    bool inOrder_ = true;
 };

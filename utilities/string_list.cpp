@@ -5,7 +5,7 @@
 #include "platform/ascii_case.h"
 
 void CStringList::AddLatestString(const char* text) {
-    if (text != nullptr) items_.push_front(std::make_unique<std::string>(text));
+    if (text != nullptr) items_.insert(items_.begin(), std::make_unique<std::string>(text));
 }
 
 void CStringList::PushBackList(const char* text) {

@@ -7,7 +7,7 @@
 
 #include "utilities/owning_list.h"
 
-class CStringList : public COwningList<std::string> {
+class CStringList final : public COwningList<std::string> {
 public:
     // A copy at the front; a null text is ignored.
     void AddLatestString(const char* text);

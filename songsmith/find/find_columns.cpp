@@ -14,10 +14,9 @@ constexpr TFindColumn kColumns[kFindColumnCount] = {
     {"Artist", 60, 180},  {"Date", 100, 200},   {"Genre1", 40, 80},  {"Type", 50, 60},
     {"Size", 60, 90},     {"Format", 130, 220}, {"Location", 840, 1000}};
 
-std::string LengthText(const CSongEntry& entry) {
-    if (IsPlaylistFile(entry.path))
-        return FormatKeyedText("NumSongs", {static_cast<int>(entry.playlistCount)});
-    const long seconds = entry.lengthMs > 0 ? entry.lengthMs / 1000 : 0;
+std::string LengthText(const TFoundRow& row) {
+    if (IsPlaylistFile(row.Path())) return FormatKeyedText("NumSongs", {static_cast<int>(row.playlistCount)});
+    const long seconds = row.lengthMs > 0 ? row.lengthMs / 1000 : 0;
     char text[32];
     if (seconds >= 3600) {
         std::snprintf(text, sizeof text, "~%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -47,18 +46,17 @@ const TFindColumn& FindColumn(int column) {
 }
 
 std::string FindColumnText(const TFoundRow& row, int column) {
-    const CSongEntry& entry = row.entry;
     switch (column) {
-        case 1: return entry.musicInfo.title;
-        case 2: return LengthText(entry);
-        case 3: return entry.musicInfo.album;
-        case 4: return entry.musicInfo.artist;
+        case 1: return row.Title();
+        case 2: return LengthText(row);
+        case 3: return row.Album();
+        case 4: return row.Artist();
         case 5: return DateText(row.date);
-        case 6: return GenreText(entry.musicInfo.genreIndex);
-        case 7: return SongTypeText(entry.path);
-        case 8: return SongSizeText(entry.size);
-        case 9: return entry.formatText;
-        case 10: return entry.path;
+        case 6: return GenreText(row.genre);
+        case 7: return SongTypeText(row.Path());
+        case 8: return SongSizeText(row.size);
+        case 9: return row.FormatText();
+        case 10: return row.Path();
         default: return "";
     }
 }

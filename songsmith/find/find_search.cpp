@@ -10,6 +10,7 @@
 
 #include "filekit/log.h"
 #include "songsmith/app/app_messages.h"
+#include "songsmith/session/song_entry.h"
 #include "songvault/songvault.h"
 
 namespace {
@@ -19,12 +20,6 @@ void LowerThisThreadsPriority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 }
 
-// Reading the file is the slow part of a found song: done on the workers,
-// off the page's thread.
-void LoadFoundSong(TFoundSong& found, const TSVT_Song& song) {
-    found.record = song;
-    found.loaded = found.entry.LoadFromFile(song.path) != 0;
-}
 
 bool StartStdThread(std::thread& thread, std::function<void()> body) {
     try {
@@ -42,6 +37,13 @@ CFindSearch::CFindSearch(TPost post) : startThread(StartStdThread), post_(std::m
 CFindSearch::~CFindSearch() {
     KillSearchThread();
     KillImportThread();
+}
+
+void CFindSearch::PrepareStore(SVTENG_CSongvault* store) {
+    if (store == nullptr || prepareThread_.joinable()) return;
+    startThread(prepareThread_, [store] {
+        if (!store->PrepareTextSearch()) Log("CFindTab::PrepareStore - The text search was not prepared");
+    });
 }
 
 bool CFindSearch::StartSearch(SVTENG_CSongvault* store, std::string text, CQueryList query,
@@ -84,6 +86,7 @@ void CFindSearch::KillSearchThread() {
     changed_.notify_all();
     // Joined outside the lock: the worker takes it on its way out.
     if (searchThread_.joinable()) searchThread_.join();
+    if (prepareThread_.joinable()) prepareThread_.join();
 }
 
 void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const CQueryList& query) {
@@ -108,10 +111,14 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
     bool cancelled = false;
     bool firstPage = true;
     for (std::int32_t next = 0; !cancelled && next < count; firstPage = false) {
+        if (!firstPage && !WaitWhileHeld()) {
+            cancelled = true;
+            break;
+        }
         TFoundSongs batch;
         const std::size_t rows = firstPage ? firstRows : static_cast<std::size_t>(kBatchRows);
         if (!ReadBatch(*store, count, rows, firstPage ? kFirstPageReaders : 1, next, batch) ||
-            (!batch.empty() && !PostSongs(batch, searchRun_, noHurry_))) {
+            (!batch.rows.empty() && !PostSongs(batch, searchRun_, noHurry_))) {
             cancelled = true;
         } else if (firstPage && next < count) {
             LowerThisThreadsPriority();
@@ -128,9 +135,25 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
     post_(TAppMessage{WM_FIND_FINISHED, cancelled ? 1u : 0u, static_cast<std::intptr_t>(Generation()), nullptr});
 }
 
-bool CFindSearch::StillSearching() const {
-    std::lock_guard<std::mutex> guard(lock_);
+void CFindSearch::HoldListingForTesting(bool hold) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        holdListing_ = hold;
+    }
+    changed_.notify_all();
+}
+
+bool CFindSearch::WaitWhileHeld() {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return !searchRun_ || !holdListing_; });
     return searchRun_;
+}
+
+bool CFindSearch::StillSearching() const { return StillRunning(searchRun_); }
+
+bool CFindSearch::StillRunning(const bool& runFlag) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return runFlag;
 }
 
 bool CFindSearch::ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
@@ -150,17 +173,20 @@ bool CFindSearch::ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::s
         LogFmt("CFindTab::SearchWorkerThread - Adding song %d. %s", next, song.path);
         songs.push_back(song);
     }
-    batch.resize(songs.size());
-    return ReadSideBySide(songs, readers, batch);
+    return ReadSideBySide(songs, readers, searchRun_, batch);
 }
 
-bool CFindSearch::ReadSideBySide(const std::vector<TSVT_Song>& songs, std::size_t readers, TFoundSongs& found) {
-    // Each reader takes the next song until none is left or the search is
-    // stopped; a stop is answered after the song in hand.
+bool CFindSearch::ReadSideBySide(const std::vector<TSVT_Song>& songs, std::size_t readers, const bool& runFlag,
+                                 TFoundSongs& found) {
+    // Reading the files is the slow part of a found song: done here, off the
+    // page's thread. Each reader takes the next song until none is left or
+    // the search is stopped; a stop is answered after the song in hand.
+    std::vector<CSongEntry> entries(songs.size());
+    std::vector<char> loaded(songs.size(), 0);
     std::atomic<std::size_t> taken{0};
     auto read = [&] {
-        for (std::size_t i = taken++; i < songs.size() && StillSearching(); i = taken++)
-            LoadFoundSong(found[i], songs[i]);
+        for (std::size_t i = taken++; i < songs.size() && StillRunning(runFlag); i = taken++)
+            loaded[i] = entries[i].LoadFromFile(songs[i].path) != 0 ? 1 : 0;
     };
     // This thread reads too; a reader that cannot start leaves its share to
     // the others.
@@ -172,11 +198,17 @@ bool CFindSearch::ReadSideBySide(const std::vector<TSVT_Song>& songs, std::size_
     }
     read();
     for (std::thread& reader : threads) reader.join();
-    return StillSearching();
+    // A file that does not load is not listed.
+    std::vector<TFoundFacts> facts;
+    facts.reserve(songs.size());
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        if (loaded[i] != 0) facts.push_back(FactsOfEntry(entries[i], static_cast<std::time_t>(songs[i].createDate)));
+    found = MakeFoundBatch(facts);
+    return StillRunning(runFlag);
 }
 
-bool CFindSearch::PostSongs(TFoundSongs& songs, const bool& runFlag, const bool& hurry) {
-    const int rows = static_cast<int>(songs.size());
+bool CFindSearch::PostSongs(TFoundSongs& batch, const bool& runFlag, const bool& hurry) {
+    const int rows = static_cast<int>(batch.rows.size());
     std::intptr_t generation = 0;
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -185,8 +217,8 @@ bool CFindSearch::PostSongs(TFoundSongs& songs, const bool& runFlag, const bool&
         generation = static_cast<std::intptr_t>(generation_);
         pendingRows_ += rows;
     }
-    TFoundSongs posted = std::move(songs);
-    songs = TFoundSongs();
+    TFoundSongs posted = std::move(batch);
+    batch = TFoundSongs();
     if (!post_(MakeAppMessage(WM_FIND_FOUNDSONG, 0, generation, std::move(posted)))) RowsHandled(rows);
     return true;
 }
@@ -275,8 +307,8 @@ void CFindSearch::ImportWorker() {
         importQueue_.pop_front();
         guard.unlock();
         LogFmt("CFindTab::ImportWorkerThread - Adding song: %s", song.path);
-        TFoundSongs found(1);
-        LoadFoundSong(found.front(), song);
+        TFoundSongs found;
+        ReadSideBySide({song}, 1, importRun_, found);
         if (PostSongs(found, importRun_, importDrain_))
             post_(TAppMessage{WM_FIND_UPDATECOUNT, 0, static_cast<std::intptr_t>(Generation()), nullptr});
         guard.lock();

@@ -29,20 +29,14 @@
 
 #include "songsmith/app/app_message.h"
 #include "songsmith/find/query_list.h"
-#include "songsmith/session/song_entry.h"
+#include "songsmith/find/found_row.h"
 #include "songvault/records.h"
 
 class SVTENG_CSongvault;
 
-// What a found-song message carries: the store's record and the entry
-// loaded from its file (loaded false when the file could not be read).
-struct TFoundSong {
-    TSVT_Song record{};
-    CSongEntry entry;
-    bool loaded = false;
-};
-// The songs of one WM_FIND_FOUNDSONG, in the order found.
-using TFoundSongs = std::vector<TFoundSong>;
+// What one WM_FIND_FOUNDSONG carries: the rows of the songs whose files
+// loaded, in the order found (a song whose file does not load is left out).
+using TFoundSongs = TFoundBatch;
 
 class CFindSearch {
 public:
@@ -73,8 +67,16 @@ public:
     bool StartSearch(SVTENG_CSongvault* store, std::string text, CQueryList query = {},
                      const std::function<void()>& meanwhile = {});
     bool SearchRunning() const;
-    // Clears the search worker's run flag and joins it.
+    // Clears the search worker's run flag and joins it (and the store's
+    // preparation, below).
     void KillSearchThread();
+
+    // Has the store make its text search's copy of the songs on a thread of
+    // its own, so that the first search does not wait for it (the copy of a
+    // large library takes a good part of a second). A search that starts
+    // meanwhile waits for the preparation, which is what it would otherwise
+    // do itself first.
+    void PrepareStore(SVTENG_CSongvault* store);
 
     // Starts the import feed and returns once it runs; false when it could
     // not start.
@@ -101,20 +103,30 @@ public:
 
     // Makes the workers' threads; tests put one that fails.
     TThreadStarter startThread;
+    // Tests: while held, the search worker waits after the first page, so
+    // that a search is seen in the middle of its listing (a stop still ends
+    // it at once).
+    void HoldListingForTesting(bool hold);
 
 private:
     void SearchWorker(SVTENG_CSongvault* store, std::string text, const CQueryList& query);
     void ImportWorker();
     bool StillSearching() const;
+    // Waits while the listing is held; false when the search was stopped.
+    bool WaitWhileHeld();
+    bool StillRunning(const bool& runFlag) const;
     // Reads the records of up to rows songs of the result from index next on
     // (next moves past them), then their files with up to readers threads,
     // into batch in the result's order. False when the search was stopped.
     bool ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
                    std::int32_t& next, TFoundSongs& batch);
-    bool ReadSideBySide(const std::vector<TSVT_Song>& songs, std::size_t readers, TFoundSongs& found);
-    // Posts the songs (and empties songs); waits first while too many rows
+    // The rows of the songs whose files load; each song's entry lives only
+    // until its row is made.
+    bool ReadSideBySide(const std::vector<TSVT_Song>& songs, std::size_t readers, const bool& runFlag,
+                        TFoundSongs& found);
+    // Posts the rows (and empties batch); waits first while too many rows
     // are pending. False when the run flag was cleared meanwhile.
-    bool PostSongs(TFoundSongs& songs, const bool& runFlag, const bool& hurry);
+    bool PostSongs(TFoundSongs& batch, const bool& runFlag, const bool& hurry);
 
     TPost post_;
     mutable std::mutex lock_;
@@ -125,10 +137,12 @@ private:
     bool importStarted_ = false;
     bool importDrain_ = false;
     bool noHurry_ = false;
+    bool holdListing_ = false;
     std::uint32_t generation_ = 0;
     int pendingRows_ = 0;
     int firstPageRows_ = kBatchRows;
     std::deque<TSVT_Song> importQueue_;
     std::thread searchThread_;
     std::thread importThread_;
+    std::thread prepareThread_;
 };

@@ -21,46 +21,46 @@ int Order(T a, T b) {
 int Sign(int value) { return Order(value, 0); }
 
 std::string GenreName(const TFoundRow& row) {
-    const char* name = GenreTableName(row.entry.musicInfo.genreIndex);
+    const char* name = GenreTableName(row.genre);
     return name != nullptr ? name : KeyedText("NoGenre");
 }
 
 // A file of no known type sorts by "?".
 std::string TypeName(const TFoundRow& row) {
-    std::string text = SongTypeText(row.entry.path);
+    std::string text = SongTypeText(row.Path());
     return text.empty() ? "?" : text;
 }
 
 }  // namespace
 
 int CompareFoundRows(int column, const TFoundRow& first, const TFoundRow& second) {
-    const CSongEntry& a = first.entry;
-    const CSongEntry& b = second.entry;
+    const TFoundRow& a = first;
+    const TFoundRow& b = second;
     switch (column) {
         case 0:
-            return Order(first.inSession, second.inSession);
+            return Order(a.inSession, b.inSession);
         case 1:
-            return Sign(strcasecmp(b.musicInfo.title, a.musicInfo.title));
+            return Sign(strcasecmp(b.Title(), a.Title()));
         case 3:
-            return Sign(strcasecmp(b.musicInfo.album, a.musicInfo.album));
+            return Sign(strcasecmp(b.Album(), a.Album()));
         case 4:
-            return Sign(strcasecmp(b.musicInfo.artist, a.musicInfo.artist));
+            return Sign(strcasecmp(b.Artist(), a.Artist()));
         case 10:
-            return Sign(strcasecmp(b.path, a.path));
+            return Sign(strcasecmp(b.Path(), a.Path()));
         case 2:
             // The longer first; of equal lengths the larger playlist.
             if (a.lengthMs != b.lengthMs) return Order(b.lengthMs, a.lengthMs);
             return Order(b.playlistCount, a.playlistCount);
         case 5:
-            return Order(second.date, first.date);
+            return Order(b.date, a.date);
         case 8:
             return Order(b.size, a.size);
         case 6:
-            return Sign(std::strcmp(GenreName(second).c_str(), GenreName(first).c_str()));
+            return Sign(std::strcmp(GenreName(b).c_str(), GenreName(a).c_str()));
         case 7:
-            return Sign(std::strcmp(TypeName(second).c_str(), TypeName(first).c_str()));
+            return Sign(std::strcmp(TypeName(b).c_str(), TypeName(a).c_str()));
         case 9:
-            return Sign(std::strcmp(a.formatText, b.formatText));
+            return Sign(std::strcmp(a.FormatText(), b.FormatText()));
         default:
             return 0;
     }

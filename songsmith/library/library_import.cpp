@@ -77,30 +77,25 @@ bool CLibraryImport::IsImporting() const {
 bool CLibraryImport::Start(TReceiverId page) {
     // A thread that has ended but was not joined yet goes first.
     Join();
+    // The import counts as running from here, so that a stop that comes
+    // before the thread's first step still holds.
     {
         std::lock_guard guard(lock_);
-        setUp_ = false;
+        importing_ = true;
+        running_.store(true);
     }
     try {
         if (failThreadStartForTesting) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         thread_ = std::thread([this, page] { Run(page); });
     } catch (const std::system_error&) {
         Log("CLibraryTab::Import - Failed to launch import thread!");
+        std::lock_guard guard(lock_);
+        importing_ = false;
+        running_.store(false);
         return false;
     }
     Log("CLibraryTab::Import - Import started successfully");
-    std::unique_lock guard(lock_);
-    setUpDone_.wait(guard, [this] { return setUp_; });
-    setUp_ = false;
     return true;
-}
-
-void CLibraryImport::SignalSetUp() {
-    {
-        std::lock_guard guard(lock_);
-        setUp_ = true;
-    }
-    setUpDone_.notify_all();
 }
 
 bool CLibraryImport::Stop() {
@@ -124,11 +119,6 @@ void CLibraryImport::Join() {
 
 void CLibraryImport::Run(TReceiverId page) {
     LowerPriority();
-    {
-        std::lock_guard guard(lock_);
-        importing_ = true;
-        running_.store(true);
-    }
     Log("CLibraryTab::ImportWorkerThread - Start");
 
     MvList<TMvPath> exclusions;
@@ -139,6 +129,7 @@ void CLibraryImport::Run(TReceiverId page) {
     const bool searchDesktop = prefs_.ImportDesktop != 0;
     const bool searchRest = prefs_.ImportRest != 0;
     const bool searchNetwork = prefs_.ImportNetwork != 0;
+    exclusions.Reserve(prefs_.ImportExcludeDirs.count);
     for (const TExcludeDir& excluded : prefs_.ImportExcludeDirs)
         exclusions.Append(MakePath(WithSlash(excluded.path), excluded.number, excluded.value));
     const bool firstRun = prefs_.MusicDirectories.Count() == 0;
@@ -194,9 +185,13 @@ void CLibraryImport::Run(TReceiverId page) {
     if (Running()) {
         Log("CLibraryTab::ImportWorkerThread - Converting known sound dirs into favorite directories.");
         prefs_.Lock();
-        for (int i = 0; i < prefs_.MusicDirectories.Count(); ++i) {
-            const _lastDirList* known = prefs_.MusicDirectories.Index(i);
-            favorites.Append(MakePath(WithSlash(known->path), kFavoriteDepth, known->number));
+        // Read only: the list keeps its quick look-ups for the folders the
+        // walk reports.
+        const CLastDirList& known = prefs_.MusicDirectories;
+        favorites.Reserve(known.Count());
+        for (int i = 0; i < known.Count(); ++i) {
+            const _lastDirList* folder = known.Index(i);
+            favorites.Append(MakePath(WithSlash(folder->path), kFavoriteDepth, folder->number));
         }
         prefs_.Unlock();
         Log("CLibraryTab::ImportWorkerThread - Favored directories:");
@@ -207,8 +202,6 @@ void CLibraryImport::Run(TReceiverId page) {
         // A stop that came during the set-up still holds.
         if (!Running()) store_.SetImporting(false);
     }
-    // Start returns now, whichever way the set-up ended.
-    SignalSetUp();
 
     if (Running()) {
         if (searchFavorites) {
@@ -220,6 +213,7 @@ void CLibraryImport::Run(TReceiverId page) {
     // The later walks skip the excluded folders and the favourites searched
     // already; favourites that were not searched are left to them.
     MvList<TMvPath> skipList;
+    skipList.Reserve(exclusions.count + (searchFavorites ? favorites.count : 0));
     for (int i = exclusions.count - 1; i >= 0; --i) skipList.Append(exclusions.items[i]);
     if (searchFavorites)
         for (const TMvPath& favorite : favorites) skipList.Append(favorite);

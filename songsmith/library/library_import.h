@@ -9,10 +9,10 @@
 //
 // Start, Stop and Join are called on the main thread; the thread reaches
 // the rest of the program only through the preferences (under their lock)
-// and posted messages.
+// and posted messages. The known-folder list it reads and (on the first
+// run) fills is the one the page's window adds to as folders are reported.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -35,11 +35,13 @@ public:
     CLibraryImport(const CLibraryImport&) = delete;
     CLibraryImport& operator=(const CLibraryImport&) = delete;
 
-    // Starts an import that posts to page; returns once its set-up is done
-    // (on the first run that includes the search for song folders), or at
-    // once when the thread could not be started (false).
+    // Starts an import that posts to page and returns at once; false when
+    // the thread could not be started. The thread's set-up (on the first run
+    // the search for song folders, then the list of folders to search) runs
+    // on the thread: the page's window never waits for a thread that runs at
+    // idle priority on a busy machine.
     bool Start(TReceiverId page);
-    // True from the thread's first step to its last.
+    // True from Start to the thread's last step.
     bool IsImporting() const;
     // Stops a running import and waits for its thread; false when none ran.
     bool Stop();
@@ -55,7 +57,6 @@ private:
     void Run(TReceiverId page);
     // Whether the import still runs; the thread's copy of the run flag.
     bool Running() const { return running_.load(); }
-    void SignalSetUp();
 
     CPreferences& prefs_;
     SVTENG_CSongvault& store_;
@@ -64,6 +65,4 @@ private:
     bool importing_ = false;
     // Cleared by Stop from the main thread while the thread reads it.
     std::atomic<bool> running_{false};
-    std::condition_variable setUpDone_;
-    bool setUp_ = false;
 };

@@ -97,6 +97,31 @@ TEST_F(TextIndexTest, AWriteElsewhereIsReadBackRowByRow) {
     EXPECT_EQ(index.Stats().fullReads, 1u);
 }
 
+TEST_F(TextIndexTest, ACopyBuiltAheadIsTakenOverAndOnlyTheChangesSinceAreRead) {
+    // Built on a connection of its own, as the engine's preparation does,
+    // before anything searched.
+    TextIndex built;
+    {
+        songvault::SqliteDb other;
+        ASSERT_EQ(other.Open(StoreFile(), false), SQLITE_OK);
+        ASSERT_TRUE(built.Build(other));
+        other.Close(true);
+    }
+    EXPECT_EQ(built.Stats().fullReads, 1u);
+    ASSERT_TRUE(Retitle(42, "Changed Since"));
+    ASSERT_TRUE(index.Stale());
+    const std::uint64_t version = index.Version();
+    index.TakeOver(built);
+    EXPECT_FALSE(index.Stale());
+    EXPECT_NE(index.Version(), version);
+    EXPECT_TRUE(built.Stale()) << "the builder keeps nothing";
+    const std::uint64_t rowsBefore = index.Stats().rowsRead;
+    EXPECT_EQ(Find("changed since"), (Ids{42}));
+    EXPECT_EQ(Find("song 29").size(), 11u);  // 29, 290-299
+    EXPECT_EQ(index.Stats().fullReads, 1u) << "the table was read once, ahead";
+    EXPECT_EQ(index.Stats().rowsRead - rowsBefore, 1u) << "only the changed song read again";
+}
+
 TEST_F(TextIndexTest, EditsOutOfOrderKeepResultsInIdOrder) {
     ASSERT_EQ(Find("song").size(), static_cast<std::size_t>(kSongs));
     std::mt19937 random(7);

@@ -137,6 +137,41 @@ TEST_P(TextSearch, EachOfTheSixColumnsIsSearchedAndNothingElse) {
     EXPECT_EQ(Search("needle!"), Ids{});
 }
 
+TEST_P(TextSearch, APreparedSearchKeepsTheResultSetAndFindsWhatChangedSince) {
+    Ids needles;
+    for (int i = 0; i < 40; ++i) {
+        TSVT_Song song = Plain("/music/p" + std::to_string(i) + ".mp3");
+        if (i % 3 == 0) FillText(song.title, "Needle " + std::to_string(i));
+        const std::int32_t id = AddSong(song);
+        ASSERT_GT(id, 0);
+        if (i % 3 == 0) needles.push_back(id);
+    }
+    ASSERT_EQ(vault.FindSongsByText("p1"), 11);
+    ASSERT_TRUE(vault.PrepareTextSearch());
+    // The last search's results are still the ones read back.
+    TSVT_Song first;
+    ASSERT_TRUE(vault.GetQueryResult(0, &first));
+    EXPECT_STREQ(first.path, "/music/p1.mp3");
+    // A song added and one edited after the preparation are found.
+    TSVT_Song late = Plain("/music/late.mp3");
+    FillText(late.artist, "The Needles");
+    const std::int32_t lateId = AddSong(late);
+    ASSERT_GT(lateId, 0);
+    needles.push_back(lateId);
+    TSVT_Song edited;
+    ASSERT_TRUE(vault.GetSong(needles.front(), &edited));
+    FillText(edited.title, "Plain again");
+    ASSERT_TRUE(vault.UpdateSong(&edited));
+    needles.erase(needles.begin());
+    EXPECT_EQ(Search("needle"), needles);
+    EXPECT_TRUE(vault.PrepareTextSearch()) << "ready already";
+
+    ASSERT_TRUE(vault.Shutdown(nullptr));
+    SetLastError(0);
+    EXPECT_FALSE(vault.PrepareTextSearch());
+    EXPECT_NE(GetLastError(), 0u);
+}
+
 // Words with mixed case: generated ones, some with characters that mean
 // something to SQL patterns, and non-ASCII letters.
 std::string RandomWord(std::mt19937& random) {

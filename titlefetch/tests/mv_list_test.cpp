@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,31 @@ TEST(MvList, DestroyingAListOfPointersLeavesTheRecords) {
     }
     // Under the address sanitizer a freed record would fail here.
     for (int i = 0; i < 12; ++i) EXPECT_EQ(records[i]->frameOffset, 150 + i);
+}
+
+TEST(MvList, ReserveMakesRoomInWholeStepsOnceAndAppendGoesOnAsBefore) {
+    MvList<std::int32_t> list;
+    for (std::int32_t i = 1; i <= 3; ++i) ASSERT_TRUE(list.Append(i));
+    ASSERT_TRUE(list.Reserve(9776));
+    EXPECT_EQ(list.capacity, 9780) << "whole steps of 10, as Append would have grown it";
+    EXPECT_EQ(list.count, 3);
+    const std::int32_t* array = list.items;
+    for (std::int32_t i = 4; i <= 9776; ++i) ASSERT_TRUE(list.Append(i));
+    EXPECT_EQ(list.items, array) << "the reserved array is the one filled";
+    for (std::int32_t i = 0; i < 9776; ++i) ASSERT_EQ(list.items[i], i + 1);
+    for (std::int32_t i = 9776; i < 9780; ++i) EXPECT_EQ(list.items[i], 0) << "slot " << i;
+    // Room that is there already changes nothing; past it, one more step.
+    EXPECT_TRUE(list.Reserve(100));
+    EXPECT_EQ(list.items, array);
+    for (std::int32_t i = 0; i < 5; ++i) ASSERT_TRUE(list.Append(0));
+    EXPECT_EQ(list.capacity, 9790);
+
+    MvList<std::int32_t> stepless(0);
+    EXPECT_FALSE(stepless.Reserve(5));
+    EXPECT_EQ(stepless.capacity, 0);
+    MvList<std::int32_t> huge(7);
+    EXPECT_FALSE(huge.Reserve(std::numeric_limits<std::int32_t>::max())) << "past the 32-bit range in steps of 7";
+    EXPECT_EQ(huge.items, nullptr);
 }
 
 TEST(MvList, RefusesToGrowWithoutAStep) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,4 +127,156 @@ TEST(LastDirList, RefusesPathsTheRecordCannotHold) {
     EXPECT_EQ(list.Add(nullptr, 1, 0, 0), 0);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Index(0)->path, fits);
+}
+
+namespace {
+
+// The list's rules read plainly, every record looked at each time: what the
+// list must match however it finds its records and their places.
+struct TPlainRecord {
+    std::string path;
+    std::uint32_t number;
+    int value;
+};
+
+class CPlainDirList {
+public:
+    std::vector<TPlainRecord> records;
+
+    void Insert(TPlainRecord record) {
+        const auto before = std::find_if(records.begin(), records.end(),
+                                         [&](const TPlainRecord& r) { return r.number < record.number; });
+        records.insert(before, std::move(record));
+    }
+    std::vector<TPlainRecord>::iterator Find(const std::string& path) {
+        return std::find_if(records.begin(), records.end(), [&](const TPlainRecord& r) { return r.path == path; });
+    }
+    void UpdateOrAdd(const std::string& path, std::uint32_t number, int value, bool resort) {
+        const auto found = Find(path);
+        if (found == records.end()) return Insert({path, number, value});
+        found->number = number;
+        found->value = value;
+        if (!resort) return;
+        TPlainRecord record = *found;
+        records.erase(found);
+        Insert(record);
+    }
+    void MoveOrAddToTop(const std::string& path, std::uint32_t now) {
+        const auto found = Find(path);
+        const int value = found != records.end() ? found->value : CLastDirList::kNewFolderValue;
+        if (found != records.end()) records.erase(found);
+        records.insert(records.begin(), {path, now, value});
+    }
+};
+
+std::vector<std::string> Described(const CLastDirList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        const _lastDirList* record = list.Index(i);
+        out.push_back(std::string(record->path) + " " + std::to_string(static_cast<std::uint32_t>(record->number)) +
+                      " " + std::to_string(record->value));
+    }
+    return out;
+}
+
+std::vector<std::string> Described(const CPlainDirList& list) {
+    std::vector<std::string> out;
+    for (const TPlainRecord& r : list.records)
+        out.push_back(r.path + " " + std::to_string(r.number) + " " + std::to_string(r.value));
+    return out;
+}
+
+}  // namespace
+
+TEST(LastDirList, EveryCallLeavesWhatTheRuleReadPlainlyLeaves) {
+    // Few paths and few numbers, so that paths repeat (Add and AddPtr list
+    // a path twice) and numbers tie; every way a record can come, go, move
+    // or be changed through a pointer, in a long random run.
+    CLastDirList list;
+    CPlainDirList plain;
+    list.SetClockForTesting(FakeClock);
+    std::mt19937 random(114);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 5000; ++step) {
+        const std::string path = "/music/" + std::to_string(pick(40));
+        const std::uint32_t number = static_cast<std::uint32_t>(pick(12)) * 0x15000000u;
+        const int value = pick(1000);
+        switch (pick(10)) {
+            case 0:
+                list.Add(path.c_str(), number, value, 0);
+                plain.Insert({path, number, value});
+                break;
+            case 1: {
+                auto* record = new _lastDirList{};
+                std::snprintf(record->path, sizeof record->path, "%s", path.c_str());
+                record->number = static_cast<std::int32_t>(number);
+                record->value = value;
+                const bool sorted = pick(2) == 0;
+                list.AddPtr(record, sorted ? 1 : 0);
+                if (sorted && !plain.records.empty()) plain.Insert({path, number, value});
+                else plain.records.push_back({path, number, value});
+                break;
+            }
+            case 2:
+            case 3:
+            case 4: {
+                const bool resort = pick(4) != 0;
+                list.UpdateOrAdd(path.c_str(), number, value, resort ? 1 : 0);
+                plain.UpdateOrAdd(path, number, value, resort);
+                break;
+            }
+            case 5:
+                g_now = number;
+                list.MoveOrAddToTop(path.c_str());
+                plain.MoveOrAddToTop(path, number);
+                break;
+            case 6:
+                list.DeletePath(path.c_str());
+                if (const auto found = plain.Find(path); found != plain.records.end()) plain.records.erase(found);
+                break;
+            case 7:
+                if (!plain.records.empty()) {
+                    const int i = pick(static_cast<int>(plain.records.size()));
+                    list.DeleteIndex(i);
+                    plain.records.erase(plain.records.begin() + i);
+                }
+                break;
+            case 8:
+                // A record changed through its pointer: its number, or its
+                // path (then found under the new one).
+                if (!plain.records.empty()) {
+                    const int i = pick(static_cast<int>(plain.records.size()));
+                    _lastDirList* record = list.Index(i);
+                    if (pick(2) == 0) {
+                        record->number = static_cast<std::int32_t>(number);
+                        plain.records[static_cast<std::size_t>(i)].number = number;
+                    } else {
+                        std::snprintf(record->path, sizeof record->path, "%s", path.c_str());
+                        plain.records[static_cast<std::size_t>(i)].path = path;
+                    }
+                }
+                break;
+            default:
+                if (pick(20) == 0) {
+                    list.Sort();
+                    std::stable_sort(plain.records.begin(), plain.records.end(),
+                                     [](const TPlainRecord& a, const TPlainRecord& b) { return a.number > b.number; });
+                } else if (pick(50) == 0) {
+                    list.DeleteAll();
+                    plain.records.clear();
+                }
+                break;
+        }
+        ASSERT_EQ(Described(list), Described(plain)) << "step " << step;
+        // Handing out a record's pointer makes the list find its records
+        // afresh: only now and then, so the quick ways are tried too.
+        if (step % 16 != 0) continue;
+        const CLastDirList& view = list;
+        const auto found = plain.Find(path);
+        const _lastDirList* record = list.ContainsDir(path.c_str());
+        ASSERT_EQ(record == nullptr, found == plain.records.end()) << "step " << step;
+        if (record != nullptr) {
+            ASSERT_EQ(record, view.Index(static_cast<int>(found - plain.records.begin())));
+        }
+    }
 }

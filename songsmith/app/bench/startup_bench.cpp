@@ -1,8 +1,11 @@
 // songsmith_startup_bench: how long the program takes from its start to a
-// shown main window, beside a bare Qt program that shows an empty main
-// window, both started as child processes the same way and timed in the same
-// run (median of several starts each); then the program's start with a
-// library of 100,000 songs. Run by hand, not a test:
+// main window that answers input, beside a bare Qt program that shows an
+// empty main window, both started as child processes the same way and timed
+// in the same run (median of several starts each); then the program's start
+// with a library of 100,000 songs. A line written to the child's standard
+// input at its start is answered once its window shows and its event loop
+// turns to it, as it would turn to a click; the time to the shown window is
+// printed beside. Run by hand, not a test:
 //
 //   songsmith_startup_bench [starts] [songs]
 //
@@ -17,6 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include "platform/last_error.h"
 #include "platform/registry_store.h"
 #include "songsmith/library/bench/library_bench_store.h"
+#include "songsmith/app/ui/stdin_answers.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/tests/earlier_run_preferences.h"
 
@@ -35,16 +41,16 @@ namespace {
 constexpr int kDeadlineMs = 120000;
 constexpr const char* kBareSwitch = "--bare-window";
 
-// The bare program: a main window, shown, then the same signal.
+// The bare program: a main window, shown, then the same signals.
 int RunBareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(800, 600);
     window.show();
-    QTimer::singleShot(0, &window, [] {
+    QTimer::singleShot(0, &window, [&window] {
         std::fputs("shown\n", stdout);
         std::fflush(stdout);
-        QCoreApplication::quit();
+        AnswerStandardInput(&window, [] { QCoreApplication::quit(); });
     });
     return QApplication::exec();
 }
@@ -65,30 +71,42 @@ bool StoreEarlierRun(const QString& home, const std::string& library) {
     return saved;
 }
 
-// Milliseconds from the start to the "shown" line; -1 when it never came.
-double TimeToShown(const QString& program, const QStringList& arguments, bool seeded,
-                   const std::string& library = {}) {
+// Milliseconds from the start to the window shown and to the first input
+// answered; -1 for a signal that never came.
+struct TStartTimes {
+    double shown = -1;
+    double answered = -1;
+};
+
+TStartTimes TimeToAnswer(const QString& program, const QStringList& arguments, bool seeded,
+                         const std::string& library = {}) {
+    TStartTimes times;
     QTemporaryDir home;
-    if (seeded && !StoreEarlierRun(home.path(), library)) return -1;
+    if (seeded && !StoreEarlierRun(home.path(), library)) return times;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("SONGSMITH_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The platform the bench runs on (offscreen without one).
+    if (!environment.contains("QT_QPA_PLATFORM") && !environment.contains("DISPLAY"))
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SONGSMITH_TEST_CONTROL", "stdin");
     child.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
     child.start(program, arguments);
-    double elapsed = -1;
-    while (child.waitForReadyRead(kDeadlineMs)) {
-        if (child.canReadLine()) {
-            elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            break;
+    // The input a user gives the moment the window is there.
+    child.write("click\n");
+    while (times.answered < 0 && child.waitForReadyRead(kDeadlineMs)) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine();
+            const double now = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            if (line == "shown\n") times.shown = now;
+            if (line == "answered\n") times.answered = now;
         }
     }
     child.closeWriteChannel();
     child.waitForFinished(kDeadlineMs);
-    return elapsed;
+    return times;
 }
 
 double Median(std::vector<double> values) {
@@ -111,26 +129,49 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make a store of %d songs\n", songs);
         return 1;
     }
-    std::vector<double> songsmith;
-    std::vector<double> withLibrary;
-    std::vector<double> bare;
+    std::vector<TStartTimes> songsmith;
+    std::vector<TStartTimes> withLibrary;
+    std::vector<TStartTimes> bare;
     // The library's first start writes what the load repairs; it is not
     // counted.
-    TimeToShown(program, {}, true, library);
+    TimeToAnswer(program, {}, true, library);
     // Taken in turns, so a change in the machine's load touches all alike.
     for (int i = 0; i < starts; ++i) {
-        songsmith.push_back(TimeToShown(program, {}, true));
-        withLibrary.push_back(TimeToShown(program, {}, true, library));
-        bare.push_back(TimeToShown(self, {kBareSwitch}, false));
+        songsmith.push_back(TimeToAnswer(program, {}, true));
+        withLibrary.push_back(TimeToAnswer(program, {}, true, library));
+        bare.push_back(TimeToAnswer(self, {kBareSwitch}, false));
     }
-    const double ours = Median(songsmith);
-    const double large = Median(withLibrary);
-    const double theirs = Median(bare);
-    std::printf("starts: %d each (median)\n", starts);
-    std::printf("songsmith to a shown main window:              %8.1f ms\n", ours);
-    std::printf("  with a library of %7d songs:              %8.1f ms (goal: at most 1000 ms)\n", songs, large);
-    std::printf("bare QMainWindow program:                      %8.1f ms\n", theirs);
-    std::printf("difference (empty library):                    %8.1f ms (goal: at most 500 ms)\n", ours - theirs);
-    std::printf("difference (library):                          %8.1f ms\n", large - theirs);
+    const auto median = [](const std::vector<TStartTimes>& runs, double TStartTimes::*field) {
+        std::vector<double> values;
+        for (const TStartTimes& run : runs) values.push_back(run.*field);
+        return Median(values);
+    };
+    const auto range = [](const std::vector<TStartTimes>& runs) {
+        double low = 1e12, high = -1;
+        for (const TStartTimes& run : runs) {
+            low = std::min(low, run.answered);
+            high = std::max(high, run.answered);
+        }
+        return std::to_string(static_cast<int>(low)) + "-" + std::to_string(static_cast<int>(high));
+    };
+    const double ours = median(songsmith, &TStartTimes::answered);
+    const double large = median(withLibrary, &TStartTimes::answered);
+    const double theirs = median(bare, &TStartTimes::answered);
+    std::printf("platform: %s; starts: %d each (median, range of the answers)\n",
+                qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+                    ? "xcb"
+                    : qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData(),
+                starts);
+    std::printf("%-44s %10s %14s %12s\n", "", "shown ms", "answers ms", "range");
+    std::printf("%-44s %10.1f %14.1f %12s\n", "songsmith, empty library", median(songsmith, &TStartTimes::shown),
+                ours, range(songsmith).c_str());
+    std::printf("%-44s %10.1f %14.1f %12s\n", ("songsmith, library of " + std::to_string(songs) + " songs").c_str(),
+                median(withLibrary, &TStartTimes::shown), large, range(withLibrary).c_str());
+    std::printf("%-44s %10.1f %14.1f %12s\n", "bare QMainWindow program", median(bare, &TStartTimes::shown), theirs,
+                range(bare).c_str());
+    std::printf("ratio to the bare program: empty %.2f, library %.2f\n", ours / theirs, large / theirs);
+    std::printf("goals: with 100,000 songs a window that answers input within 1000 ms; empty at most 500 ms more than "
+                "the bare program (now %.1f ms more)\n",
+                ours - theirs);
     return ours < 0 || large < 0 || theirs < 0 ? 1 : 0;
 }

@@ -1,13 +1,11 @@
 #include "songsmith/app/ui/startup_test_switch.h"
 
-#include <QSocketNotifier>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "songsmith/app/ui/program.h"
+#include "songsmith/app/ui/stdin_answers.h"
 
 namespace {
 
@@ -25,12 +23,6 @@ std::function<void(CProgram&)> StartupTestSwitch() {
     return [](CProgram& program) {
         std::fputs("shown\n", stdout);
         std::fflush(stdout);
-        auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, program.mainWindow.Window());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&program, notifier] {
-            char buffer[256];
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) return;
-            notifier->setEnabled(false);
-            CloseMainWindow(program);
-        });
+        AnswerStandardInput(program.mainWindow.Window(), [&program] { CloseMainWindow(program); });
     };
 }

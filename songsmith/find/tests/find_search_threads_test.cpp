@@ -1,7 +1,7 @@
 // The Find page's search worker against a real song store: the first page
-// of a result is read by several threads at once, yet every song comes to
-// the page once, in the result's order, with its file read; a stop at any
-// moment ends the worker with the songs posted so far a start of that order.
+// of a result is read by several threads at once, yet every song whose file
+// loads comes to the page once, in the result's order; a stop at any moment
+// ends the worker with the songs posted so far a start of that order.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -51,7 +51,8 @@ private:
 
 struct TReceived {
     std::vector<std::size_t> pageSizes;
-    std::vector<TFoundSong> songs;
+    // The paths of the rows, in the order they came.
+    std::vector<std::string> songs;
     bool finished = false;
     bool cancelled = false;
 };
@@ -94,9 +95,9 @@ protected:
                 received.finished = true;
                 received.cancelled = message.wParam == 1;
             } else if (auto* songs = message.PayloadAs<TFoundSongs>(); songs != nullptr) {
-                received.pageSizes.push_back(songs->size());
-                for (TFoundSong& song : *songs) received.songs.push_back(std::move(song));
-                search.RowsHandled(static_cast<int>(songs->size()));
+                received.pageSizes.push_back(songs->rows.size());
+                for (const TFoundRow& row : songs->rows) received.songs.push_back(row.Path());
+                search.RowsHandled(static_cast<int>(songs->rows.size()));
             }
         }
         return received;
@@ -114,31 +115,34 @@ TEST_F(FindSearchThreadsTest, TheFirstPageIsReadSideBySideAndEverySongComesOnceI
     struct TCase {
         int firstPageRows;
         const char* text;
-        std::size_t expected;
     };
     // A page of many rows, a page too small to share out, a result smaller
     // than its page, and one song.
-    for (const TCase& c : {TCase{31, "track", kSongs}, TCase{3, "track", kSongs}, TCase{40, "track1", 61},
-                           TCase{31, "track149", 1}}) {
+    for (const TCase& c : {TCase{31, "track"}, TCase{3, "track"}, TCase{40, "track1"}, TCase{31, "track149"}}) {
         SCOPED_TRACE(c.text + std::string(" / ") + std::to_string(c.firstPageRows));
+        // The store lists songs in the order they were added; the songs
+        // whose files do not load are left out, also of the first page.
+        std::vector<std::string> expected;
+        std::size_t firstPage = 0;
+        std::size_t matched = 0;
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            if (paths_[i].find(std::string("/") + c.text) == std::string::npos) continue;
+            if (!loads_[i]) {
+                ++matched;
+                continue;
+            }
+            if (matched++ < static_cast<std::size_t>(c.firstPageRows)) ++firstPage;
+            expected.push_back(paths_[i]);
+        }
         CFindSearch search([this](TAppMessage message) { return posted_.Post(std::move(message)); });
         search.SetFirstPageRows(c.firstPageRows);
         ASSERT_TRUE(search.StartSearch(&store_, c.text));
         const TReceived received = Receive(search);
         ASSERT_TRUE(received.finished);
         EXPECT_FALSE(received.cancelled);
-        ASSERT_EQ(received.songs.size(), c.expected);
+        EXPECT_EQ(received.songs, expected);
         ASSERT_FALSE(received.pageSizes.empty());
-        EXPECT_EQ(received.pageSizes.front(), std::min<std::size_t>(c.expected, c.firstPageRows));
-        // The store lists songs in the order they were added.
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < paths_.size() && next < received.songs.size(); ++i) {
-            if (paths_[i].find(std::string("/") + c.text) == std::string::npos) continue;
-            const TFoundSong& song = received.songs[next++];
-            EXPECT_EQ(song.record.path, paths_[i]);
-            EXPECT_EQ(song.loaded, loads_[i]) << paths_[i];
-        }
-        EXPECT_EQ(next, c.expected);
+        EXPECT_EQ(received.pageSizes.front(), firstPage);
     }
 }
 
@@ -154,10 +158,12 @@ TEST_F(FindSearchThreadsTest, AStopAtAnyMomentEndsTheWorkerWithAStartOfTheResult
         EXPECT_FALSE(search.SearchRunning());
         const TReceived received = Receive(search);
         ASSERT_TRUE(received.finished);
-        ASSERT_LE(received.songs.size(), paths_.size());
-        for (std::size_t i = 0; i < received.songs.size(); ++i)
-            EXPECT_EQ(received.songs[i].record.path, paths_[i]);
-        if (received.songs.size() < paths_.size()) {
+        std::vector<std::string> loading;
+        for (std::size_t i = 0; i < paths_.size(); ++i)
+            if (loads_[i]) loading.push_back(paths_[i]);
+        ASSERT_LE(received.songs.size(), loading.size());
+        for (std::size_t i = 0; i < received.songs.size(); ++i) EXPECT_EQ(received.songs[i], loading[i]);
+        if (received.songs.size() < loading.size()) {
             EXPECT_TRUE(received.cancelled);
         }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,19 +26,22 @@ struct TRowFacts {
     bool inSession = false;
 };
 
+// The rows' texts, kept for the whole test run.
+std::deque<TFoundBatch> madeBatches;
+
 TFoundRow Row(const TRowFacts& facts) {
-    TFoundRow row;
-    CSongEntry& entry = row.entry;
-    std::snprintf(entry.musicInfo.title, sizeof entry.musicInfo.title, "%s", facts.title);
-    std::snprintf(entry.musicInfo.album, sizeof entry.musicInfo.album, "%s", facts.album);
-    std::snprintf(entry.musicInfo.artist, sizeof entry.musicInfo.artist, "%s", facts.artist);
-    std::snprintf(entry.path, sizeof entry.path, "%s", facts.path);
-    std::snprintf(entry.formatText, sizeof entry.formatText, "%s", facts.format);
-    entry.lengthMs = facts.lengthMs;
-    entry.playlistCount = facts.playlistCount;
-    entry.size = facts.size;
-    entry.musicInfo.genreIndex = facts.genre;
-    row.date = facts.date;
+    TFoundFacts made;
+    made.title = facts.title;
+    made.album = facts.album;
+    made.artist = facts.artist;
+    made.path = facts.path;
+    made.formatText = facts.format;
+    made.lengthMs = facts.lengthMs;
+    made.playlistCount = facts.playlistCount;
+    made.size = facts.size;
+    made.genre = facts.genre;
+    made.date = facts.date;
+    TFoundRow row = madeBatches.emplace_back(MakeFoundBatch({&made, 1})).rows.front();
     row.inSession = facts.inSession;
     return row;
 }
@@ -94,7 +98,7 @@ TEST(FindSortTest, EachColumnComparesRowsByItsOwnRule) {
 
 std::vector<std::string> Titles(const std::vector<TFoundRow>& rows) {
     std::vector<std::string> titles;
-    for (const TFoundRow& row : rows) titles.push_back(row.entry.musicInfo.title);
+    for (const TFoundRow& row : rows) titles.push_back(row.Title());
     return titles;
 }
 

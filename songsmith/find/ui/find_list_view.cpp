@@ -30,7 +30,7 @@ constexpr int kBoxMargin = 2;
 constexpr int kKerningSlack = 2;
 
 // A row shows its play button unless it is a playlist or unusable.
-bool HasPlayButton(const TFoundRow& row) { return !row.unusable && !IsPlaylistFile(row.entry.path); }
+bool HasPlayButton(const TFoundRow& row) { return !row.unusable && !IsPlaylistFile(row.Path()); }
 
 }  // namespace
 

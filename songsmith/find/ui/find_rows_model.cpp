@@ -47,18 +47,42 @@ QVariant CFoundRowsModel::headerData(int section, Qt::Orientation orientation, i
     return ProgString(FindColumn(section).key);
 }
 
-void CFoundRowsModel::Append(std::vector<TFoundRow> rows) {
-    if (rows.empty()) return;
+void CFoundRowsModel::Append(std::vector<TFoundBatch> batches) {
+    std::size_t count = 0;
+    for (const TFoundBatch& batch : batches) count += batch.rows.size();
+    if (count == 0) return;
     if (placeholder_) SetPlaceholder(false);
     const int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    for (TFoundRow& row : rows) rows_.push_back(std::move(row));
+    beginInsertRows({}, first, first + static_cast<int>(count) - 1);
+    for (TFoundBatch& batch : batches) {
+        texts_.Take(batch);
+        rows_.insert(rows_.end(), batch.rows.begin(), batch.rows.end());
+    }
     endInsertRows();
+}
+
+void CFoundRowsModel::SetRowFacts(int row, const TFoundFacts& facts) {
+    if (placeholder_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
+    TFoundBatch made = MakeFoundBatch({&facts, 1});
+    texts_.Take(made);
+    TFoundRow& kept = rows_[static_cast<std::size_t>(row)];
+    const TFoundRow& fresh = made.rows.front();
+    kept.texts = fresh.texts;
+    kept.titleAt = fresh.titleAt;
+    kept.albumAt = fresh.albumAt;
+    kept.artistAt = fresh.artistAt;
+    kept.formatAt = fresh.formatAt;
+    kept.genre = fresh.genre;
+    // The row's old texts stay in their block until the list is cleared.
+    RowChanged(row);
 }
 
 void CFoundRowsModel::Clear() {
     beginResetModel();
-    rows_.clear();
+    // Swapped out rather than cleared, so that the memory of a large result
+    // goes back with it.
+    std::vector<TFoundRow>().swap(rows_);
+    texts_.Clear();
     placeholder_ = false;
     playingSerial_ = -1;
     endResetModel();
@@ -74,7 +98,7 @@ void CFoundRowsModel::SetPlaceholder(bool on) {
 void CFoundRowsModel::SetInSession(const char* path, bool inSession) {
     if (path == nullptr) return;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (strcasecmp(rows_[i].entry.path, path) != 0) continue;
+        if (strcasecmp(rows_[i].Path(), path) != 0) continue;
         rows_[i].inSession = inSession;
         const int row = static_cast<int>(i);
         emit dataChanged(index(row, 0), index(row, kFindColumnCount - 1));
@@ -89,14 +113,14 @@ TFoundRow* CFoundRowsModel::RowAt(int row) {
 int CFoundRowsModel::RowOfSerial(long serial) const {
     if (serial < 0) return -1;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (static_cast<long>(rows_[i].entry.serial) == serial) return static_cast<int>(i);
+        if (static_cast<long>(rows_[i].serial) == serial) return static_cast<int>(i);
     return -1;
 }
 
 int CFoundRowsModel::RowOfPath(const char* path) const {
     if (path == nullptr) return -1;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (strcasecmp(rows_[i].entry.path, path) == 0) return static_cast<int>(i);
+        if (strcasecmp(rows_[i].Path(), path) == 0) return static_cast<int>(i);
     return -1;
 }
 

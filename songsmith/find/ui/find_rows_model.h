@@ -3,6 +3,7 @@
 // the four placeholder rows shown while a search waits for new songs.
 
 #include <QAbstractTableModel>
+#include <memory>
 #include <vector>
 
 #include "songsmith/find/find_columns.h"
@@ -20,8 +21,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Appends rows as one insert.
-    void Append(std::vector<TFoundRow> rows);
+    // Appends the batches' rows as one insert; the model keeps the blocks
+    // their texts lie in.
+    void Append(std::vector<TFoundBatch> batches);
+    // Takes new texts (and the numbers beside them) for row from facts.
+    void SetRowFacts(int row, const TFoundFacts& facts);
     void Clear();
     void SetPlaceholder(bool on);
     bool Placeholder() const { return placeholder_; }
@@ -48,6 +52,8 @@ public:
 
 private:
     std::vector<TFoundRow> rows_;
+    // The blocks the rows' texts lie in.
+    CFoundTexts texts_;
     bool placeholder_ = false;
     long playingSerial_ = -1;
 };

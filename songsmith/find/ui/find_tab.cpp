@@ -1,5 +1,6 @@
 #include "songsmith/find/ui/find_tab.h"
 
+#include <malloc.h>
 #include <strings.h>
 
 #include <QAction>
@@ -101,6 +102,9 @@ bool CFindTab::Create(QWidget* parent, int x, int y, int width, int height) {
     if (!CreatePage(parent, [this](QWidget* owner) { return BuildWindow(owner); }, x, y, width, height))
         return false;
     SetAppWindowReceiver(EAppWindow::kFindTab, receiver_->Id());
+    // The store makes its copy for the text search meanwhile (while the
+    // rest of the program starts), so that the first search answers at once.
+    search_.PrepareStore(Store());
     return true;
 }
 
@@ -117,6 +121,9 @@ QWidget* CFindTab::BuildWindow(QWidget* parent) {
     find_->setIconSize(QSize(40, 36));
     find_->setToolTip(ProgString("Find"));
     find_->setAccessibleName(ProgString("Find"));
+    // A click on Find leaves the keys with the search box (Tab still
+    // reaches the button): the next words typed go where the last went.
+    find_->setFocusPolicy(Qt::TabFocus);
     SetFindImage(kFindImage);
     QObject::connect(find_, &QPushButton::clicked, page, [this] { OnCommand(kFindButtonId); });
 
@@ -262,18 +269,28 @@ std::intptr_t CFindTab::OnCommand(int id) {
 
 void CFindTab::OnFindButton() {
     if (IsSearching()) {
+        // The box takes keys while a search runs: with a new text in it,
+        // the running search gives way to a search for that text; with the
+        // searched text, Find stops the search.
+        const bool newText = storedQuery_.Empty() && BoxText() != searchText_;
         Log("CFindTab::WM_COMMAND|IDC_FIND - Stopping search");
         CWaitCursor wait;
         // The list stays as it is: rows the workers posted but the page has
         // not listed yet are passed over, so a stop costs no more drawing.
         StopListing();
-        // A running worker posts its own cancelled end.
-        if (search_.SearchRunning()) {
+        if (newText) {
+            // Ended here and now; the worker's own end, posted for this
+            // search, is passed over once the next one has started.
             search_.KillSearchThread();
+            OnFindFinished(true);
+        } else if (search_.SearchRunning()) {
+            // A running worker posts its own cancelled end.
+            search_.KillSearchThread();
+            return;
         } else {
             PostToSelf(WM_FIND_FINISHED, 1);
+            return;
         }
-        return;
     }
     Log("CFindTab::WM_COMMAND|IDC_FIND - Starting search");
     Lock();
@@ -311,15 +328,9 @@ void CFindTab::OnSearch(CQueryList query) {
     // worker and for matching the songs an import finds.
     storedQuery_ = std::move(query);
 
-    searchText_ = edit_->text().toUtf8().toStdString();
+    searchText_ = BoxText();
     // Keys typed from now on are the user's next words (see EndSearch).
     edit_->setModified(false);
-    if (searchText_.size() >= sizeof prefs_->lastSearchCriteria) {
-        // Cut on a character boundary.
-        std::size_t cut = sizeof prefs_->lastSearchCriteria - 1;
-        while (cut > 0 && (static_cast<unsigned char>(searchText_[cut]) & 0xC0) == 0x80) --cut;
-        searchText_.resize(cut);
-    }
     std::snprintf(prefs_->lastSearchCriteria, sizeof prefs_->lastSearchCriteria, "%s", searchText_.c_str());
     LogFmt("CFindTab::_OnSearch - Starting search for criteria '%s'", searchText_.c_str());
     prefs_->importAfterSearch = importBox_->isChecked() ? 1 : 0;
@@ -335,13 +346,25 @@ void CFindTab::OnSearch(CQueryList query) {
         HoldList();
         ClearResults();
         listing_ = true;
-        edit_->setEnabled(false);
+        // The box stays as it is, keys and all: the user may be typing the
+        // next word already.
         statusDots_ = 0;
         ShowStatusTick();
         statusTimer_->start();
     });
     // Nothing will end a search that did not start: it ends here, as stopped.
     if (!started) OnFindFinished(true);
+}
+
+std::string CFindTab::BoxText() const {
+    std::string text = edit_->text().toUtf8().toStdString();
+    if (text.size() >= sizeof prefs_->lastSearchCriteria) {
+        // Cut on a character boundary.
+        std::size_t cut = sizeof prefs_->lastSearchCriteria - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+    }
+    return text;
 }
 
 void CFindTab::HoldList() {
@@ -386,6 +409,9 @@ int CFindTab::VisibleRows() const {
 
 void CFindTab::ClearResults() {
     Lock();
+    // The memory of a large result goes back to the system once the search
+    // that replaced it has ended (see EndSearch).
+    if (model_->Rows().size() >= kLargeResultRows) giveBackMemory_ = true;
     model_->Clear();
     arrived_.clear();
     foundCount_ = 0;
@@ -430,73 +456,63 @@ std::intptr_t CFindTab::OnMessage(TAppMessage& message) {
     }
 }
 
+int CFindTab::ArrivedRows() const {
+    std::size_t rows = 0;
+    for (const TFoundBatch& batch : arrived_) rows += batch.rows.size();
+    return static_cast<int>(rows);
+}
+
 void CFindTab::StopListing() {
     listing_ = false;
-    search_.RowsHandled(static_cast<int>(arrived_.size()));
+    search_.RowsHandled(ArrivedRows());
     arrived_.clear();
 }
 
 void CFindTab::QueueFoundSong(TAppMessage& message) {
     TFoundSongs* found = message.PayloadAs<TFoundSongs>();
-    if (found == nullptr || found->empty()) return;
+    if (found == nullptr || found->rows.empty()) return;
     if (!listing_) {
-        search_.RowsHandled(static_cast<int>(found->size()));
+        search_.RowsHandled(static_cast<int>(found->rows.size()));
         return;
     }
-    if (arrived_.empty()) {
-        arrived_ = std::move(*found);
-    } else {
-        arrived_.insert(arrived_.end(), std::make_move_iterator(found->begin()),
-                        std::make_move_iterator(found->end()));
-    }
+    arrived_.push_back(std::move(*found));
     if (flushQueued_) return;
     // The rows that arrive in one pass of the event loop go in as one insert.
     flushQueued_ = true;
     QMetaObject::invokeMethod(receiver_, [this] { FlushFoundSongs(); }, Qt::QueuedConnection);
 }
 
-bool CFindTab::MakeFoundRow(TFoundSong& found, TFoundRow& row) {
-    // A file that does not load is not listed.
-    if (!found.loaded) return false;
-    row.entry = found.entry;
-    row.date = static_cast<std::time_t>(found.record.createDate);
-    row.unusable = row.entry.size < kSmallestUsableSong;
-    row.inSession = partners.inSession && partners.inSession(row.entry.path);
-    return true;
-}
-
 void CFindTab::FlushFoundSongs() {
     flushQueued_ = false;
     if (arrived_.empty()) return;
-    const int handled = static_cast<int>(arrived_.size());
-    std::vector<TFoundRow> rows;
-    rows.reserve(arrived_.size());
+    const int handled = ArrivedRows();
     std::string playing;
     const bool havePlaying = partners.currentSongPath && partners.currentSongPath(playing);
     const CTextWidths& textWidths = TextWidthsOf(list_->font());
     const int padding = QFontMetrics(list_->font()).averageCharWidth() * 2;
     Lock();
-    for (TFoundSong& found : arrived_) {
-        TFoundRow& row = rows.emplace_back();
-        if (!MakeFoundRow(found, row)) {
-            rows.pop_back();
-            continue;
+    int index = static_cast<int>(model_->Rows().size());
+    for (TFoundBatch& batch : arrived_) {
+        for (TFoundRow& row : batch.rows) {
+            ++foundCount_;
+            row.index = index++;
+            row.inSession = partners.inSession && partners.inSession(row.Path());
+            if (havePlaying && strcasecmp(playing.c_str(), row.Path()) == 0) model_->SetPlayingSerial(row.serial);
+            // The columns' widest texts, measured as the rows arrive.
+            for (int column = 1; column < kFindColumnCount; ++column)
+                measured_[column] =
+                    std::max(measured_[column], textWidths.Width(FindColumnText(row, column)) + padding);
         }
-        ++foundCount_;
-        row.index = static_cast<int>(model_->Rows().size() + rows.size() - 1);
-        if (havePlaying && strcasecmp(playing.c_str(), row.entry.path) == 0) model_->SetPlayingSerial(row.entry.serial);
-        // The columns' widest texts, measured as the rows arrive.
-        for (int column = 1; column < kFindColumnCount; ++column)
-            measured_[column] = std::max(measured_[column], textWidths.Width(FindColumnText(row, column)) + padding);
     }
+    std::vector<TFoundBatch> batches = std::move(arrived_);
     arrived_.clear();
     Unlock();
-    if (!rows.empty() && model_->Placeholder()) ShowPlaceholder(false);
+    if (handled > 0 && model_->Placeholder()) ShowPlaceholder(false);
     ReleaseList();
     // The columns are widened before the rows go in, so the rows are laid
     // out and painted once.
     WidenColumns();
-    model_->Append(std::move(rows));
+    model_->Append(std::move(batches));
     search_.RowsHandled(handled);
     if (!IsSearching()) ShowCount();
 }
@@ -554,10 +570,6 @@ void CFindTab::OnFindFinished(bool cancelled) {
         return;
     }
     Log("CFindTab::WM_FIND_FINISHED - Search finished, requesting import now");
-    // The walk for new songs can take long: the search box takes keys
-    // meanwhile (Enter or the Find button stop the search, as always).
-    edit_->setEnabled(true);
-    if (QApplication::activeWindow() == edit_->window()) edit_->setFocus();
     statusKey_ = "SearchingImport";
     ShowStatusTick();
     if (foundCount_ == 0) ShowPlaceholder(true);
@@ -603,15 +615,26 @@ void CFindTab::EndSearch() {
     ShowCount();
     SetFindImage(kFindImage);
     edit_->setEnabled(true);
-    if (QApplication::activeWindow() == edit_->window()) edit_->setFocus();
-    // The searched text is selected, so that typing replaces it; text typed
-    // while the search looked for new songs is kept as it is, the cursor
-    // where the user left it.
-    if (!edit_->isModified()) edit_->selectAll();
+    // Keys that went elsewhere meanwhile (a click into the list, say) come
+    // back to the box, its searched text selected so that typing replaces
+    // it. A box that kept the keys is left as the user has it: its text
+    // selected at the moment the search happens to end would make the next
+    // key replace the words typed before it.
+    if (QApplication::activeWindow() == edit_->window() && !edit_->hasFocus()) {
+        edit_->setFocus();
+        if (!edit_->isModified()) edit_->selectAll();
+    }
     statusTimer_->stop();
     Lock();
     searching_ = false;
     Unlock();
+    if (giveBackMemory_) {
+        // The allocator keeps what a large result freed for the process;
+        // trimmed now, while the user reads the new result, it costs a
+        // millisecond or two for a hundred thousand rows.
+        giveBackMemory_ = false;
+        malloc_trim(0);
+    }
 }
 
 void CFindTab::ShowCount() {

@@ -56,6 +56,8 @@ inline constexpr int kListHoldMs = 100;
 // The page command that opens the Advanced Find dialog (nothing in the
 // program sends it yet).
 inline constexpr int kAdvancedFindCommand = 1267;
+// A cleared result of this many rows gives its memory back to the system.
+inline constexpr std::size_t kLargeResultRows = 10000;
 // Longest search text in characters.
 inline constexpr int kSearchTextMax = 512;
 
@@ -171,10 +173,12 @@ private:
     void HoldList();
     void ReleaseList();
     void LetScrollBarGo();
+    // The box's text as a search takes it (cut to the longest text kept).
+    std::string BoxText() const;
     void QueueFoundSong(TAppMessage& message);
+    int ArrivedRows() const;
     void StopListing();
     void FlushFoundSongs();
-    bool MakeFoundRow(TFoundSong& found, TFoundRow& row);
     void WidenColumns();
     int VisibleRows() const;
     void ShowPlaceholder(bool on);
@@ -194,7 +198,8 @@ private:
     CPreferences* prefs_;
     CFindSearch search_;
     std::unique_ptr<CFoundRowsModel> model_;
-    TFoundSongs arrived_;
+    // Rows posted by the workers, listed at the event loop's next turn.
+    std::vector<TFoundBatch> arrived_;
     bool flushQueued_ = false;
     // Rows are listed from a search's start until it is stopped.
     bool listing_ = false;
@@ -219,6 +224,8 @@ private:
     QPointer<QTimer> statusTimer_;
     QPointer<QTimer> listHoldTimer_;
     bool holdingScrollBar_ = false;
+    // A large result was cleared: its memory goes back when the search ends.
+    bool giveBackMemory_ = false;
     QPointer<CAppMessageReceiver> receiver_;
     TFindSortOrder sortOrder_;
     // The hot and the clicked row by their entries' serials, so that they

@@ -62,23 +62,23 @@ std::intptr_t CFindTab::OnListCommand(int id) {
             if (found != nullptr && !found->unusable) ToggleMark(row);
             return 1;
         case cmd::kFindEditTag:
-            if (found != nullptr && partners.editTagByPath) partners.editTagByPath(found->entry.path);
+            if (found != nullptr && partners.editTagByPath) partners.editTagByPath(found->Path());
             return 1;
         case cmd::kFindOpenFolder: {
             if (found == nullptr) return 1;
-            const std::string path = found->entry.path;
+            const std::string path = found->Path();
             const std::size_t slash = path.rfind('/');
             const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
             if (!folder.empty()) GetUiServices().OpenFolder(folder.c_str());
             return 1;
         }
         case cmd::kFindLocate:
-            if (found != nullptr && partners.showInLibrary) partners.showInLibrary(found->entry.path);
+            if (found != nullptr && partners.showInLibrary) partners.showInLibrary(found->Path());
             return 1;
         case cmd::kFindLibDelete: {
             if (found == nullptr) return 1;
-            const std::string path = found->entry.path;
-            const long serial = static_cast<long>(found->entry.serial);
+            const std::string path = found->Path();
+            const long serial = static_cast<long>(found->serial);
             if (partners.deleteSongByPath) partners.deleteSongByPath(path.c_str());
             // The row goes with its entry (found again: the deletion may
             // have let rows in).

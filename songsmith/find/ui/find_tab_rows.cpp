@@ -15,22 +15,34 @@
 #include "songsmith/app/app_messages.h"
 #include "songsmith/player/play_source.h"
 #include "songsmith/session/song_actions.h"
+#include "songsmith/session/song_entry.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
+#include "songsmith/library/tag_fields.h"
 #include "songvault/records.h"
 
 namespace {
 
-template <std::size_t N>
-void CopyText(char (&out)[N], const char* text) {
-    std::snprintf(out, N, "%s", text);
+// The row's song as the song actions take it: for adding it to the session
+// read from its file as it is now (a row keeps only what its columns show);
+// for playing, stopping and taking it out of the session its path is enough.
+CSongEntry LoadedEntry(const TFoundRow& row) {
+    CSongEntry entry;
+    entry.LoadFromFile(row.Path());
+    return entry;
+}
+
+CSongEntry PathEntry(const TFoundRow& row) {
+    CSongEntry entry;
+    std::snprintf(entry.path, sizeof entry.path, "%s", row.Path());
+    return entry;
 }
 
 }  // namespace
 
 void CFindTab::SetHotRow(int row, bool playZone) {
     const TFoundRow* found = model_->RowAt(row);
-    hotSerial_ = found != nullptr ? static_cast<long>(found->entry.serial) : -1;
+    hotSerial_ = found != nullptr ? static_cast<long>(found->serial) : -1;
     hotPlayZone_ = found != nullptr && playZone;
 }
 
@@ -43,7 +55,7 @@ void CFindTab::OnRowClick(int row, bool playZone) {
     if (found == nullptr) return;
     SetHotRow(row, playZone);
     const int before = ClickedRow();
-    clickedSerial_ = static_cast<long>(found->entry.serial);
+    clickedSerial_ = static_cast<long>(found->serial);
     model_->RowChanged(before);
     model_->RowChanged(row);
     // An unusable row is neither played nor marked.
@@ -60,7 +72,7 @@ void CFindTab::PlayOrStopRow(int row) {
     TFoundRow* found = model_->RowAt(row);
     if (found == nullptr) return;
     if (model_->PlayingRow() == row) {
-        CSongEntry entry = found->entry;
+        CSongEntry entry = PathEntry(*found);
         model_->SetPlayingSerial(-1);
         DoSongAction(kSongListFind, kSongActionStop, 0, 0, &entry);
         model_->RowChanged(row);
@@ -76,7 +88,7 @@ void CFindTab::PlayRow(int row) {
     TFoundRow* found = model_->RowAt(row);
     if (found == nullptr) return;
     // The row shows as playing once the player says its song started.
-    CSongEntry entry = found->entry;
+    CSongEntry entry = PathEntry(*found);
     DoSongAction(kSongListFind, kSongActionPlay, 0, 0, &entry);
     model_->RowChanged(row);
 }
@@ -84,13 +96,14 @@ void CFindTab::PlayRow(int row) {
 void CFindTab::ToggleMark(int row) {
     TFoundRow* found = model_->RowAt(row);
     if (found == nullptr) return;
-    CSongEntry entry = found->entry;
     if (found->inSession) {
         found->inSession = false;
+        CSongEntry entry = PathEntry(*found);
         DoSongAction(kSongListFind, kSongActionRemove, 0, 0, &entry);
     } else {
         found->inSession = true;
         if (partners.nextUndoSet) partners.nextUndoSet();
+        CSongEntry entry = LoadedEntry(*found);
         if (!DoSongAction(kSongListFind, kSongActionAdd, 0, 0, &entry)) {
             // The session refused the song: it is drawn unusable.
             if ((found = model_->RowAt(row)) != nullptr) {
@@ -113,15 +126,16 @@ void CFindTab::SelectAll(bool mark) {
     for (int row = static_cast<int>(rows.size()) - 1; row >= 0; --row) {
         TFoundRow* found = model_->RowAt(row);
         if (found == nullptr) continue;
-        CSongEntry entry = found->entry;
         if (mark && !found->inSession && !found->unusable) {
             if (toMark < kSelectAllBatch) {
+                CSongEntry entry = LoadedEntry(*found);
                 const bool added = DoSongAction(kSongListFind, kSongActionAdd, 0, 0, &entry);
                 if ((found = model_->RowAt(row)) != nullptr) found->inSession = added;
             } else {
-                batch.emplace_back(entry.path);
+                batch.emplace_back(found->Path());
             }
         } else if (!mark && found->inSession) {
+            CSongEntry entry = PathEntry(*found);
             found->inSession = !DoSongAction(kSongListFind, kSongActionRemove, 0, 0, &entry);
         }
     }
@@ -142,7 +156,7 @@ bool CFindTab::PlayNextSong(bool random, const char* path, bool forward) {
         // Any row of another song, each as likely; none: no next song.
         std::vector<int> others;
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (path == nullptr || strcasecmp(rows[i].entry.path, path) != 0) others.push_back(static_cast<int>(i));
+            if (path == nullptr || strcasecmp(rows[i].Path(), path) != 0) others.push_back(static_cast<int>(i));
         if (!others.empty()) {
             std::uniform_int_distribution<std::size_t> pick(0, others.size() - 1);
             chosen = others[pick(random_)];
@@ -178,7 +192,7 @@ void CFindTab::OnPlayStateChanged(const TAppMessage& message) {
     }
     const TFoundRow* found = model_->RowAt(row);
     if (found == nullptr) return;
-    model_->SetPlayingSerial(static_cast<long>(found->entry.serial));
+    model_->SetPlayingSerial(static_cast<long>(found->serial));
     model_->RowChanged(row);
     ScrollRowIntoView(row);
 }
@@ -202,17 +216,18 @@ void CFindTab::ChangeSongTag(const char* path, const TSVT_Song& song) {
     if (path == nullptr) return;
     Lock();
     for (int row = 0; row < static_cast<int>(model_->Rows().size()); ++row) {
-        TFoundRow* found = model_->RowAt(row);
-        if (found == nullptr || strcasecmp(found->entry.path, path) != 0) continue;
-        TONECORE_CMusicInfo& info = found->entry.musicInfo;
-        CopyText(info.title, song.title);
-        CopyText(info.artist, song.artist);
-        CopyText(info.album, song.album);
-        CopyText(found->entry.path, song.path);
-        CopyText(info.path, song.path);
-        info.year = song.year;
-        info.genreIndex = song.genre;
-        model_->RowChanged(row);
+        const TFoundRow* found = model_->RowAt(row);
+        if (found == nullptr || strcasecmp(found->Path(), path) != 0) continue;
+        // The row shows no year: the record's year reaches the session when
+        // the song is added, read from its file then.
+        TFoundFacts facts;
+        facts.path = FieldText(song.path);
+        facts.title = FieldText(song.title);
+        facts.album = FieldText(song.album);
+        facts.artist = FieldText(song.artist);
+        facts.formatText = found->FormatText();
+        facts.genre = song.genre;
+        model_->SetRowFacts(row, facts);
     }
     Unlock();
 }

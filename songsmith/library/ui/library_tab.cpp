@@ -200,11 +200,11 @@ QWidget* CLibraryTab::BuildWindow(QWidget* parent) {
                      [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
     QObject::connect(tree_, &QTreeWidget::currentItemChanged, page, [this](QTreeWidgetItem* item) {
         if (populating_ || item == nullptr) return;
-        clicked_ = TLibRow{NodeOfItem(item), IsGenreRow(item)};
+        SetClickedRow(TLibRow{NodeOfItem(item), IsGenreRow(item)});
     });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tree_, &QWidget::customContextMenuRequested, page, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = tree_->itemAt(at)) clicked_ = TLibRow{NodeOfItem(item), IsGenreRow(item)};
+        if (QTreeWidgetItem* item = tree_->itemAt(at)) SetClickedRow(TLibRow{NodeOfItem(item), IsGenreRow(item)});
         MakeContextMenu()->exec(tree_->viewport()->mapToGlobal(at));
     });
     treeView_ = new CLibTreeView(*this, *tree_);
@@ -299,8 +299,14 @@ void CLibraryTab::OnImportFoundSong(TAppMessage& message) {
     CLibNode* node = AddImportedSong(nodes_, *store, *song);
     if (node == nullptr) return;
     if (pendingMarks_.erase(node->text) != 0) node->checked = true;
-    if (node->genre != nullptr) RefreshNode(node->genre);
-    RefreshNode(node->parent);
+    // The new song's rows, and its folders' own rows (their look may change
+    // with a first song): the rows of the songs before it are as they were.
+    // An import adds thousands of songs to one folder (say "<Untagged>"),
+    // and refreshing every row of the folder for each would cost the square
+    // of their number.
+    if (node->genre != nullptr) RefreshRows(node->genre);
+    RefreshRows(node->parent);
+    RefreshRows(node);
     ShowSongCount();
 }
 
@@ -446,7 +452,7 @@ void CLibraryTab::PostCleanLibrary() {
 void CLibraryTab::LocateSongByPath(const char* path) {
     CLibNode* node = path != nullptr ? nodes_.FindSongByPath(path) : nullptr;
     if (node == nullptr) return;
-    clicked_ = TLibRow{node, false};
+    SetClickedRow(TLibRow{node, false});
     if (QTreeWidgetItem* item = EnsureRow(clicked_)) {
         tree_->setCurrentItem(item);
         tree_->scrollToItem(item);

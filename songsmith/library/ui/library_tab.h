@@ -95,7 +95,11 @@ public:
 
     // Rows from nodes.
     void PopulateTree();
+    // The node's rows made, moved or redrawn as its place asks, and the
+    // same for every node below it that has rows (or would show them).
     void RefreshNode(CLibNode* node) override;
+    // The node's own rows alone, none below it.
+    void RefreshRows(CLibNode* node);
     void UnpopulateItem(CLibNode* node) override;
     // The node of a tree row and the row of a node.
     static CLibNode* NodeOfItem(const QTreeWidgetItem* item);
@@ -103,7 +107,9 @@ public:
     static QTreeWidgetItem* ItemOfRow(TLibRow row);
 
     // The clicked row (the page's current node and which of its rows).
-    void SetClickedRow(TLibRow row) { clicked_ = row; }
+    // The clicked row, drawn highlighted: its rows are drawn again, and
+    // those of the row clicked before.
+    void SetClickedRow(TLibRow row);
     TLibRow ClickedRow() const { return clicked_; }
     CLibNode* PlayingNode() const { return playing_; }
     // Menu 180 with its items' texts and states set.
@@ -198,6 +204,10 @@ private:
     QTreeWidgetItem* MakeItem(CLibNode* node, bool genreRow);
     void UpdateItem(QTreeWidgetItem* item);
     void RedrawRows(CLibNode* node);
+    // A row is drawn across the whole width of the tree, past its column,
+    // while the tree itself repaints a row's cell alone: the whole lines of
+    // the node's rows are drawn again.
+    void RedrawLines(const CLibNode* node);
     // Rows are made only under folders that show their children (the top
     // rows always): a folder's children get rows when it opens.
     static bool ShowsChildRows(const CLibNode* folder);

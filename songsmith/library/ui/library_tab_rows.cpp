@@ -239,6 +239,17 @@ void CLibraryTab::UnpopulateItem(CLibNode* node) {
 
 void CLibraryTab::RefreshNode(CLibNode* node) {
     if (node == nullptr || tree_ == nullptr) return;
+    RefreshRows(node);
+    if (HoldsGenreRows(node)) return;
+    // Below a folder that has not been opened only rows left by a move
+    // are looked at.
+    const bool childRows = node->treeItem != nullptr && ShowsChildRows(node);
+    for (CLibNode* child : node->children)
+        if (childRows || child->treeItem != nullptr || child->genreTreeItem != nullptr) RefreshNode(child);
+}
+
+void CLibraryTab::RefreshRows(CLibNode* node) {
+    if (node == nullptr || tree_ == nullptr) return;
     MakeFolderRow(node->parent);
     if (node->IsSong()) MakeFolderRow(node->genre);
     // A node has a row under its folder while that folder shows its
@@ -259,18 +270,30 @@ void CLibraryTab::RefreshNode(CLibNode* node) {
         // Rows that exist are only redrawn.
         RedrawRows(node);
     }
-    if (HoldsGenreRows(node)) return;
-    // Below a folder that has not been opened only rows left by a move
-    // are looked at.
-    const bool childRows = node->treeItem != nullptr && ShowsChildRows(node);
-    for (CLibNode* child : node->children)
-        if (childRows || child->treeItem != nullptr || child->genreTreeItem != nullptr) RefreshNode(child);
 }
 
 void CLibraryTab::RedrawRows(CLibNode* node) {
     if (node == nullptr) return;
     for (void* row : {node->treeItem, node->genreTreeItem})
         if (row != nullptr) UpdateItem(static_cast<QTreeWidgetItem*>(row));
+    RedrawLines(node);
+}
+
+void CLibraryTab::RedrawLines(const CLibNode* node) {
+    if (node == nullptr || tree_ == nullptr) return;
+    QWidget* viewport = tree_->viewport();
+    for (void* row : {node->treeItem, node->genreTreeItem}) {
+        if (row == nullptr) continue;
+        const QRect cell = tree_->visualItemRect(static_cast<QTreeWidgetItem*>(row));
+        if (!cell.isEmpty()) viewport->update(QRect(0, cell.y(), viewport->width(), cell.height()));
+    }
+}
+
+void CLibraryTab::SetClickedRow(TLibRow row) {
+    const TLibRow before = clicked_;
+    clicked_ = row;
+    if (before.node != row.node) RedrawLines(before.node);
+    RedrawLines(row.node);
 }
 
 void CLibraryTab::OnItemExpanded(QTreeWidgetItem* item, bool expanded) {

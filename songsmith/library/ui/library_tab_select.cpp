@@ -176,9 +176,7 @@ bool CLibraryTab::PlayNextSong(bool random, const char* path, bool previous) {
         folder->expanded = true;
         ExpandRow(folder);
     }
-    const TLibRow before = clicked_;
-    clicked_ = chosen;
-    if (before.node != nullptr) RedrawRows(before.node);
+    SetClickedRow(chosen);
     if (QTreeWidgetItem* item = ItemOfRow(chosen)) {
         populating_ = true;
         tree_->setCurrentItem(item);

@@ -208,7 +208,7 @@ bool CLibraryTab::ThrowAway(CLibNode* node, bool deleteFolders) {
     }
 
     if (afterNode != nullptr && nodes_.FindNode(afterKind, afterId) == afterNode) {
-        clicked_ = TLibRow{const_cast<CLibNode*>(afterNode), afterGenreRow};
+        SetClickedRow(TLibRow{const_cast<CLibNode*>(afterNode), afterGenreRow});
         if (QTreeWidgetItem* item = EnsureRow(clicked_)) {
             populating_ = true;
             tree_->setCurrentItem(item);
@@ -262,7 +262,7 @@ void CLibraryTab::DeleteTrashItem(CLibNode* node, bool remove, bool keepPlace) {
     RefreshNode(node);
     RefreshNode(nodes_.Trash());
     RefreshNode(genre);
-    clicked_ = TLibRow{node, false};
+    SetClickedRow(TLibRow{node, false});
     if (QTreeWidgetItem* item = EnsureRow(clicked_)) {
         populating_ = true;
         tree_->setCurrentItem(item);
@@ -333,7 +333,7 @@ void CLibraryTab::RemoveMissingSongs() {
     }
     store->RebuildIndices();
     ShowSongCount();
-    clicked_ = {};
+    SetClickedRow({});
     if (tree_ != nullptr) {
         populating_ = true;
         tree_->setCurrentItem(nullptr);

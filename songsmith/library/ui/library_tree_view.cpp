@@ -282,13 +282,11 @@ void CLibTreeView::FindMouseLocation(QPoint at) {
 }
 
 void CLibTreeView::MakeClicked(TLibRow row) {
-    const TLibRow before = page_.ClickedRow();
     page_.SetClickedRow(row);
     if (QTreeWidgetItem* item = CLibraryTab::ItemOfRow(row)) {
         const QSignalBlocker quiet(&tree_);
         tree_.setCurrentItem(item);
     }
-    (void)before;
     tree_.viewport()->update();
 }
 

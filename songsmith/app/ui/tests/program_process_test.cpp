@@ -1,8 +1,9 @@
 // The built program as a child process, on the offscreen platform in the
 // test's own per-user home: one instance at a time, however they are
 // started, and the crash log a killed run leaves for the next one. The
-// children say when their window shows and close it when their standard
-// input ends ($SONGSMITH_TEST_CONTROL); the tests wait on those signals.
+// children say when their window shows, answer a line on their standard
+// input and close the window when it ends ($SONGSMITH_TEST_CONTROL); the
+// tests wait on those signals.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -89,6 +90,11 @@ TEST_F(ProgramProcessTest, ASecondStartWhileTheProgramRunsEndsAtOnceAndLeavesThe
     EXPECT_FALSE(fs::exists(leftOver));
 
     EXPECT_EQ(first->state(), QProcess::Running);
+    // The window answers what comes in, as it answers a click.
+    first->write("ping\n");
+    while (!first->canReadLine() && first->waitForReadyRead(kDeadlineMs)) {
+    }
+    EXPECT_EQ(first->readLine(), "answered\n");
     EXPECT_EQ(Close(*first), 1);
     EXPECT_FALSE(fs::exists(GetUserDataDir() + kCrashLogFileName));
     EXPECT_EQ(StoredPreferences()->bLogFailed, 0);

@@ -30,7 +30,7 @@ using FindImportTest = ProgramFixture;
 
 std::set<std::string> ListedPaths(const CFoundRowsModel& model) {
     std::set<std::string> paths;
-    for (const TFoundRow& row : model.Rows()) paths.insert(row.entry.path);
+    for (const TFoundRow& row : model.Rows()) paths.insert(row.Path());
     return paths;
 }
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "songsmith/find/find_menu.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/track_list.h"
+#include "songsmith/library/genre_table.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_list_view.h"
 #include "songsmith/find/ui/find_rows_model.h"
@@ -63,8 +65,9 @@ class FindRowsProgramTest : public ProgramFixture {
 protected:
     FindRowsProgramTest() { fs::create_directories(library_); }
 
-    // The library of songs, stored before the program starts.
-    void SeedLibrary(const std::vector<TSongPlan>& songs) {
+    // The library of songs, stored before the program starts, with the
+    // preferences an earlier run left (import after a search as given).
+    void SeedLibrary(const std::vector<TSongPlan>& songs, bool importAfterSearch = true) {
         SVTENG_CSongvault store;
         SGSMarovelle description;
         ASSERT_TRUE(store.Initialize(&description, library_.c_str()));
@@ -87,6 +90,7 @@ protected:
         ASSERT_TRUE(store.Shutdown(library_.c_str()));
         CPreferences prefs;
         prefs.bWarnAboutIncompleteSongs = 0;
+        prefs.importAfterSearch = importAfterSearch ? 1 : 0;
         std::snprintf(prefs.LibraryPath, sizeof prefs.LibraryPath, "%s", library_.c_str());
         StorePreferences(prefs);
     }
@@ -157,7 +161,7 @@ protected:
     static const TFoundRow& Row(CProgram& program, int row) {
         return Page(program)->Model().Rows()[static_cast<std::size_t>(row)];
     }
-    static std::string Path(CProgram& program, int row) { return Row(program, row).entry.path; }
+    static std::string Path(CProgram& program, int row) { return Row(program, row).Path(); }
     static bool InSession(CProgram& program, const char* path) { return program.trackList.FindByPath(path) >= 0; }
     static std::string PlayerPath(CProgram& program) {
         std::string path;
@@ -374,11 +378,11 @@ TEST_F(FindRowsProgramTest, LibraryCommandsTagEditsAndThePlayersNextSong) {
         change.year = 1999;
         change.genre = 17;
         library->Edits().ChangeSongTag(song, change, true, true);
-        EXPECT_STREQ(Row(program, 8).entry.musicInfo.title, "Renamed Tune");
-        EXPECT_STREQ(Row(program, 8).entry.musicInfo.artist, "New Artist");
-        EXPECT_STREQ(Row(program, 8).entry.musicInfo.album, "New Album");
-        EXPECT_EQ(Row(program, 8).entry.musicInfo.genreIndex, 17);
-        EXPECT_EQ(Row(program, 8).entry.musicInfo.year, 1999);
+        EXPECT_STREQ(Row(program, 8).Title(), "Renamed Tune");
+        EXPECT_STREQ(Row(program, 8).Artist(), "New Artist");
+        EXPECT_STREQ(Row(program, 8).Album(), "New Album");
+        EXPECT_EQ(Row(program, 8).genre, 17);
+        EXPECT_EQ(FindColumnText(Row(program, 8), 6), GenreTableName(17));
 
         // Delete from the library: the song goes to the library's trash and
         // its row from the list.
@@ -432,6 +436,117 @@ TEST_F(FindRowsProgramTest, LibraryCommandsTagEditsAndThePlayersNextSong) {
         EXPECT_TRUE(page->PlayNextSong(true, paths_[13].c_str(), true));
         ASSERT_TRUE(WaitFor([&] { return PlayerPath(program) == paths_[12]; }));
         program.player.Stop();
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A key pressed and let go on the main window, delivered as the window
+// system delivers it: to whichever control has the keyboard focus.
+void PressKey(CProgram& program, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(program.mainWindow.Window()->windowHandle(), key, modifiers);
+}
+
+void TypeKeys(CProgram& program, const std::string& text) {
+    for (const char c : text) QTest::keyClick(program.mainWindow.Window()->windowHandle(), c);
+}
+
+TEST_F(FindRowsProgramTest, KeysTypedWhileASearchListsGoToTheBoxAndEnterSearchesWhatTheyTyped) {
+    // 60 songs with "co" in their titles, more than a page; three named for
+    // the later words.
+    std::vector<TSongPlan> songs;
+    for (int i = 0; i < 60; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Cozy Tune %02d", i);
+        songs.push_back({title});
+    }
+    songs.push_back({"Cobalt Sky"});
+    songs.push_back({"Cobra Road Trip"});
+    songs.push_back({"Road Trip Home"});
+    // The search for new songs is off, as the user left it.
+    SeedLibrary(songs, false);
+    bool ran = false;
+    RunProgram([&](CProgram& program) {
+        ASSERT_NO_FATAL_FAILURE(ShowFindPage(program));
+        CFindTab* page = Page(program);
+        auto* edit = page->Window()->findChild<QLineEdit*>(QString::number(kFindEditId));
+        auto* importBox = page->Window()->findChild<QCheckBox*>(QString::number(kFindImportBoxId));
+        ASSERT_FALSE(importBox->isChecked());
+        QWidget* window = program.mainWindow.Window();
+        window->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(edit->hasFocus());
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
+        PressKey(program, Qt::Key_Delete);
+
+        // Each search lists its first page and is held there: the next keys
+        // come while it lists.
+        page->Search().HoldListingForTesting(true);
+        const auto listingFirstPage = [&] {
+            return WaitFor([&] { return page->Model().rowCount() > 0; }) && page->IsSearching() &&
+                   page->GetSongCount() < 60;
+        };
+        TypeKeys(program, "c");
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        TypeKeys(program, "o");
+        EXPECT_EQ(edit->text(), "co") << "the key went to the box";
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        TypeKeys(program, "b");
+        PressKey(program, Qt::Key_Return);
+        // Two songs: the search ends with its first page. The box kept the
+        // keys, so the text stays as typed, the cursor at its end.
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        EXPECT_EQ(page->GetSongCount(), 2);
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(edit->cursorPosition(), 3);
+        // The next words replace it; their space lands in the box too.
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(program, "road trip");
+        EXPECT_EQ(edit->text(), "road trip");
+        EXPECT_FALSE(importBox->isChecked()) << "the space went elsewhere";
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        std::set<std::string> found;
+        for (int row = 0; row < page->GetSongCount(); ++row) found.insert(Path(program, row));
+        EXPECT_EQ(found, (std::set<std::string>{paths_[61], paths_[62]}));
+
+        // A new text while a search lists ended that search and started one
+        // for the box's text, every key kept; nothing else took a key.
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(program, "c");
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        testsupport::SaveWidgetPng(window, "find_tab_typing_while_listing");
+        // Enter on the text being searched stops the search.
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        EXPECT_LT(page->GetSongCount(), 60) << "stopped where it was";
+        // A search that ends while the keys are elsewhere gives them back to
+        // the box with its text selected.
+        PressKey(program, Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(program, "cozy");
+        PressKey(program, Qt::Key_Return);
+        ASSERT_TRUE(listingFirstPage());
+        List(program).setFocus();
+        page->Search().HoldListingForTesting(false);
+        ASSERT_TRUE(WaitFor([&] { return !page->IsSearching(); }));
+        EXPECT_EQ(page->GetSongCount(), 60);
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), "cozy");
+        EXPECT_FALSE(importBox->isChecked());
+        EXPECT_EQ(program.prefs.importAfterSearch, 0);
+        const std::vector<std::string> logged = LoggedTexts();
+        EXPECT_TRUE(InOrder(logged, {"CFindTab::_OnSearch - Starting search for criteria 'c'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'co'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'cob'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'road trip'",
+                                     "CFindTab::_OnSearch - Starting search for criteria 'c'",
+                                     "CFindTab::WM_COMMAND|IDC_FIND - Stopping search"}));
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "CFindTab::WM_FIND_FINISHED - Starting library import"),
+                  0);
         ran = true;
     });
     EXPECT_TRUE(ran);

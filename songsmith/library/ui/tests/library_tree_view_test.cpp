@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -438,6 +441,40 @@ TEST_F(LibraryTreeViewTest, AutoScrollMovesOneLineOnlyAtTheEdges) {
     // Outside the tree nothing moves.
     view->AutoScrollStep(QPoint(20, height + 40));
     EXPECT_EQ(bar->value(), middle + bar->singleStep());
+}
+
+TEST_F(LibraryTreeViewTest, MovingTheSelectionWithTheKeysLeavesOneHighlightedLineOnScreen) {
+    OpenStandardLibrary();
+    QTreeWidget* tree = Tree();
+    QWidget* window = tree->window();
+    // The rows are drawn across the tree, past their column.
+    const int lineRight = tree->viewport()->width() - 3;
+    ASSERT_LT(tree->columnWidth(0), lineRight) << "the test needs room beside the column";
+    Click(PointOf(TLibRow{Nodes().ArtistRoot(), false}, kLibZoneLabel));
+    tree->setFocus();
+    Settle();
+    // Each key is drawn before the next comes, as a person's keys are.
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(tree, Qt::Key_Down);
+        Settle();
+    }
+    // What the screen shows: the window's stored picture, which only the
+    // rows the tree repainted have changed (a fresh grab would draw every
+    // row anew and hide what was left behind).
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    testsupport::SaveImagePng(shown, "library_tree_keys_selection");
+    const QColor highlight = tree->palette().color(QPalette::Active, QPalette::Highlight);
+    std::vector<std::string> lit;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        const QRect row = tree->visualItemRect(*it);
+        if (row.isEmpty() || row.bottom() >= tree->viewport()->height()) continue;
+        const QPoint beside = tree->viewport()->mapTo(window, QPoint(lineRight, row.center().y()));
+        if (shown.pixelColor(beside) == highlight) lit.push_back((*it)->text(0).toStdString());
+    }
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(lit, (std::vector<std::string>{tree->currentItem()->text(0).toStdString()}));
+    EXPECT_EQ(Page()->ClickedRow().node, CLibraryTab::NodeOfItem(tree->currentItem()));
 }
 
 // A song whose file went, checked through the Select command or the check
