@@ -79,9 +79,13 @@ public:
     // stored is ready (7) when its peaks cache still fits the song, else
     // waits (3) for a new analysis; a track stored while loading waits.
     bool Read(CRIFF& riff, int version);
-    // True unless the song file is unchanged since it was analysed and its
-    // peaks cache reads.
+    // True unless the stored analysis still describes the song: the file is
+    // the one analysed (its size and modification time as stored), its
+    // peaks cache reads, and the cache holds the length the track stored.
     bool PeaksCacheIsStale() const;
+    // The song file is there but is not the one analysed: its size or its
+    // modification time differs from what the track stored.
+    bool SongFileChanged() const;
     // Where the song's peaks cache lies; empty when the name does not fit.
     std::string PeaksCachePath() const;
     // Tells the session list that the track changed.
@@ -120,7 +124,9 @@ public:
     bool Load();
     // Opens the sound for playing or burning without a new analysis. True
     // at once when a sound is already open (or the track has no path) and
-    // it is usable; otherwise as Load, but for the analysis.
+    // it is usable; otherwise as Load, but for the analysis. A song file
+    // replaced since its analysis is analysed anew (Load). The song's
+    // length is the decoded sound's, the trims held within it.
     bool OpenSound();
 
     // Releases the open sound and its stream. Refused while loading and
@@ -175,7 +181,10 @@ public:
     bool IsCdQuality() const;
     void SetCdQuality(bool on);
     // Marks the track for a new analysis: neither analysed nor stored as
-    // analysed, so the next load decodes the song again.
+    // analysed, so the next load decodes the song again. When the song file
+    // changed since (SongFileChanged), the engine's caches of the song go
+    // too: judged by their age alone, they would give a file that kept an
+    // older time the old song's length and peaks.
     void ForgetAnalysis();
     bool IsAnalysedWhenStored() const;
     void SetAnalysedWhenStored(bool on);
@@ -198,6 +207,10 @@ private:
     // Brings the numbers a session file gave into the range the program
     // itself gives them.
     void BoundStoredNumbers();
+    // Both trim pairs within the song's length, each pair in order.
+    void HoldTrimsWithinLength();
+    // The decoded sound's length becomes the song's (trims held within it).
+    void TakeSoundLength(std::int32_t lengthMs);
     void ReleaseSound();
 
     enum class EDecode { kDecoded, kMissing, kCancelled, kFailed };

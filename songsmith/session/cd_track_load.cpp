@@ -118,7 +118,10 @@ std::uint32_t CCDTrack::TakeAnalysedSound(CSongSound* sound) {
     analysed_ = true;
     if (info_.displayText[0] == '\0')
         std::snprintf(info_.displayText, sizeof info_.displayText, "%s", info_.title);
+    // The song is as long as its decode: the length its file's information
+    // gave is only an estimate (a header's bitrate, a tag's frame count).
     const std::int32_t length = sound->Length(0);
+    info_.lengthMs = length;
     info_.trimStartMs = info_.autoTrimStartMs = 0;
     info_.trimEndMs = info_.autoTrimEndMs = length;
     std::uint32_t warning = 0;
@@ -187,6 +190,12 @@ bool CCDTrack::Load() {
 }
 
 bool CCDTrack::OpenSound() {
+    // The stored trims and length were another file's.
+    if (IsAnalysed() && SongFileChanged()) {
+        Log("CCDTrack::OpenSound - the song file changed since its analysis");
+        ForgetAnalysis();
+        return Load();
+    }
     std::string path;
     {
         TGuard guard(lock_);
@@ -208,6 +217,7 @@ bool CCDTrack::OpenSound() {
                 sound_ = sound;
                 open_ = true;
                 analysed_ = true;
+                TakeSoundLength(sound->Length(0));
                 SetRawState(kTrackReadyButNotLoaded);
                 break;
             case EDecode::kMissing: SetRawState(kTrackFileNotFound); break;
