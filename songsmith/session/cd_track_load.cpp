@@ -190,10 +190,18 @@ bool CCDTrack::Load() {
 }
 
 bool CCDTrack::OpenSound() {
-    // The stored trims and length were another file's.
     if (IsAnalysed() && SongFileChanged()) {
-        Log("CCDTrack::OpenSound - the song file changed since its analysis");
-        ForgetAnalysis();
+        // The stored trims and length, and an open sound, are another
+        // file's.
+        {
+            TGuard guard(lock_);
+            // Another load of this track is under way; its result stands.
+            if (loading_) return false;
+            Log("CCDTrack::OpenSound - the song file changed since its analysis");
+            open_ = false;
+            ReleaseSound();
+            ForgetAnalysis();
+        }
         return Load();
     }
     std::string path;

@@ -207,6 +207,19 @@ bool CTrackList::HasPendingTracks() {
     });
 }
 
+void CTrackList::AnalyseReplacedSongs(int count) {
+    TGuard guard(lock_);
+    const std::size_t limit = std::min(tracks_.size(), static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < limit; ++i) {
+        CCDTrack& track = *tracks_[i];
+        if (!track.IsAnalysed() || !track.SongFileChanged()) continue;
+        // The open sees the change and analyses the song; the sound is not
+        // kept.
+        track.OpenSound();
+        track.CloseSound();
+    }
+}
+
 bool CTrackList::HasTrackInState(int state) {
     TGuard guard(lock_);
     return std::any_of(tracks_.begin(), tracks_.end(),

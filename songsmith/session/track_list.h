@@ -108,6 +108,10 @@ public:
 
     // Any track still to be loaded or analysed.
     bool HasPendingTracks();
+    // The first count tracks whose song files were replaced since their
+    // analysis are analysed anew, on the caller's thread, so that what
+    // reads their trims and lengths next reads the songs on disk.
+    void AnalyseReplacedSongs(int count);
     bool HasTrackInState(int state);
     // The sum of the tracks' lengths.
     std::int32_t GetTotalLength();

@@ -155,8 +155,10 @@ CTrackLoader::TLoadResult CTrackLoader::LoadTrack(CCDTrack& track, bool open) {
 
 void CTrackLoader::MarkReady(CCDTrack& track) {
     track.CloseSound();
-    track.SetState(kTrackReady);
+    // The session is marked modified before the track shows ready, so
+    // whoever sees it ready (a save, say) sees the session's change too.
     list_.SetDirty(true);
+    track.SetState(kTrackReady);
     recheck_ = 0;
 }
 
@@ -252,5 +254,10 @@ void CTrackLoader::RecheckOne() {
         track->SetState(kTrackNoValidDataYet);
     } else if ((state == kTrackReadyButNotLoaded || state == kTrackReady) && !exists) {
         track->SetState(kTrackFileNotFound);
+    } else if (state == kTrackReady && track->SongFileChanged()) {
+        // Replaced since its analysis: its length and trims were the old
+        // song's.
+        track->ForgetAnalysis();
+        track->SetState(kTrackNoValidDataYet);
     }
 }
