@@ -125,19 +125,44 @@ std::string CCDTrack::GetTempFileInputs() const {
     return tempFileInputs_;
 }
 
-bool CCDTrack::SetFromSongEntry(const CSongEntry& song) {
-    TakeNewSerial();
-    TGuard guard(lock_);
+bool CCDTrack::TakeSongFields(const CSongEntry& song) {
     if (!song.StoreInMusicInfo(info_)) return false;
     // The song's time is what a later session load checks its peaks cache
     // against; without it no cache would ever be trusted.
     SetFileTime(song.fileTime);
-    info_.playData = VolumeBits(1.0);
     RenewChangeStamp();
     std::snprintf(info_.displayText, sizeof info_.displayText, "%s", info_.title);
     SetRawState(kTrackWaiting);
+    return true;
+}
+
+bool CCDTrack::SetFromSongEntry(const CSongEntry& song) {
+    TakeNewSerial();
+    TGuard guard(lock_);
+    if (!TakeSongFields(song)) return false;
+    info_.playData = VolumeBits(1.0);
     selected_ = false;
     return true;
+}
+
+bool CCDTrack::TakeReadSong(const CSongEntry& song) {
+    {
+        TGuard guard(lock_);
+        if (!TakeSongFields(song)) return false;
+        readingSongInfo_ = false;
+    }
+    NotifyChanged();
+    return true;
+}
+
+bool CCDTrack::IsReadingSongInfo() const {
+    TGuard guard(lock_);
+    return readingSongInfo_;
+}
+
+void CCDTrack::SetReadingSongInfo(bool reading) {
+    TGuard guard(lock_);
+    readingSongInfo_ = reading;
 }
 
 bool CCDTrack::Write(CRIFF& riff, int version) {

@@ -102,6 +102,15 @@ public:
     // the loader to analyse it anew.
     void TakeSongInformation(const TONECORE_CMusicInfo& info);
 
+    // Whether the session list still waits for the song's information,
+    // read off the main thread: the loader leaves the track alone until then.
+    bool IsReadingSongInfo() const;
+    void SetReadingSongInfo(bool reading);
+    // Takes the song's information read for the track, which keeps its
+    // serial and volume: a new change stamp, waiting (3) for the loader.
+    // False (the track unchanged) when the path does not fit a session file.
+    bool TakeReadSong(const CSongEntry& song);
+
     bool IsLoading() const;
     bool IsAnalysed() const;
     bool IsSelected() const;
@@ -204,6 +213,10 @@ private:
     int RawState() const { return info_.stateWords[kStateWord]; }
     void SetRawState(int state) { info_.stateWords[kStateWord] = state; }
     void TakeNewSerial();
+    // The song's information, file time and title as the track's, a new
+    // change stamp, waiting (3); the caller holds the lock. False (nothing
+    // taken) when the path does not fit a session file.
+    bool TakeSongFields(const CSongEntry& song);
     // Brings the numbers a session file gave into the range the program
     // itself gives them.
     void BoundStoredNumbers();
@@ -242,6 +255,7 @@ private:
     TONECORE_CMusicInfo info_;
     mutable std::recursive_mutex lock_;
     bool selected_ = false;
+    bool readingSongInfo_ = false;
     bool loading_ = false;
     std::atomic<bool> continue_{true};
     bool open_ = false;

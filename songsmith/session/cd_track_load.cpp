@@ -17,6 +17,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/session/song_probe.h"
 #include "songsmith/player/song_sounds.h"
 #include "songsmith/session/track_states.h"
 #include "tonecore/load/acm_object.h"
@@ -161,7 +162,7 @@ bool CCDTrack::Load() {
     // from a read-only one, so a present file is always decoded.
     if (FileExists(path)) {
         CSongEntry entry;
-        if (entry.LoadFromFile(path.c_str()) != 0) {
+        if (ProbeSong(path.c_str(), entry) != 0) {
             TGuard guard(lock_);
             entry.StoreInMusicInfo(info_);
         }

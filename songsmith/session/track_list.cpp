@@ -290,16 +290,22 @@ bool CTrackList::LoaderRunning() const {
 
 void CTrackList::StartLoaderThread() {
     TGuard guard(lock_);
-    if (loader_ != nullptr && !loader_->IsRunning()) loader_->Start();
+    // A loader asked to stop may still be running: it goes on.
+    if (loader_ != nullptr) loader_->Start();
+}
+
+ITrackLoader* CTrackList::CancelLoaderTrack() {
+    TGuard guard(lock_);
+    if (beingLoaded_ != nullptr) beingLoaded_->CancelLoad();
+    return loader_;
+}
+
+void CTrackList::AskLoaderToStop() {
+    if (ITrackLoader* loader = CancelLoaderTrack()) loader->AskToStop();
 }
 
 bool CTrackList::StopLoaderThread() {
-    ITrackLoader* loader = nullptr;
-    {
-        TGuard guard(lock_);
-        if (beingLoaded_ != nullptr) beingLoaded_->CancelLoad();
-        loader = loader_;
-    }
+    ITrackLoader* loader = CancelLoaderTrack();
     // The loader takes the list lock in its pass, so it is stopped without it.
     const bool stopped = loader == nullptr || loader->Stop();
     if (stopped) DeleteDiscardedTracks();

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "songsmith/session/tests/held_song_probe.h"
 #include "songsmith/session/tests/track_loader_fixture.h"
 #include "songsmith/session/track_states.h"
 #include "testsupport/hang_limit.h"
@@ -92,6 +93,25 @@ TEST_F(TrackLoaderTest, AStopThatTimesOutLeavesTheStalledTrackToTheLoader) {
     EXPECT_TRUE(loader_.Stop());
     EXPECT_FALSE(loader_.IsRunning());
     EXPECT_EQ(list_.GetCount(), 0);
+}
+
+// A stop that does not wait (a rip starting) returns while the loader is
+// held in a song's read; started again before the read is back, the loader
+// goes on, and once the read returns the song is analysed.
+TEST_F(TrackLoaderTest, AStopThatDoesNotWaitLeavesTheLoaderToGoOn) {
+    CCDTrack& track = Add(Song("held.wav"));
+    sessiontest::CHeldSongProbe probe(track.GetPath());
+    Attach();
+    list_.StartLoaderThread();
+    ASSERT_TRUE(probe.WaitEntered());
+    list_.AskLoaderToStop();
+    list_.StartLoaderThread();
+    probe.Open();
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+    while (track.GetState() != kTrackReady && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(track.GetState(), kTrackReady);
+    EXPECT_TRUE(list_.StopLoaderThread());
 }
 
 // The list's lock is not held while the loader waits on a slow disk: with
