@@ -37,24 +37,27 @@ TEST(SongInfoReaderThreads, AHeldReadHoldsNobodyAndTheReadsComeBackInOrder) {
         testsupport::WriteWholeFile(songs.back(), songfiles::WavBytes(44100, 2, 100));
     }
     sessiontest::CHeldSongProbe probe(songs[1]);
-    CSongInfoReader reader;
-    for (int i = 0; i < 3; ++i) reader.Read(i + 1, songs[static_cast<std::size_t>(i)]);
-    ASSERT_TRUE(probe.WaitEntered());
-
-    // While the second song stalls, the first is there to take.
     std::vector<TSongRead> taken;
-    TakeUntil(reader, 1, taken);
-    ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0].serial, 1);
-    probe.Open();
-    TakeUntil(reader, 3, taken);
+    {
+        CSongInfoReader reader;
+        for (int i = 0; i < 3; ++i) reader.Read(i + 1, songs[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(probe.WaitEntered());
+
+        // While the second song stalls, the first is there to take.
+        TakeUntil(reader, 1, taken);
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].serial, 1);
+        probe.Open();
+        TakeUntil(reader, 3, taken);
+        EXPECT_FALSE(reader.WaitForResult(0)) << "nothing left to read";
+    }
     ASSERT_EQ(taken.size(), 3u);
     for (std::size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].serial, static_cast<int>(i) + 1);
         EXPECT_EQ(taken[i].song.loaded, 1u) << i;
         EXPECT_EQ(taken[i].song.lengthMs, 100) << i;
     }
-    EXPECT_FALSE(reader.WaitForResult(0)) << "nothing left to read";
+    // The reader joined: every read was told.
     const songfakes::Lines told(3, songfakes::Line("session %u 0 0", WM_SESSION_SONGREAD));
     EXPECT_EQ(scope.poster.Posts(), told);
 }
