@@ -101,17 +101,25 @@ TEST_F(TrackLoaderTest, AStopThatTimesOutLeavesTheStalledTrackToTheLoader) {
 TEST_F(TrackLoaderTest, AStopThatDoesNotWaitLeavesTheLoaderToGoOn) {
     CCDTrack& track = Add(Song("held.wav"));
     sessiontest::CHeldSongProbe probe(track.GetPath());
+    // Every change of the track reaches the session list as a post.
+    std::mutex lock;
+    std::condition_variable posted;
+    scope_.poster.onPost = [&](const TAppMessage&) {
+        std::lock_guard<std::mutex> hold(lock);
+        posted.notify_all();
+    };
     Attach();
     list_.StartLoaderThread();
     ASSERT_TRUE(probe.WaitEntered());
     list_.AskLoaderToStop();
     list_.StartLoaderThread();
     probe.Open();
-    const auto deadline = std::chrono::steady_clock::now() + testsupport::kHangLimit;
-    while (track.GetState() != kTrackReady && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(track.GetState(), kTrackReady);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        EXPECT_TRUE(posted.wait_for(hold, testsupport::kHangLimit, [&] { return track.GetState() == kTrackReady; }));
+    }
     EXPECT_TRUE(list_.StopLoaderThread());
+    scope_.poster.onPost = nullptr;
 }
 
 // The list's lock is not held while the loader waits on a slow disk: with

@@ -121,7 +121,8 @@ TEST_F(MpegAccuracy, TheEncodersTagFrameIsNotAudio) {
         const std::vector<std::int16_t> reference = pcmcompare::ReadRawS16(Path(e) + ".s16");
         ASSERT_FALSE(reference.empty());
         EXPECT_EQ(ours.pcm.size(), reference.size());
-        EXPECT_EQ(mpegtest::DecodePushed(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), rng, 700).pcm, ours.pcm);
+        const std::vector<std::uint8_t> pushed(bytes.begin(), bytes.end());
+        EXPECT_EQ(mpegtest::DecodePushed(pushed, rng, 700).pcm, ours.pcm);
 
         mpegtest::TDecoded again;
         mpegtest::TDecoderPtr decoder = mpegtest::MakeMpegDecoder(FileInputModuleGetMethods);
