@@ -61,6 +61,8 @@ inline constexpr std::uint32_t WM_IMPORT_STATE = WM_USER + 24;
 inline constexpr std::uint32_t WM_RIP_STEP = WM_USER + 25;
 // Main window: refresh the title (a rip's progress changed).
 inline constexpr std::uint32_t WM_UPDATE_TITLE = WM_USER + 26;
+// Session list: the song information reader has songs read for it to take.
+inline constexpr std::uint32_t WM_SESSION_SONGREAD = WM_USER + 27;
 // Library page, from the song database library during an import
 // (WM_USER + 100 to 102, named where the library defines them); each
 // carries a record as its payload.

@@ -154,6 +154,8 @@ bool CBurner::EnoughSpaceFor(int msToConvertNow) {
 }
 
 int CBurner::PrepareAudio(int count) {
+    // Lengths, trims and the files' reuse are judged from the songs on disk.
+    if (tracks_ != nullptr) tracks_->AnalyseReplacedSongs(count);
     const int burnMode = mode.load();
     const bool wholeSession = burnMode != kModeOnTheFly && (ZentEngine() || burnMode == kModeWholeSession);
     if (reuseConverted.load() && wholeSession) {

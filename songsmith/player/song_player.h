@@ -102,8 +102,10 @@ public:
     // Requests a song: path, the session serial (or the caller's value),
     // trims start and end in ms (an end below 1: the song's length), and
     // the position to start from. The id argument is not used. False for a
-    // file that does not exist; otherwise true, and the worker plays it, or
-    // WM_PLAYER_CANNOTPLAY follows (no mixer, no sound card).
+    // file that does not exist, and, after WM_PLAYER_CANNOTPLAY, without a
+    // mixer or a sound card: no list may show a song as playing that cannot
+    // be heard. Otherwise true, and the worker plays it, or gives up on it
+    // (WM_PLAYER_CANNOTPLAY, and the lists hear the playback ended).
     bool PlaySong(const char* path, int serial, std::int32_t startMs, std::int32_t endMs, int soundId,
                   std::int32_t positionMs);
     // Plays row index of the CD page of drive from positionMs. Always 1;
@@ -206,6 +208,9 @@ private:
     // A failed load of the slot's request: tried again by the next passes,
     // up to three times in all.
     void NoteFailedLoad(const TPlayerSlot& slot);
+    // The slot's request is dropped unplayed: the panel says so, and the
+    // lists that marked its song as playing hear that it ended.
+    void GiveUpOn(const TPlayerSlot& slot);
     // Installs a loaded sound in the current slot and plays it; false when
     // it could not be played.
     bool InstallSound(CSongSound* sound);

@@ -39,10 +39,11 @@ bool CSongPlayer::PlaySong(const char* path, int serial, std::int32_t startMs, s
     signalSound_ = nullptr;
     if (!FileExists(path)) return false;
     // Without a mixer, or without a format the card takes (no card), the
-    // panel says why at once rather than showing a song that is not heard.
+    // panel says why at once, and the caller learns that nothing plays
+    // rather than marking a song that is not heard.
     if (mixer_ == nullptr || formatFound_ == 0) {
         PostToPanel(WM_PLAYER_CANNOTPLAY, 0, 0);
-        return true;
+        return false;
     }
     const TTransition transition = Transition();
     if (!transition.crossFade) {

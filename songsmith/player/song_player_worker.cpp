@@ -9,6 +9,7 @@
 #include "platform/wait_clock.h"
 #include "songsmith/app/app_messages.h"
 #include "songsmith/session/cd_track.h"
+#include "songsmith/session/song_actions.h"
 #include "songsmith/cd/cd_track_page.h"
 #include "songsmith/app/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
@@ -112,12 +113,18 @@ void CSongPlayer::NoteFailedLoad(const TPlayerSlot& slot) {
         failedLoads_ = 0;
     }
     if (++failedLoads_ < kLoadAttempts || requestedId_ != slot.soundId) return;
-    // Tried enough: the panel says so, and the request is dropped rather
-    // than tried for ever.
+    // Tried enough: the request is dropped rather than tried for ever.
     LogFmt("Song player: '%s' could not be loaded", slot.path.c_str());
     requestedId_ = kNoSoundId;
     failedId_ = kNoSoundId;
+    GiveUpOn(slot);
+}
+
+void CSongPlayer::GiveUpOn(const TPlayerSlot& slot) {
+    // The panel first: it stops the player, so the end that follows does
+    // not start the next song.
     PostToPanel(WM_PLAYER_CANNOTPLAY, 0, 0);
+    DoSongAction(kSongListPlayer, kSongActionStop, slot.serial, slot.soundId, nullptr);
 }
 
 bool CSongPlayer::LoadRequestedSong(const TPlayerSlot& slot) {
@@ -157,7 +164,7 @@ bool CSongPlayer::LoadRequestedSong(const TPlayerSlot& slot) {
         DropAtom(sound);
         return true;
     }
-    if (!InstallSound(sound)) PostToPanel(WM_PLAYER_CANNOTPLAY, 0, 0);
+    if (!InstallSound(sound)) GiveUpOn(slot);
     return false;
 }
 

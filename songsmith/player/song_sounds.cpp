@@ -1,5 +1,6 @@
 #include "songsmith/player/song_sounds.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -46,6 +47,22 @@ void CSongSound::TakeSongFields(const CSongSound& source) {
     song.CopyFrom(source.song);
     reportStop = source.reportStop;
     reportStart = source.reportStart;
+    songLengthMs_ = source.songLengthMs_;
+}
+
+int CSongSound::InitialLoad(CRefObj* stream, std::int32_t bufferMs, int a, int b, int c, int d,
+                            std::int32_t msPerPeak, TLoadProgressCallback progress, void* user) {
+    const int loaded = CPCMSound::InitialLoad(stream, bufferMs, a, b, c, d, msPerPeak, progress, user);
+    // A new sound's length is the song's whole length right after its load.
+    if (loaded != 0) songLengthMs_ = Length(0);
+    return loaded;
+}
+
+void CSongSound::SetVirtualLength(std::int32_t ms) {
+    // The sound's data loops for playback; read past the song's end it
+    // would start the song again.
+    if (songLengthMs_ > 0) ms = std::min(ms, std::max(songLengthMs_ - GetVirtualTimeStart(), 0));
+    CPCMSound::SetVirtualLength(ms);
 }
 
 CAudioAtom* CSongSound::Copy(std::int32_t start, std::int32_t end) {

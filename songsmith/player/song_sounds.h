@@ -7,6 +7,11 @@
 // playing, through DoSongAction with the player's list type. Copies (whole
 // or of a time range) are song sounds that keep all of this.
 //
+// Whatever part of it is asked for, a song sound never plays or renders past
+// the end of the song it decoded: a length beyond it (trims of another file,
+// a damaged session) is cut at the song's end rather than read on from the
+// song's start again.
+//
 // CSignalSound: a short signal ("done" sounds); it tells nobody anything.
 //
 // NotifyAtom runs on the engine's service thread with the engine lock held,
@@ -29,6 +34,13 @@ public:
     CAudioAtom* Copy(std::int32_t start, std::int32_t end) override;
     CAudioAtom* Copy() override;
     void NotifyAtom(TSoundStateCode code, std::int32_t arg) override;
+    // Takes the decoded song's length as the bound of every length set later.
+    int InitialLoad(CRefObj* stream, std::int32_t bufferMs, int a, int b, int c, int d, std::int32_t msPerPeak,
+                    TLoadProgressCallback progress, void* user) override;
+    // At most what the song holds after the sound's start.
+    void SetVirtualLength(std::int32_t ms) override;
+    // The decoded song's whole length; 0 before a load.
+    std::int32_t SongLengthMs() const { return songLengthMs_; }
 
     int serial = -1;  // the session track's serial; -1 when none
     std::uint16_t soundId = 0;
@@ -37,8 +49,10 @@ public:
     int reportStart = 1;
 
 private:
-    // The serial, id, entry and flags of source.
+    // The serial, id, entry, flags and song length of source.
     void TakeSongFields(const CSongSound& source);
+
+    std::int32_t songLengthMs_ = 0;
 };
 
 class CSignalSound : public CPCMSound {

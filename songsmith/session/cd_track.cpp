@@ -6,8 +6,10 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "filekit/log.h"
 #include "filekit/path_helpers.h"
@@ -20,6 +22,7 @@
 #include "songsmith/session/track_states.h"
 #include "tonecore/sound/audio_atom.h"
 #include "tonecore/peaks/peaks.h"
+#include "tonecore/peaks/sound_cache.h"
 #include "tonecore/peaks/temp_sound_path.h"
 
 namespace {
@@ -38,6 +41,30 @@ constexpr double kQuietestPeakLevel = 1.0 / 32768.0;
 
 std::uint64_t VolumeBits(double volume) {
     return std::bit_cast<std::uint64_t>(volume);
+}
+
+// A song file as the track stores it: its size as a 32-bit field (larger
+// files count as the largest size it holds) and its modification time in
+// seconds.
+struct TSongFileFacts {
+    bool present = false;
+    std::uint32_t size = 0;
+    std::uint32_t time = 0;
+};
+
+TSongFileFacts SongFileFacts(const char* path) {
+    struct stat song {};
+    if (path[0] == '\0' || stat(path, &song) != 0) return {};
+    return {true, static_cast<std::uint32_t>(std::clamp<std::int64_t>(song.st_size, 0, INT32_MAX)),
+            static_cast<std::uint32_t>(song.st_mtime)};
+}
+
+// The engine's peaks and seek-map caches of the song.
+void DropSongCaches(const char* songPath) {
+    for (const char* extension : {kPeakCacheExtension, kSeekMapCacheExtension}) {
+        std::string cache;
+        if (SoundCachePath(songPath, extension, 0, cache)) std::remove(cache.c_str());
+    }
 }
 
 }  // namespace
@@ -98,19 +125,44 @@ std::string CCDTrack::GetTempFileInputs() const {
     return tempFileInputs_;
 }
 
-bool CCDTrack::SetFromSongEntry(const CSongEntry& song) {
-    TakeNewSerial();
-    TGuard guard(lock_);
+bool CCDTrack::TakeSongFields(const CSongEntry& song) {
     if (!song.StoreInMusicInfo(info_)) return false;
     // The song's time is what a later session load checks its peaks cache
     // against; without it no cache would ever be trusted.
     SetFileTime(song.fileTime);
-    info_.playData = VolumeBits(1.0);
     RenewChangeStamp();
     std::snprintf(info_.displayText, sizeof info_.displayText, "%s", info_.title);
     SetRawState(kTrackWaiting);
+    return true;
+}
+
+bool CCDTrack::SetFromSongEntry(const CSongEntry& song) {
+    TakeNewSerial();
+    TGuard guard(lock_);
+    if (!TakeSongFields(song)) return false;
+    info_.playData = VolumeBits(1.0);
     selected_ = false;
     return true;
+}
+
+bool CCDTrack::TakeReadSong(const CSongEntry& song) {
+    {
+        TGuard guard(lock_);
+        if (!TakeSongFields(song)) return false;
+        readingSongInfo_ = false;
+    }
+    NotifyChanged();
+    return true;
+}
+
+bool CCDTrack::IsReadingSongInfo() const {
+    TGuard guard(lock_);
+    return readingSongInfo_;
+}
+
+void CCDTrack::SetReadingSongInfo(bool reading) {
+    TGuard guard(lock_);
+    readingSongInfo_ = reading;
 }
 
 bool CCDTrack::Write(CRIFF& riff, int version) {
@@ -134,7 +186,7 @@ bool CCDTrack::Read(CRIFF& riff, int version) {
         BoundStoredNumbers();
         if (info_.flags[kAnalysedStoredFlag]) {
             if (PeaksCacheIsStale()) {
-                info_.flags[kAnalysedStoredFlag] = false;
+                ForgetAnalysis();
                 SetRawState(kTrackWaiting);
             } else {
                 analysed_ = true;
@@ -163,12 +215,7 @@ void CCDTrack::BoundStoredNumbers() {
     // Trims lie within the song, each pair in order, so that no length
     // taken from them is negative or overflows.
     info_.lengthMs = std::max(info_.lengthMs, 0);
-    const auto within = [this](std::int32_t& start, std::int32_t& end) {
-        start = std::clamp(start, 0, info_.lengthMs);
-        end = std::clamp(end, start, info_.lengthMs);
-    };
-    within(info_.trimStartMs, info_.trimEndMs);
-    within(info_.autoTrimStartMs, info_.autoTrimEndMs);
+    HoldTrimsWithinLength();
     // A state outside the table, or one that only a running burn sets, is a
     // track to be loaded again.
     const int state = RawState();
@@ -176,15 +223,37 @@ void CCDTrack::BoundStoredNumbers() {
         SetRawState(kTrackWaiting);
 }
 
+void CCDTrack::HoldTrimsWithinLength() {
+    const auto within = [this](std::int32_t& start, std::int32_t& end) {
+        start = std::clamp(start, 0, info_.lengthMs);
+        end = std::clamp(end, start, info_.lengthMs);
+    };
+    within(info_.trimStartMs, info_.trimEndMs);
+    within(info_.autoTrimStartMs, info_.autoTrimEndMs);
+}
+
+void CCDTrack::TakeSoundLength(std::int32_t lengthMs) {
+    if (lengthMs > 0) info_.lengthMs = lengthMs;
+    HoldTrimsWithinLength();
+}
+
 bool CCDTrack::PeaksCacheIsStale() const {
     TGuard guard(lock_);
-    struct stat song {};
-    if (info_.path[0] == '\0' || stat(info_.path, &song) != 0) return true;
-    if (static_cast<std::uint32_t>(song.st_mtime) != GetFileTime()) return true;
+    const TSongFileFacts song = SongFileFacts(info_.path);
+    if (!song.present || song.size != GetFileSize() || song.time != GetFileTime()) return true;
     const std::string cachePath = PeaksCachePath();
     if (cachePath.empty()) return true;
     CPeaks peaks;
-    return peaks.LoadPeaksFromFile(cachePath.c_str(), 0) == 0;
+    if (peaks.LoadPeaksFromFile(cachePath.c_str(), 0) == 0) return true;
+    // The cache holds the length its analysis measured: a stored length
+    // that differs was not measured from this song.
+    return peaks.LengthOfSound() != info_.lengthMs;
+}
+
+bool CCDTrack::SongFileChanged() const {
+    TGuard guard(lock_);
+    const TSongFileFacts song = SongFileFacts(info_.path);
+    return song.present && (song.size != GetFileSize() || song.time != GetFileTime());
 }
 
 std::string CCDTrack::PeaksCachePath() const {
@@ -456,6 +525,7 @@ void CCDTrack::SetCdQuality(bool on) {
 
 void CCDTrack::ForgetAnalysis() {
     TGuard guard(lock_);
+    if (SongFileChanged()) DropSongCaches(info_.path);
     analysed_ = false;
     info_.flags[kAnalysedStoredFlag] = false;
 }

@@ -79,9 +79,13 @@ public:
     // stored is ready (7) when its peaks cache still fits the song, else
     // waits (3) for a new analysis; a track stored while loading waits.
     bool Read(CRIFF& riff, int version);
-    // True unless the song file is unchanged since it was analysed and its
-    // peaks cache reads.
+    // True unless the stored analysis still describes the song: the file is
+    // the one analysed (its size and modification time as stored), its
+    // peaks cache reads, and the cache holds the length the track stored.
     bool PeaksCacheIsStale() const;
+    // The song file is there but is not the one analysed: its size or its
+    // modification time differs from what the track stored.
+    bool SongFileChanged() const;
     // Where the song's peaks cache lies; empty when the name does not fit.
     std::string PeaksCachePath() const;
     // Tells the session list that the track changed.
@@ -97,6 +101,15 @@ public:
     // factor, change stamp and serial; the track then waits (state 3) for
     // the loader to analyse it anew.
     void TakeSongInformation(const TONECORE_CMusicInfo& info);
+
+    // Whether the session list still waits for the song's information,
+    // read off the main thread: the loader leaves the track alone until then.
+    bool IsReadingSongInfo() const;
+    void SetReadingSongInfo(bool reading);
+    // Takes the song's information read for the track, which keeps its
+    // serial and volume: a new change stamp, waiting (3) for the loader.
+    // False (the track unchanged) when the path does not fit a session file.
+    bool TakeReadSong(const CSongEntry& song);
 
     bool IsLoading() const;
     bool IsAnalysed() const;
@@ -120,7 +133,9 @@ public:
     bool Load();
     // Opens the sound for playing or burning without a new analysis. True
     // at once when a sound is already open (or the track has no path) and
-    // it is usable; otherwise as Load, but for the analysis.
+    // it is usable; otherwise as Load, but for the analysis. A song file
+    // replaced since its analysis is analysed anew (Load). The song's
+    // length is the decoded sound's, the trims held within it.
     bool OpenSound();
 
     // Releases the open sound and its stream. Refused while loading and
@@ -175,7 +190,10 @@ public:
     bool IsCdQuality() const;
     void SetCdQuality(bool on);
     // Marks the track for a new analysis: neither analysed nor stored as
-    // analysed, so the next load decodes the song again.
+    // analysed, so the next load decodes the song again. When the song file
+    // changed since (SongFileChanged), the engine's caches of the song go
+    // too: judged by their age alone, they would give a file that kept an
+    // older time the old song's length and peaks.
     void ForgetAnalysis();
     bool IsAnalysedWhenStored() const;
     void SetAnalysedWhenStored(bool on);
@@ -195,9 +213,17 @@ private:
     int RawState() const { return info_.stateWords[kStateWord]; }
     void SetRawState(int state) { info_.stateWords[kStateWord] = state; }
     void TakeNewSerial();
+    // The song's information, file time and title as the track's, a new
+    // change stamp, waiting (3); the caller holds the lock. False (nothing
+    // taken) when the path does not fit a session file.
+    bool TakeSongFields(const CSongEntry& song);
     // Brings the numbers a session file gave into the range the program
     // itself gives them.
     void BoundStoredNumbers();
+    // Both trim pairs within the song's length, each pair in order.
+    void HoldTrimsWithinLength();
+    // The decoded sound's length becomes the song's (trims held within it).
+    void TakeSoundLength(std::int32_t lengthMs);
     void ReleaseSound();
 
     enum class EDecode { kDecoded, kMissing, kCancelled, kFailed };
@@ -229,6 +255,7 @@ private:
     TONECORE_CMusicInfo info_;
     mutable std::recursive_mutex lock_;
     bool selected_ = false;
+    bool readingSongInfo_ = false;
     bool loading_ = false;
     std::atomic<bool> continue_{true};
     bool open_ = false;

@@ -17,6 +17,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/session/song_probe.h"
 #include "songsmith/player/song_sounds.h"
 #include "songsmith/session/track_states.h"
 #include "tonecore/load/acm_object.h"
@@ -118,7 +119,10 @@ std::uint32_t CCDTrack::TakeAnalysedSound(CSongSound* sound) {
     analysed_ = true;
     if (info_.displayText[0] == '\0')
         std::snprintf(info_.displayText, sizeof info_.displayText, "%s", info_.title);
+    // The song is as long as its decode: the length its file's information
+    // gave is only an estimate (a header's bitrate, a tag's frame count).
     const std::int32_t length = sound->Length(0);
+    info_.lengthMs = length;
     info_.trimStartMs = info_.autoTrimStartMs = 0;
     info_.trimEndMs = info_.autoTrimEndMs = length;
     std::uint32_t warning = 0;
@@ -158,7 +162,7 @@ bool CCDTrack::Load() {
     // from a read-only one, so a present file is always decoded.
     if (FileExists(path)) {
         CSongEntry entry;
-        if (entry.LoadFromFile(path.c_str()) != 0) {
+        if (ProbeSong(path.c_str(), entry) != 0) {
             TGuard guard(lock_);
             entry.StoreInMusicInfo(info_);
         }
@@ -187,6 +191,20 @@ bool CCDTrack::Load() {
 }
 
 bool CCDTrack::OpenSound() {
+    if (IsAnalysed() && SongFileChanged()) {
+        // The stored trims and length, and an open sound, are another
+        // file's.
+        {
+            TGuard guard(lock_);
+            // Another load of this track is under way; its result stands.
+            if (loading_) return false;
+            Log("CCDTrack::OpenSound - the song file changed since its analysis");
+            open_ = false;
+            ReleaseSound();
+            ForgetAnalysis();
+        }
+        return Load();
+    }
     std::string path;
     {
         TGuard guard(lock_);
@@ -208,6 +226,7 @@ bool CCDTrack::OpenSound() {
                 sound_ = sound;
                 open_ = true;
                 analysed_ = true;
+                TakeSoundLength(sound->Length(0));
                 SetRawState(kTrackReadyButNotLoaded);
                 break;
             case EDecode::kMissing: SetRawState(kTrackFileNotFound); break;

@@ -39,8 +39,9 @@ public:
     void SetClipboardText(const std::string&) override {}
     void ShowWaitCursor(bool) override {}
     int RunAddSongsDialog(bool) override {
-        while (owner_.AddListTick()) {
-        }
+        // No window hears of the songs read meanwhile: the list waits for
+        // them itself.
+        while (owner_.AddListTick()) owner_.WaitForSongReads();
         return owner_.FinishAddList();
     }
 
@@ -292,6 +293,9 @@ std::intptr_t CSessionList::WindowProc(const TAppMessage& message) {
             return 0;
         case WM_TRACKS_LOADED:
             UpdateTotals(false);
+            return 0;
+        case WM_SESSION_SONGREAD:
+            TakeSongReads();
             return 0;
         case WM_PLAYSTATE_CHANGED:
             OnPlayStateChanged(((message.lParam >> 16) & 0xFFFF) != 0,

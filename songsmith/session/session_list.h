@@ -33,6 +33,7 @@ class CUndoMgr;
 class IBurnStatus;
 class ISessionListView;
 class ISessionPlayer;
+class ISongInfoReader;
 class SVTENG_CSongvault;
 
 // The dispatcher's shape (song_actions.h's DoSongAction).
@@ -59,6 +60,9 @@ struct TSessionListPartners {
     // Loads a session file into the tracks; CTrackList::LoadSession unless
     // given.
     std::function<bool(const char* path)> loadSessionFile;
+    // Reads added songs' information off the main thread; null: each song
+    // file is read at once, on the thread that adds it.
+    ISongInfoReader* songReader = nullptr;
 };
 
 class CSessionList final : public ISessionEditTarget {
@@ -117,20 +121,36 @@ public:
     int PlayingSerial() const { return playingSerial_; }
 
     // Adding.
+    //
+    // A song file named by its path is read through the song information
+    // reader when the list has one: a track stands for it at once, its row
+    // showing it loading, and takes the song once read, or goes again when
+    // the song is refused (the user told as for a song refused at once).
+    // Without a reader the file is read at once.
+    //
     // A song (a playlist's songs) at the end of the session; false, after
     // telling the user, when it was refused.
     bool AddSong(const CSongEntry& song, bool recordUndo, int listType);
     // The files through the add list (the progress dialog); its result: 1
     // when all or some were added, 0 when none.
     int AddSongsWithProgress(const std::vector<std::string>& files, bool recordUndo, bool libraryWording);
+    // A song file (refused without a word when it cannot be read) or a
+    // playlist; false when refused at once.
     bool AddSongFile(const char* path, bool recordUndo);
+    // The songs the reader has read (WM_SESSION_SONGREAD): each waiting
+    // track takes its song or goes.
+    void TakeSongReads();
+    // Without a pane, which the reader's news would reach: waits a while
+    // for the reader's next song and takes what it read.
+    void WaitForSongReads();
     // The files named on the command line, one name each: a session file
     // replaces the rest, playlists are added at once, songs together.
     void LoadSession(const std::vector<std::string>& names);
 
     // The add list, as the progress dialog runs it.
     void BeginAddList(const std::vector<std::string>& files, bool recordUndo, bool libraryWording);
-    // Adds (and imports) the list's next file; false once the list is empty.
+    // Adds (and imports) the list's next file; false once the list is empty
+    // and every song it started reading was read.
     bool AddListTick();
     void StopAddList() { addStopped_ = true; }
     // Ends the list: the warning about files that did not load (unless
@@ -230,6 +250,20 @@ private:
         int serial = -1;
         std::string path;
     };
+    // Where an added song comes from, which decides what refuses it and
+    // what the user is told: a list's entry (a tab page's song), a file
+    // named alone, a playlist's only song, the add list's file.
+    enum class ESongOrigin { kEntry, kSongFile, kPlaylistSong, kAddList };
+    struct TSongRequest {
+        ESongOrigin origin = ESongOrigin::kEntry;
+        bool recordUndo = false;
+        int listType = 0;
+        unsigned addList = 0;  // the add list's number, for its files
+    };
+    struct TPendingRead {
+        int serial;
+        TSongRequest request;
+    };
 
     ISessionListView& View();
     bool BurnStepRuns() const;
@@ -241,6 +275,23 @@ private:
     // Adds a row for the track at index; false (track removed, logged) when
     // the view refuses it.
     bool InsertRowFor(int index, const char* logFormat);
+    // The song file at path for the request: read at once without a reader;
+    // else a track waits for it. False when refused at once.
+    bool AddSongPath(const std::string& path, const TSongRequest& request);
+    // A track and row for the song at path, waiting for its information;
+    // its serial, -1 when refused (the path does not fit a session file).
+    int AppendWaitingTrack(const std::string& path, bool recordUndo);
+    // The song read for the request joins the session, in place of the
+    // waiting track with serial (-1: as a new track), or is refused as its
+    // origin says (the waiting track going again).
+    bool SettleReadSong(int serial, const CSongEntry& song, const TSongRequest& request);
+    // The waiting track with serial takes the song; false when it cannot.
+    bool FillWaitingTrack(int serial, const CSongEntry& song, int listType);
+    // What follows a song that joined the session, or one refused.
+    void AcceptedSong(const CSongEntry& song, const TSongRequest& request);
+    void RefusedSong(const CSongEntry& song, const TSongRequest& request, const char* key);
+    // Whether the request's file counts in the add list that runs.
+    bool CountsInAddList(const TSongRequest& request) const;
     void RecordTrackAtom(int index, int kind);
     void MarkPlayingIfPlayed(int serial, const std::string& path);
     void MoveFolderToTop(const char* path);
@@ -277,6 +328,11 @@ private:
     bool addRecordUndo_ = false;
     bool addLibraryWording_ = false;
     bool addStopped_ = false;
+    bool addRunning_ = false;
+    unsigned addListNumber_ = 0;
+    // Songs of the running add list still being read.
+    int addReading_ = 0;
+    std::vector<TPendingRead> pendingReads_;
     std::string totalsText_;
     std::unique_ptr<CSongLinkPage> linkPage_;
     bool changedSinceConversion_ = true;

@@ -1,6 +1,8 @@
 // CSessionList: adding songs, one at a time, through the add list, and from
 // the command line.
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,10 +21,14 @@
 #include "songsmith/session/session_list_view.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/session/song_info_reader.h"
+#include "songsmith/session/song_probe.h"
 #include "songsmith/session/track_list.h"
+#include "songsmith/session/track_states.h"
 #include "songvault/songvault.h"
 #include "tonecore/tags/music_info.h"
 #include "tonecore/playlists/playlist.h"
+#include "tonecore/playlists/playlist_song.h"
 #include "utilities/undo_manager.h"
 
 namespace {
@@ -53,6 +59,26 @@ bool IsSongFile(const char* path) {
 void ShowKeyedWarning(const char* key, const std::string& text) {
     GetUiServices().ShowMessage(nullptr, MakeMessageRequest(key, text.c_str(), MB_OK | MB_ICONWARNING, nullptr));
 }
+
+// The key of the box that refuses a read song for its size; null when the
+// size is a song's.
+const char* SizeRefusal(const CSongEntry& song) {
+    if (song.size > CSessionList::kSmallSongBytes) return nullptr;
+    return song.size >= CSessionList::kSmallSongBytes ? kFailedSongKey : kSmallSongKey;
+}
+
+// A song as it stands before its file is read: its path, and a title from
+// its file's name.
+CSongEntry NamedSong(const std::string& path) {
+    CSongEntry named;
+    std::snprintf(named.path, sizeof named.path, "%s", path.c_str());
+    std::snprintf(named.musicInfo.path, sizeof named.musicInfo.path, "%s", path.c_str());
+    TitleFromFileName(named.musicInfo);
+    return named;
+}
+
+// How long a session list without a pane waits for the reader at a time.
+constexpr std::uint32_t kReadWaitMs = 100;
 
 }  // namespace
 
@@ -93,6 +119,154 @@ bool CSessionList::InsertRowFor(int index, const char* logFormat) {
     return false;
 }
 
+int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo) {
+    if (!PathFitsSession(path.c_str())) return -1;
+    CTrackList& list = partners_.tracks;
+    // Marked as read elsewhere before the loader can see it.
+    list.Lock();
+    const int index = list.InsertSong(NamedSong(path), INT_MAX);
+    if (CCDTrack* track = list.GetAt(index)) {
+        track->SetReadingSongInfo(true);
+        track->SetState(kTrackPrep);
+    }
+    list.Unlock();
+    if (index < 0 || !InsertRowFor(index, kAddRowFailed)) return -1;
+    if (recordUndo) RecordTrackAtom(index, CTrackAtom::kAdded);
+    return RowSerial(index);
+}
+
+bool CSessionList::FillWaitingTrack(int serial, const CSongEntry& song, int listType) {
+    CTrackList& list = partners_.tracks;
+    list.Lock();
+    CCDTrack* track = list.GetAt(list.FindBySerial(serial));
+    const bool taken = track != nullptr && track->TakeReadSong(song);
+    list.Unlock();
+    if (!taken) return false;
+    MarkPlayingIfPlayed(serial, song.path);
+    if (listType == kSongListSession) SongAction(kSongActionAdd, serial, 0, song.path);
+    RefreshTrack(serial);
+    return true;
+}
+
+bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& request) {
+    ISongInfoReader* reader = partners_.songReader;
+    if (reader == nullptr) {
+        CSongEntry song;
+        ProbeSong(path.c_str(), song);
+        return SettleReadSong(-1, song, request);
+    }
+    const int serial = AppendWaitingTrack(path, request.recordUndo);
+    if (serial < 0) {
+        // As a song read whole that no track can hold.
+        RefusedSong(NamedSong(path), request, kFailedSongKey);
+        return false;
+    }
+    pendingReads_.push_back({serial, request});
+    if (CountsInAddList(request)) {
+        ++addReading_;
+    } else {
+        partners_.tracks.SetDirty(true);
+        UpdateButtons(HasSelection());
+        ShowShuffleButton(true);
+        UpdateTotals(true);
+    }
+    reader->Read(serial, path);
+    return true;
+}
+
+void CSessionList::TakeSongReads() {
+    if (partners_.songReader == nullptr) return;
+    for (const TSongRead& read : partners_.songReader->TakeResults()) {
+        const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
+                                          [&read](const TPendingRead& each) { return each.serial == read.serial; });
+        if (pending == pendingReads_.end()) continue;
+        const TSongRequest request = pending->request;
+        pendingReads_.erase(pending);
+        if (CountsInAddList(request)) --addReading_;
+        // A track removed meanwhile (deleted, undone, a new session) wants
+        // nothing more.
+        if (IndexOfSerial(read.serial) < 0) continue;
+        SettleReadSong(read.serial, read.song, request);
+    }
+}
+
+void CSessionList::WaitForSongReads() {
+    if (partners_.songReader == nullptr || pendingReads_.empty()) return;
+    partners_.songReader->WaitForResult(kReadWaitMs);
+    TakeSongReads();
+}
+
+bool CSessionList::CountsInAddList(const TSongRequest& request) const {
+    return request.origin == ESongOrigin::kAddList && addRunning_ && request.addList == addListNumber_;
+}
+
+bool CSessionList::SettleReadSong(int serial, const CSongEntry& song, const TSongRequest& request) {
+    // The add list takes every song that reads; a list's entry is judged by
+    // its size alone; a file named alone or a playlist's only song must read
+    // (the playlist saying so when it does not) and be large enough.
+    const char* refusal = nullptr;
+    switch (request.origin) {
+        case ESongOrigin::kAddList:
+            break;
+        case ESongOrigin::kEntry:
+            refusal = SizeRefusal(song);
+            break;
+        case ESongOrigin::kSongFile:
+        case ESongOrigin::kPlaylistSong:
+            if (song.loaded != 0)
+                refusal = SizeRefusal(song);
+            else if (request.origin == ESongOrigin::kPlaylistSong)
+                refusal = kFailedPlaylistKey;
+            break;
+    }
+    const bool take = refusal == nullptr && (song.loaded != 0 || request.origin == ESongOrigin::kEntry);
+    if (take) {
+        bool joined = false;
+        if (serial >= 0) {
+            joined = FillWaitingTrack(serial, song, request.listType);
+        } else {
+            View().ShowWaitCursor(true);
+            joined = AppendSongTrack(song, request.recordUndo, request.listType) >= 0;
+            View().ShowWaitCursor(false);
+        }
+        if (joined) {
+            AcceptedSong(song, request);
+            return true;
+        }
+        // Its path does not fit a session file.
+        refusal = kFailedSongKey;
+    }
+    if (serial >= 0) RemoveTrackBySerial(serial);
+    RefusedSong(song, request, refusal);
+    return false;
+}
+
+void CSessionList::AcceptedSong(const CSongEntry& song, const TSongRequest& request) {
+    if (PathFitsSession(song.path)) MoveFolderToTop(song.path);
+    // The running add list brings the session up to date once it ends.
+    if (CountsInAddList(request)) {
+        ++addAdded_;
+        return;
+    }
+    partners_.tracks.SetDirty(true);
+    UpdateButtons(HasSelection());
+    ShowShuffleButton(true);
+    UpdateTotals(true);
+}
+
+void CSessionList::RefusedSong(const CSongEntry& song, const TSongRequest& request, const char* key) {
+    if (request.origin == ESongOrigin::kAddList) {
+        // The list tells of its failures together, at its end.
+        if (CountsInAddList(request)) ++addFailed_;
+        return;
+    }
+    if (key == kFailedPlaylistKey)
+        ShowKeyedWarning(key, KeyedText(key));
+    else if (key != nullptr)
+        RefuseSong(key, song.musicInfo.title);
+    UpdateTotals(false);
+}
+
 int CSessionList::AppendSongTrack(const CSongEntry& song, bool recordUndo, int listType) {
     if (!PathFitsSession(song.path)) return -1;
     const int index = partners_.tracks.InsertSong(song, INT_MAX);
@@ -120,42 +294,26 @@ bool CSessionList::AddPlaylist(const CSongEntry& playlist, bool recordUndo, int 
     // An empty playlist, or one whose only song does not load, adds
     // nothing: the playlist file itself is no song. Nor is a playlist in
     // it (a list naming itself would be opened without end).
-    CSongEntry song;
-    if (list.Count() == 1 && !IsPlaylistFile(list.GetTrackFilePath(0))) song.LoadFromFile(list.GetTrackFilePath(0));
-    if (list.Count() == 0 || song.loaded == 0) {
-        ShowKeyedWarning(kFailedPlaylistKey, KeyedText(kFailedPlaylistKey));
-        UpdateTotals(false);
-        return false;
-    }
-    return AddSong(song, recordUndo, listType);
+    if (list.Count() == 1 && !IsPlaylistFile(list.GetTrackFilePath(0)))
+        return AddSongPath(list.GetTrackFilePath(0), {ESongOrigin::kPlaylistSong, recordUndo, listType});
+    ShowKeyedWarning(kFailedPlaylistKey, KeyedText(kFailedPlaylistKey));
+    UpdateTotals(false);
+    return false;
 }
 
 bool CSessionList::AddSong(const CSongEntry& song, bool recordUndo, int listType) {
     if (IsPlaylistFile(song.path)) return AddPlaylist(song, recordUndo, listType);
-    int index = -1;
-    if (song.size > kSmallSongBytes) {
-        View().ShowWaitCursor(true);
-        if (PathFitsSession(song.path)) MoveFolderToTop(song.path);
-        index = AppendSongTrack(song, recordUndo, listType);
-        View().ShowWaitCursor(false);
-    }
-    if (index < 0) {
-        RefuseSong(song.size >= kSmallSongBytes ? kFailedSongKey : kSmallSongKey, song.musicInfo.title);
-        UpdateTotals(false);
-        return false;
-    }
-    partners_.tracks.SetDirty(true);
-    UpdateButtons(HasSelection());
-    ShowShuffleButton(true);
-    UpdateTotals(true);
-    return true;
+    return SettleReadSong(-1, song, {ESongOrigin::kEntry, recordUndo, listType});
 }
 
 bool CSessionList::AddSongFile(const char* path, bool recordUndo) {
-    CSongEntry song;
     // A playlist entry is read as a playlist whatever it holds.
-    if (song.LoadFromFile(path) == 0 && !IsPlaylistFile(path)) return false;
-    return AddSong(song, recordUndo, kSongListSession);
+    if (IsPlaylistFile(path)) {
+        CSongEntry playlist;
+        playlist.LoadFromFile(path);
+        return AddSong(playlist, recordUndo, kSongListSession);
+    }
+    return AddSongPath(path, {ESongOrigin::kSongFile, recordUndo, kSongListSession});
 }
 
 void CSessionList::BeginAddList(const std::vector<std::string>& files, bool recordUndo, bool libraryWording) {
@@ -166,20 +324,18 @@ void CSessionList::BeginAddList(const std::vector<std::string>& files, bool reco
     addRecordUndo_ = recordUndo;
     addLibraryWording_ = libraryWording;
     addStopped_ = false;
+    addRunning_ = true;
+    ++addListNumber_;
+    addReading_ = 0;
 }
 
 bool CSessionList::AddListTick() {
-    if (addStopped_ || addList_.empty()) return false;
+    if (addStopped_) return false;
+    // The list ends once every song it began reading is back.
+    if (addList_.empty()) return addReading_ > 0;
     const std::string path = addList_.front();
-    CSongEntry song;
-    bool added = false;
-    if (IsSongFile(path.c_str()) && song.LoadFromFile(path.c_str()) != 0) {
-        const int index = AppendSongTrack(song, addRecordUndo_, kSongListSession);
-        added = index >= 0;
-        if (added) MoveFolderToTop(song.path);
-    }
-    if (added)
-        ++addAdded_;
+    if (IsSongFile(path.c_str()))
+        AddSongPath(path, {ESongOrigin::kAddList, addRecordUndo_, kSongListSession, addListNumber_});
     else
         ++addFailed_;
     if (partners_.library != nullptr && path.size() < sizeof(TSVT_ImportEntry::path)) {
@@ -192,11 +348,14 @@ bool CSessionList::AddListTick() {
     }
     addList_.erase(addList_.begin());
     if (partners_.libraryTabAdded) partners_.libraryTabAdded(path.c_str());
-    return !addList_.empty();
+    return !addList_.empty() || addReading_ > 0;
 }
 
 int CSessionList::FinishAddList() {
     addList_.clear();
+    // Songs still being read after a stop join (or go) on their own.
+    addRunning_ = false;
+    addReading_ = 0;
     if (addStopped_) return 1;
     if (addAdded_ > 0 && addAdded_ < addTotal_) {
         ShowKeyedWarning(kFailedSomeKey, KeyedText(kFailedSomeKey));

@@ -211,6 +211,19 @@ bool CTrackList::HasPendingTracks() {
     });
 }
 
+void CTrackList::AnalyseReplacedSongs(int count) {
+    TGuard guard(lock_);
+    const std::size_t limit = std::min(tracks_.size(), static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < limit; ++i) {
+        CCDTrack& track = *tracks_[i];
+        if (!track.IsAnalysed() || !track.SongFileChanged()) continue;
+        // The open sees the change and analyses the song; the sound is not
+        // kept.
+        track.OpenSound();
+        track.CloseSound();
+    }
+}
+
 bool CTrackList::HasTrackInState(int state) {
     TGuard guard(lock_);
     return std::any_of(tracks_.begin(), tracks_.end(),
@@ -282,16 +295,22 @@ bool CTrackList::LoaderRunning() const {
 
 void CTrackList::StartLoaderThread() {
     TGuard guard(lock_);
-    if (loader_ != nullptr && !loader_->IsRunning()) loader_->Start();
+    // A loader asked to stop may still be running: it goes on.
+    if (loader_ != nullptr) loader_->Start();
+}
+
+ITrackLoader* CTrackList::CancelLoaderTrack() {
+    TGuard guard(lock_);
+    if (beingLoaded_ != nullptr) beingLoaded_->CancelLoad();
+    return loader_;
+}
+
+void CTrackList::AskLoaderToStop() {
+    if (ITrackLoader* loader = CancelLoaderTrack()) loader->AskToStop();
 }
 
 bool CTrackList::StopLoaderThread() {
-    ITrackLoader* loader = nullptr;
-    {
-        TGuard guard(lock_);
-        if (beingLoaded_ != nullptr) beingLoaded_->CancelLoad();
-        loader = loader_;
-    }
+    ITrackLoader* loader = CancelLoaderTrack();
     // The loader takes the list lock in its pass, so it is stopped without it.
     const bool stopped = loader == nullptr || loader->Stop();
     if (stopped) DeleteDiscardedTracks();

@@ -31,10 +31,14 @@ class TONECORE_CMusicInfo;
 class ITrackLoader {
 public:
     virtual ~ITrackLoader() = default;
-    // Starts the loader thread (at the lowest priority).
+    // Starts the loader thread (at the lowest priority); a thread asked to
+    // stop that has not ended yet goes on instead.
     virtual void Start() = 0;
     // Stops it and joins it; false when it did not end in time.
     virtual bool Stop() = 0;
+    // Asks it to stop (its load cancelled) and returns at once: the thread
+    // ends when its load lets it.
+    virtual void AskToStop() = 0;
     virtual bool IsRunning() const = 0;
     virtual void SetPriority(int priority) = 0;
 };
@@ -111,6 +115,10 @@ public:
 
     // Any track still to be loaded or analysed.
     bool HasPendingTracks();
+    // The first count tracks whose song files were replaced since their
+    // analysis are analysed anew, on the caller's thread, so that what
+    // reads their trims and lengths next reads the songs on disk.
+    void AnalyseReplacedSongs(int count);
     bool HasTrackInState(int state);
     // The sum of the tracks' lengths.
     std::int32_t GetTotalLength();
@@ -126,6 +134,10 @@ public:
     // loader did not end in time: the removed tracks then stay for the
     // loader to delete, as it may still hold one of them.
     bool StopLoaderThread();
+    // The same without waiting for the loader, for the main thread: a load
+    // stalled on a hung disk must not hold the windows. The thread ends on
+    // its own; StartLoaderThread meanwhile keeps it going.
+    void AskLoaderToStop();
     void SetLoaderPriority(int priority);
     // Kept by the loader for the track it decodes (null when none), so a
     // stop can cancel it.
@@ -149,6 +161,8 @@ private:
     // whose serial an earlier track has.
     void MakeSerialsUnique(std::size_t firstLoaded);
     bool LoaderRunning() const;
+    // Cancels the track being loaded; the loader.
+    ITrackLoader* CancelLoaderTrack();
     TFadePreferences FadeSettings();
 
     std::vector<TTrackPtr> tracks_;

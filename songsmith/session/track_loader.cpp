@@ -72,19 +72,27 @@ CTrackLoader::~CTrackLoader() {
 
 void CTrackLoader::Start() {
     std::lock_guard<std::mutex> hold(stateLock_);
-    if (!threadDone_) return;
-    if (thread_.joinable()) thread_.join();
     run_ = true;
+    // A thread asked to stop that is still there (its load not yet back)
+    // goes on: it looks at the flag before it ends.
+    if (!threadDone_) return;
+    // Ended: joining it takes no time.
+    if (thread_.joinable()) thread_.join();
     threadDone_ = false;
     thread_ = std::thread(&CTrackLoader::ThreadMain, this);
 }
 
-bool CTrackLoader::Stop() {
-    std::unique_lock<std::mutex> hold(stateLock_);
+void CTrackLoader::AskToStop() {
+    std::lock_guard<std::mutex> hold(stateLock_);
     run_ = false;
     // A load that began after the list cancelled its track is cancelled here.
     if (current_ != nullptr) current_->CancelLoad();
     wake_.notify_all();
+}
+
+bool CTrackLoader::Stop() {
+    AskToStop();
+    std::unique_lock<std::mutex> hold(stateLock_);
     const bool ended = wake_.wait_for(hold, std::chrono::milliseconds(stopWaitMs_),
                                       [this] { return threadDone_; });
     if (!ended) {
@@ -120,15 +128,18 @@ void CTrackLoader::ThreadMain() {
     }
     for (;;) {
         {
+            // The thread ends in the same hold as its last look at the flag:
+            // a start between the two would count on a thread that goes.
             std::lock_guard<std::mutex> hold(stateLock_);
-            if (!run_) break;
+            if (!run_) {
+                threadId_ = 0;
+                threadDone_ = true;
+                wake_.notify_all();
+                return;
+            }
         }
         Pause(RunCycle());
     }
-    std::lock_guard<std::mutex> hold(stateLock_);
-    threadId_ = 0;
-    threadDone_ = true;
-    wake_.notify_all();
 }
 
 std::uint32_t CTrackLoader::RunCycle() {
@@ -155,8 +166,10 @@ CTrackLoader::TLoadResult CTrackLoader::LoadTrack(CCDTrack& track, bool open) {
 
 void CTrackLoader::MarkReady(CCDTrack& track) {
     track.CloseSound();
-    track.SetState(kTrackReady);
+    // The session is marked modified before the track shows ready, so
+    // whoever sees it ready (a save, say) sees the session's change too.
     list_.SetDirty(true);
+    track.SetState(kTrackReady);
     recheck_ = 0;
 }
 
@@ -181,7 +194,9 @@ void CTrackLoader::RunPass() {
             track = list_.GetAt(i);
             if (track == nullptr) break;
             state = track->GetState();
-            if (state == kTrackFileNotFound || state == kTrackFailedPrep) continue;
+            // A track whose song the session list still reads is not the
+            // loader's yet.
+            if (state == kTrackFileNotFound || state == kTrackFailedPrep || track->IsReadingSongInfo()) continue;
             toLoad = IsLoadState(state);
             if (!toLoad && track->IsAnalysed()) continue;
             list_.SetTrackBeingLoaded(track);
@@ -252,5 +267,10 @@ void CTrackLoader::RecheckOne() {
         track->SetState(kTrackNoValidDataYet);
     } else if ((state == kTrackReadyButNotLoaded || state == kTrackReady) && !exists) {
         track->SetState(kTrackFileNotFound);
+    } else if (state == kTrackReady && track->SongFileChanged()) {
+        // Replaced since its analysis: its length and trims were the old
+        // song's.
+        track->ForgetAnalysis();
+        track->SetState(kTrackNoValidDataYet);
     }
 }

@@ -30,10 +30,13 @@ public:
     CTrackLoader(const CTrackLoader&) = delete;
     CTrackLoader& operator=(const CTrackLoader&) = delete;
 
+    // Starts the thread, or keeps going one asked to stop that has not
+    // ended yet.
     void Start() override;
     // Ends the thread's waits at once; false when the thread did not end
     // within the stop wait (it is still joined by the destructor).
     bool Stop() override;
+    void AskToStop() override;
     bool IsRunning() const override;
     // A thread priority from -2 (lowest) to 2 (highest), as a nice value.
     void SetPriority(int priority) override;

@@ -27,6 +27,10 @@ void FromFrameCount(const TMpegTagHeader& header, std::uint32_t audioSizeBytes, 
 
 }  // namespace
 
+bool MpegIsStreamTagName(const std::uint8_t* name) {
+    return std::memcmp(name, "Xing", 4) == 0 || std::memcmp(name, "Info", 4) == 0 || std::memcmp(name, "Lame", 4) == 0;
+}
+
 bool ParseMpegStreamTag(std::span<const std::uint8_t> bytes, const TMpegTagHeader& header,
                         std::uint32_t audioSizeBytes, TMpegStreamTag& tag) {
     tag = TMpegStreamTag{};
@@ -38,7 +42,7 @@ bool ParseMpegStreamTag(std::span<const std::uint8_t> bytes, const TMpegTagHeade
     const std::size_t at = 4 + MpegSideInfoBytes(!header.mpeg1, header.mono);
     if (bytes.size() < at + 18) return false;
     const std::uint8_t* p = bytes.data() + at;
-    if (std::memcmp(p, "Xing", 4) == 0 || std::memcmp(p, "Info", 4) == 0 || std::memcmp(p, "Lame", 4) == 0) {
+    if (MpegIsStreamTagName(p)) {
         const std::uint32_t flags = MpegBigEndian32(p + 4);
         std::size_t next = at + 8;
         if (flags & 1) {

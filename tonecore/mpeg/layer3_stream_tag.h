@@ -25,6 +25,11 @@ struct TMpegStreamTag {
     std::uint8_t toc[100] = {};
 };
 
+// Whether the four bytes name an encoder's tag ("Xing", "Info" or "Lame"),
+// found where a frame's main data begins: such a frame carries the tag, not
+// audio.
+bool MpegIsStreamTagName(const std::uint8_t* name);
+
 // Parses the bytes read from the audio start (the first frame, its header
 // first) with the header's values. Without a tag the duration is estimated
 // from the audio size and the header's bitrate. Returns false when too few

@@ -1,10 +1,23 @@
 #include "tonecore/mpeg/mpeg_frame_decoder.h"
 
+#include "tonecore/mpeg/layer3_stream_tag.h"
+
+namespace {
+
+// An encoder puts its tag where the first frame's main data begins and
+// fills the rest of that frame with nothing to decode.
+bool IsTagFrame(const MpegFrameHeader& header, const CMpegFrameReader& reader) {
+    return MpegLayer(header) == 3 && MpegIsStreamTagName(reader.FrameMainHead().data());
+}
+
+}  // namespace
+
 void CMpegFrameDecoder::SetLayerDecoder(std::uint32_t layer, const TMpegLayerDecoder& decoder) {
     if (layer >= 1 && layer <= 3) layers_[layer - 1] = decoder;
 }
 
 void CMpegFrameDecoder::Reset() {
+    streamStart_ = true;
     reader_.Reset();
     output_.Reset();
     for (const TMpegLayerDecoder& layer : layers_) {
@@ -20,7 +33,14 @@ std::int32_t CMpegFrameDecoder::DecodeFrame(DecoderControl* control, const TMpeg
                                             DecoderOutputBuffer* output) {
     if (output == nullptr) return DECODER_ERR_BAD_ARGUMENT;
     MpegFrameHeader header;
-    if (const std::int32_t result = reader_.NextFrame(source, header); result != 0) return result;
+    // A tag frame is read whole (its main data joins the reservoir, as any
+    // frame's does) but not decoded.
+    for (;;) {
+        if (const std::int32_t result = reader_.NextFrame(source, header); result != 0) return result;
+        const bool first = streamStart_;
+        streamStart_ = false;
+        if (!first || !IsTagFrame(header, reader_)) break;
+    }
     header_ = header;
     const TMpegLayerDecoder& layer = layers_[MpegLayer(header) - 1];
     if (layer.decode == nullptr) return DECODER_ERR_NO_FRAME;

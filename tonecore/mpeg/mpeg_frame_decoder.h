@@ -52,7 +52,9 @@ public:
     std::int32_t RateReduction() const { return rateReduction_; }
 
     // Reads and decodes one frame into output->pcm and fills the record's
-    // samples per channel, channels and sample rate. 0 for a frame;
+    // samples per channel, channels and sample rate. The first layer III
+    // frame after a reset that carries an encoder's tag ("Xing", "Info") is
+    // passed over: it holds no audio. 0 for a frame;
     // DECODER_ERR_NO_FRAME for a dropped frame or one of a layer without a
     // decoder; the input's error otherwise (the call can be repeated).
     std::int32_t DecodeFrame(DecoderControl* control, DecoderOutputBuffer* output);
@@ -60,7 +62,7 @@ public:
     std::int32_t DecodeFrame(DecoderControl* control, const TMpegByteSource& source, DecoderOutputBuffer* output);
 
     // Empties the reservoir, the sync state, both filterbanks and the layer
-    // decoders' state.
+    // decoders' state; the next frame is a stream's first again.
     void Reset();
 
     // The header of the last frame read.
@@ -73,6 +75,8 @@ private:
     CMpegPcmOutput output_;
     TMpegLayerDecoder layers_[3];
     MpegFrameHeader header_{};
+    // No frame was read since the last reset: the next may be a tag frame.
+    bool streamStart_ = true;
     std::int32_t routing_ = CMpegPcmOutput::kRoutingStereo;
     std::int32_t rateReduction_ = 0;
 };

@@ -221,7 +221,7 @@ void CProgram::BindWindows() {
 void CProgram::MakeSessionList() {
     sessionList = std::make_unique<CSessionList>(TSessionListPartners{
         trackList, prefs, undo, mainWindow.BurnStatus(), &sessionPlayer, &library, MarkLibrarySongImported,
-        nullptr, nullptr, nullptr, nullptr});
+        nullptr, nullptr, nullptr, nullptr, &songReader});
     songActions = std::make_unique<CSessionSongActions>(*sessionList, trackList, undo, prefs, &player);
     // Every tab page marks the songs of the session in its rows.
     songActions->SetPageMarker([this](const char* path, int inSession) {

@@ -24,6 +24,7 @@
 #include "songsmith/session/session_list.h"
 #include "songsmith/player/session_player.h"
 #include "songsmith/session/session_song_actions.h"
+#include "songsmith/session/song_info_reader.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_loader.h"
@@ -115,6 +116,8 @@ public:
     // The session list and the song actions it answers, made once the main
     // window and the burn status it reads exist; they go first.
     CSongPlayerForSession sessionPlayer{player};
+    // Reads added songs' files for the session list, which it outlives.
+    CSongInfoReader songReader;
     std::unique_ptr<CSessionList> sessionList;
     std::unique_ptr<CSessionSongActions> songActions;
     // The main window's commands on the session; they go before the list.

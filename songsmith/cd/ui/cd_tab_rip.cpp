@@ -120,7 +120,9 @@ bool CCDTab::StartRip(int row) {
     SetRipping(true);
     disc_.EnableLookUp(false);
     if (addToSession_ != nullptr) addToSession_->setEnabled(false);
-    if (CTrackList* tracksList = CdSessionTracks()) tracksList->StopLoaderThread();
+    // Not waited for: a song the loader reads from a stalled disk would
+    // hold the window.
+    if (CTrackList* tracksList = CdSessionTracks()) tracksList->AskLoaderToStop();
     PostTitleUpdate();
     return true;
 }

@@ -3,6 +3,7 @@
 // decode, and the missing sound card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,18 +82,23 @@ TEST_F(PlayerRequestTest, SongsThatCannotBePlayed) {
     EXPECT_FALSE(player.PlaySong(dir_.File("missing.mp3").c_str(), 0, 0, -1, 0, 0));
     EXPECT_EQ(player.GetRequestedId(), CSongPlayer::kNoSoundId);
 
-    // A file that does not decode is tried three times, then given up.
+    // A file that does not decode is tried three times, then given up: the
+    // panel says so, and every list that marked it hears that it ended.
     const std::string broken = dir_.File("broken.wav");
     testsupport::WriteWholeFile(broken, "RIFF and nothing a decoder can read");
-    ASSERT_TRUE(player.PlaySong(broken.c_str(), 0, 0, -1, 0, 0));
+    ASSERT_TRUE(player.PlaySong(broken.c_str(), 8, 0, -1, 0, 0));
+    const int id = player.GetCurrentSoundId();
     EXPECT_FALSE(player.SoundLoadingPass());
     EXPECT_FALSE(player.SoundLoadingPass());
     EXPECT_TRUE(PanelPosts().empty());
     EXPECT_FALSE(player.SoundLoadingPass());
-    EXPECT_EQ(PanelPosts(), (std::vector<std::string>{"1030 0 0"}));
+    EXPECT_EQ(PanelPosts(), (std::vector<std::string>{"1030 0 0", Line("1027 8 %d", id)}));
+    const std::vector<std::string> posts = windows_.poster.Posts();
+    for (const std::string& post : songfakes::PlayStatePosts(8, id))
+        EXPECT_NE(std::find(posts.begin(), posts.end(), post), posts.end()) << post;
     EXPECT_EQ(player.GetRequestedId(), CSongPlayer::kNoSoundId);
     EXPECT_FALSE(player.SoundLoadingPass());
-    EXPECT_EQ(PanelPosts().size(), 1u);
+    EXPECT_EQ(PanelPosts().size(), 2u);
     EXPECT_FALSE(player.IsPlaying());
 }
 
@@ -100,7 +106,8 @@ TEST_F(PlayerRequestTest, WithoutASoundCardARequestIsRefusedAtOnce) {
     fake_.Backend().acceptEveryFormat = false;
     CSongPlayer& player = Ready();
     ASSERT_EQ(player.FormatFound(), 0);
-    EXPECT_TRUE(player.PlaySong(Song("a.wav", 500, 1000).c_str(), 0, 0, -1, 0, 0));
+    // The caller learns that nothing plays, so no list marks the song.
+    EXPECT_FALSE(player.PlaySong(Song("a.wav", 500, 1000).c_str(), 0, 0, -1, 0, 0));
     EXPECT_EQ(PanelPosts(), (std::vector<std::string>{"1030 0 0"}));
     EXPECT_EQ(player.GetRequestedId(), CSongPlayer::kNoSoundId);
     EXPECT_FALSE(player.SoundLoadingPass());

@@ -144,3 +144,25 @@ TEST_F(SongSoundTest, ReportFlagsAndSignalSoundsKeepQuiet) {
 }
 
 }  // namespace
+
+// A song sound asked for more than its song holds after its start ends with
+// the song (its data would start the song again); a copy keeps the bound.
+// A signal sound is not held to it.
+TEST_F(SongSoundTest, ASongSoundEndsWhereItsSongEnds) {
+    TAtomRef original(Load<CSongSound>());
+    auto* song = static_cast<CSongSound*>(original.get());
+    ASSERT_EQ(song->SongLengthMs(), 120);
+    song->SetVirtualTimeStart(40);
+    song->SetVirtualLength(1000000);
+    EXPECT_EQ(song->Length(0), 80);
+    song->SetVirtualLength(50);
+    EXPECT_EQ(song->Length(0), 50);
+    TAtomRef copy(song->Copy());
+    ASSERT_TRUE(copy);
+    copy->SetVirtualLength(1000000);
+    EXPECT_EQ(copy->Length(0), 80);
+
+    TAtomRef signal(Load<CSignalSound>());
+    signal->SetVirtualLength(1000);
+    EXPECT_EQ(signal->Length(0), 1000);
+}

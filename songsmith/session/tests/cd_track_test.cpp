@@ -8,6 +8,7 @@
 #include <utime.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -137,6 +138,11 @@ protected:
         EXPECT_EQ(stat(song.c_str(), &st), 0);
         return static_cast<std::uint32_t>(st.st_mtime);
     }
+    std::uint32_t SongSize() const {
+        struct stat st {};
+        EXPECT_EQ(stat(song.c_str(), &st), 0);
+        return static_cast<std::uint32_t>(st.st_size);
+    }
     // A complete cache: length, ms per peak, N, the peaks, seven words.
     void WritePeaks() const {
         std::string bytes;
@@ -151,13 +157,15 @@ protected:
         testsupport::WriteWholeFile(peaks, bytes);
     }
     // The record of an analysed track of the song, stored while state.
-    std::string StoredRecord(int state, bool analysed) {
+    std::string StoredRecord(int state, bool analysed, std::int32_t lengthMs = 200) {
         TONECORE_CMusicInfo info;
         std::snprintf(info.path, sizeof info.path, "%s", song.c_str());
-        info.lengthMs = 200;
+        info.lengthMs = lengthMs;
+        info.trimEndMs = info.autoTrimEndMs = lengthMs;
         auto track = std::make_unique<CCDTrack>(prefs, info);
         track->SetState(state);
         track->SetFileTime(SongTime());
+        track->SetFileSize(SongSize());
         track->SetAnalysedWhenStored(analysed);
         return WrittenRecord(*track);
     }
@@ -168,32 +176,48 @@ protected:
     CPreferences prefs;
 };
 
+// The stored analysis serves only the file it was made from, with the
+// length its cache holds; otherwise the song waits to be analysed anew. A
+// file replaced since (another size, its time kept or not) loses the
+// engine's caches too, which would hand a new analysis the old song's
+// length; a stored length that is not the cache's leaves them.
 TEST_F(StoredTrackTest, AStoredAnalysisIsKeptOnlyWhileItsCacheFitsTheSong) {
-    enum class ECache { kFresh, kSongChanged, kMissing };
+    enum class ECache { kFresh, kSongTouched, kSongReplacedKeepingItsTime, kMissing, kHostileLength };
     const struct {
         ECache cache;
         bool analysed;
         int state;
+        bool cacheKept;
     } kCases[] = {
-        {ECache::kFresh, true, kTrackReady},
-        {ECache::kSongChanged, false, kTrackWaiting},
-        {ECache::kMissing, false, kTrackWaiting},
+        {ECache::kFresh, true, kTrackReady, true},
+        {ECache::kSongTouched, false, kTrackWaiting, false},
+        {ECache::kSongReplacedKeepingItsTime, false, kTrackWaiting, false},
+        {ECache::kMissing, false, kTrackWaiting, false},
+        {ECache::kHostileLength, false, kTrackWaiting, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.cache));
         std::remove(peaks.c_str());
         testsupport::WriteWholeFile(song, "not decoded here");
-        const std::string record = StoredRecord(kTrackReady, true);
+        const std::string record =
+            StoredRecord(kTrackReady, true, c.cache == ECache::kHostileLength ? INT32_MAX : 200);
         if (c.cache != ECache::kMissing) WritePeaks();
-        if (c.cache == ECache::kSongChanged) {
+        if (c.cache == ECache::kSongTouched) {
             const utimbuf later{SongTime() + 100, SongTime() + 100};
             ASSERT_EQ(utime(song.c_str(), &later), 0);
+        }
+        if (c.cache == ECache::kSongReplacedKeepingItsTime) {
+            const utimbuf kept{SongTime(), SongTime()};
+            testsupport::WriteWholeFile(song, "another song, not decoded either");
+            ASSERT_EQ(utime(song.c_str(), &kept), 0);
         }
         CCDTrack track(prefs);
         ASSERT_TRUE(ReadRecord(track, record));
         EXPECT_EQ(track.GetState(), c.state);
         EXPECT_EQ(track.IsAnalysed(), c.analysed);
         EXPECT_EQ(track.IsAnalysedWhenStored(), c.analysed);
+        struct stat cache {};
+        EXPECT_EQ(stat(peaks.c_str(), &cache) == 0, c.cacheKept);
     }
 }
 
@@ -201,6 +225,7 @@ TEST_F(StoredTrackTest, ATrackMadeFromASongEntryTrustsItsCacheWhenReadBack) {
     CSongEntry entry;
     std::snprintf(entry.path, sizeof entry.path, "%s", song.c_str());
     entry.fileTime = SongTime();
+    entry.size = SongSize();
     entry.lengthMs = 200;
     CCDTrack track(prefs);
     ASSERT_TRUE(track.SetFromSongEntry(entry));

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "songsmith/session/tests/engine_scope.h"
+#include "songsmith/session/track_loader.h"
 #include "songsmith/session/tests/session_list_fixture.h"
 #include "songvault/description.h"
 #include "songvault/songvault.h"
@@ -146,6 +147,86 @@ TEST_F(SessionAddTest, TheAddListImportsEveryFileCountsAndWarns) {
     EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 2);
     EXPECT_STREQ(list_->AddListTitleKey(), "ILD_Title");
     library.Shutdown(nullptr);
+}
+
+// Read off the main thread, an added song stands as a track at once: its
+// row shows it preparing under its file's name, and the loader leaves it be.
+// Once read, the track takes the song (and the tab pages mark it); a song
+// the session refuses goes again with the box it would have had; one whose
+// track went meanwhile (an undo) is dropped without a word.
+TEST_F(SessionAddTest, ASongReadOffTheMainThreadWaitsInItsRowUntilRead) {
+    CManualSongReader reader;
+    MakeList(nullptr, nullptr, &reader);
+    const std::string song = Song("Folder/song.wav");
+    ASSERT_TRUE(list_->AddSongFile(song.c_str(), true));
+    ASSERT_EQ(list_->RowCount(), 1);
+    CCDTrack& waiting = *tracks_.GetAt(0);
+    EXPECT_EQ(waiting.GetState(), kTrackPrep);
+    EXPECT_TRUE(waiting.IsReadingSongInfo());
+    EXPECT_EQ(Names(), "song");
+    EXPECT_EQ(waiting.GetFileSize(), 0u);
+    EXPECT_EQ(undo_.CanUndo(), 1);
+    EXPECT_TRUE(songActions_.empty());
+    CTrackLoader loader(tracks_, nullptr);
+    loader.RunPass();
+    EXPECT_EQ(waiting.GetState(), kTrackPrep) << "the loader leaves a song being read alone";
+
+    reader.ReadAll();
+    list_->TakeSongReads();
+    EXPECT_EQ(waiting.GetState(), kTrackWaiting);
+    EXPECT_FALSE(waiting.IsReadingSongInfo());
+    EXPECT_EQ(waiting.GetFileSize(), static_cast<std::uint32_t>(fs::file_size(song)));
+    EXPECT_STRNE(waiting.GetMusicInfo().formatText, "");
+    EXPECT_EQ(songActions_, Lines{Line("4 1 %d 0 %s", waiting.GetSerial(), song.c_str())});
+    EXPECT_STREQ(prefs_.MusicDirectories.Index(0)->path, temp_.File("Folder").c_str());
+    loader.RunPass();
+    EXPECT_TRUE(waiting.IsAnalysed());
+
+    const std::string small = temp_.File("small.wav");
+    testsupport::WriteWholeFile(small, WavOfSize(2047));
+    ui_.ExpectMessage("SesErr_SmallSong", IDOK);
+    ASSERT_TRUE(list_->AddSongFile(small.c_str(), true));
+    EXPECT_EQ(list_->RowCount(), 2);
+    reader.ReadAll();
+    list_->TakeSongReads();
+    EXPECT_EQ(Paths(), "song.wav");
+    ExpectRowsMatchTracks();
+    EXPECT_EQ(ui_.Calls().back().text, "\"small\" is too small to be a song, so it was not added.");
+
+    undo_.NextUndoSet();
+    ASSERT_TRUE(list_->AddSongFile(Song("undone.wav").c_str(), true));
+    undo_.Undo();
+    EXPECT_EQ(list_->RowCount(), 1);
+    reader.ReadAll();
+    list_->TakeSongReads();
+    EXPECT_EQ(Paths(), "song.wav");
+    ExpectRowsMatchTracks();
+}
+
+// The add list waits for the songs it began reading before it ends and
+// counts them; stopped meanwhile, it ends at once, and a song read after
+// its end still joins (and one that fails goes) without a word.
+TEST_F(SessionAddTest, TheAddListCountsTheSongsReadOffTheMainThread) {
+    CManualSongReader reader;
+    MakeList(nullptr, nullptr, &reader);
+    ui_.ExpectMessage("SesErr_FailedToLoadSomeSongsInPlaylist", IDOK);
+    EXPECT_EQ(list_->AddSongsWithProgress({Song("a.wav"), temp_.File("missing.wav"), Song("c.wav")}, true, false), 1);
+    EXPECT_EQ(list_->AddListAdded(), 2);
+    EXPECT_EQ(list_->AddListFailed(), 1);
+    EXPECT_EQ(Paths(), "a.wav c.wav");
+
+    reader.readWhenWaited = false;
+    view_.stopAfterTicks = 2;
+    EXPECT_EQ(list_->AddSongsWithProgress({Song("d.wav"), temp_.File("gone.wav"), Song("f.wav")}, true, false), 1);
+    EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 0);
+    EXPECT_EQ(Paths(), "a.wav c.wav d.wav gone.wav");
+    tracks_.SetDirty(false);
+    reader.ReadAll();
+    list_->TakeSongReads();
+    EXPECT_EQ(Paths(), "a.wav c.wav d.wav");
+    ExpectRowsMatchTracks();
+    EXPECT_TRUE(tracks_.IsDirty());
+    EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 0) << "the list that ended counts nothing";
 }
 
 TEST_F(SessionAddTest, TheCommandLineNamesOneFileEach) {

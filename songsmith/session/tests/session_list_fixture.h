@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/user_folders.h"
@@ -26,6 +27,8 @@
 #include "songsmith/session/session_list_view.h"
 #include "songsmith/player/session_player.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/session/song_info_reader.h"
+#include "songsmith/session/song_probe.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "testsupport/fake_ui_services.h"
@@ -63,6 +66,7 @@ public:
         while (list->AddListTick()) {
             progress.push_back(list->AddListProgressText());
             if (++ticks == stopAfterTicks) list->StopAddList();
+            list->WaitForSongReads();
         }
         progress.push_back(list->AddListProgressText());
         return list->FinishAddList();
@@ -83,6 +87,32 @@ public:
     Lines progress;
     std::string totals;
     std::string clipboard;
+};
+
+// Reads the songs asked for only when the test says so (ReadAll), or, when
+// readWhenWaited, when the session list waits for them.
+class CManualSongReader : public ISongInfoReader {
+public:
+    void Read(int serial, const std::string& path) override { asked.emplace_back(serial, path); }
+    std::vector<TSongRead> TakeResults() override { return std::exchange(done, {}); }
+    bool WaitForResult(std::uint32_t) override {
+        if (readWhenWaited) ReadAll();
+        return !done.empty();
+    }
+    // Every song asked for so far, read through the song probe.
+    void ReadAll() {
+        for (const auto& [serial, path] : asked) {
+            TSongRead read;
+            read.serial = serial;
+            ProbeSong(path.c_str(), read.song);
+            done.push_back(std::move(read));
+        }
+        asked.clear();
+    }
+
+    bool readWhenWaited = true;
+    std::vector<std::pair<int, std::string>> asked;
+    std::vector<TSongRead> done;
 };
 
 class CFakePlayer : public ISessionPlayer {
@@ -117,7 +147,8 @@ protected:
     }
     // The session list over the fixture's partners, with a song library and
     // a session file loader when given.
-    void MakeList(SVTENG_CSongvault* library = nullptr, std::function<bool(const char*)> loadSession = nullptr) {
+    void MakeList(SVTENG_CSongvault* library = nullptr, std::function<bool(const char*)> loadSession = nullptr,
+                  ISongInfoReader* songReader = nullptr) {
         list_.reset();
         list_ = std::make_unique<CSessionList>(TSessionListPartners{
             tracks_, prefs_, undo_, &burn_, &player_, library,
@@ -127,7 +158,7 @@ protected:
                 return songActionsSucceed_;
             },
             [this] { return randomValues_.empty() ? 0u : randomValues_[randomNext_++ % randomValues_.size()]; },
-            [] { return 1u; }, std::move(loadSession)});
+            [] { return 1u; }, std::move(loadSession), songReader});
         view_.list = list_.get();
         list_->SetView(&view_);
     }

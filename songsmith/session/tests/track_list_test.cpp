@@ -234,6 +234,7 @@ public:
         if (!stuck) running = false;
         return !stuck;
     }
+    void AskToStop() override { running = stuck; }
     bool IsRunning() const override { return running; }
     void SetPriority(int) override {}
 
@@ -277,7 +278,8 @@ TEST(TrackListLoader, ATrackTheLoaderHoldsIsDeletedOnlyOnceTheLoaderIsDone) {
     loader.running = false;
     AddTrack(list, 60000, 60000).SetTempFile(converted.c_str());
     testsupport::WriteWholeFile(converted, "pcm");
-    EXPECT_EQ(loader.starts, 1);
+    // Every insertion asks for the loader; a running one goes on.
+    EXPECT_EQ(loader.starts, 2);
     list.RemoveAt(0);
     EXPECT_NE(access(converted.c_str(), F_OK), 0);
 }

@@ -125,6 +125,30 @@ TEST_F(TrackLoaderTest, FilesThatGoAndComeBackAreRechecked) {
     }
 }
 
+// A song replaced by another while the session holds it (the new file even
+// keeping the old one's time) is found by the recheck and analysed anew:
+// its length is the new song's, not the old analysis's nor its caches'.
+TEST_F(TrackLoaderTest, ASongReplacedInPlaceIsAnalysedAgain) {
+    const std::string path = Song("song.wav");
+    const auto analysedTime = std::filesystem::last_write_time(path) - std::chrono::seconds(100);
+    std::filesystem::last_write_time(path, analysedTime);
+    CCDTrack& track = Add(path);
+    Attach();
+    loader_.RunCycle();
+    ASSERT_EQ(track.GetState(), kTrackReady);
+    ASSERT_EQ(track.GetLength(), 1000);
+
+    std::filesystem::remove(path);
+    std::filesystem::rename(Song("longer.wav", 2), path);
+    std::filesystem::last_write_time(path, analysedTime);
+    loader_.RunCycle();
+    EXPECT_EQ(track.GetState(), kTrackNoValidDataYet);
+    EXPECT_FALSE(track.IsAnalysed());
+    loader_.RunCycle();
+    EXPECT_EQ(track.GetState(), kTrackReady);
+    EXPECT_EQ(track.GetLength(), 2000);
+}
+
 // The kernel's count of the file's opens tells when it was read: a recheck
 // only looks at its time and size.
 TEST_F(TrackLoaderTest, AnUndecodableFileIsTriedAgainOnlyOnceRewritten) {

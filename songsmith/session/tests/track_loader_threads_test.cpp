@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "songsmith/session/tests/held_song_probe.h"
 #include "songsmith/session/tests/track_loader_fixture.h"
 #include "songsmith/session/track_states.h"
 #include "testsupport/hang_limit.h"
@@ -92,6 +93,33 @@ TEST_F(TrackLoaderTest, AStopThatTimesOutLeavesTheStalledTrackToTheLoader) {
     EXPECT_TRUE(loader_.Stop());
     EXPECT_FALSE(loader_.IsRunning());
     EXPECT_EQ(list_.GetCount(), 0);
+}
+
+// A stop that does not wait (a rip starting) returns while the loader is
+// held in a song's read; started again before the read is back, the loader
+// goes on, and once the read returns the song is analysed.
+TEST_F(TrackLoaderTest, AStopThatDoesNotWaitLeavesTheLoaderToGoOn) {
+    CCDTrack& track = Add(Song("held.wav"));
+    sessiontest::CHeldSongProbe probe(track.GetPath());
+    // Every change of the track reaches the session list as a post.
+    std::mutex lock;
+    std::condition_variable posted;
+    scope_.poster.onPost = [&](const TAppMessage&) {
+        std::lock_guard<std::mutex> hold(lock);
+        posted.notify_all();
+    };
+    Attach();
+    list_.StartLoaderThread();
+    ASSERT_TRUE(probe.WaitEntered());
+    list_.AskLoaderToStop();
+    list_.StartLoaderThread();
+    probe.Open();
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        EXPECT_TRUE(posted.wait_for(hold, testsupport::kHangLimit, [&] { return track.GetState() == kTrackReady; }));
+    }
+    EXPECT_TRUE(list_.StopLoaderThread());
+    scope_.poster.onPost = nullptr;
 }
 
 // The list's lock is not held while the loader waits on a slow disk: with

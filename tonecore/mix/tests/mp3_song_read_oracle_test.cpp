@@ -250,6 +250,39 @@ TEST_F(Mp3SongReadTest, LoopedReadsAndRenderingGiveTheWholeSong) {
     }
 }
 
+// The encoder's tag frame at the start of its songs ("Info" at a constant
+// bitrate, "Xing" at a variable one) holds no audio: read whole or rendered,
+// a song starts with its first audio frame, where mpg123 (gapless trimming
+// off) starts, and read whole it gives mpg123's count of samples to the
+// millisecond (a sound's length is whole milliseconds).
+TEST_F(Mp3SongReadTest, TheEncodersTagFrameIsNotReadAsAudio) {
+    struct TCase {
+        const char* name;
+        std::uint32_t rate;
+        int channels;
+        const char* lame;
+    } const cases[] = {
+        {"tagged_cbr", 44100, 2, "-b 128"},
+        {"tagged_vbr", 44100, 2, "-V 2"},
+        {"tagged_mono22", 22050, 1, "-m m -V 4"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSong song;
+        ASSERT_TRUE(Make(c.name, c.rate, c.channels, c.lame, false, 2.0, 1.0, song));
+        const std::string head = testsupport::ReadWholeFile(song.path).substr(0, 200);
+        ASSERT_TRUE(head.find("Info") != std::string::npos || head.find("Xing") != std::string::npos);
+        WAVEFORMATEX format{};
+        const std::vector<std::int16_t> read = ReadWhole(song.path, 2000, format);
+        ASSERT_EQ(format.nSamplesPerSec, c.rate);
+        const auto perMs = static_cast<long>(c.rate / 1000 * c.channels);
+        EXPECT_LE(std::labs(static_cast<long>(read.size()) - static_cast<long>(song.reference.size())), perMs);
+        const long frame = static_cast<long>(song.FrameMs() * c.rate / 1000);
+        EXPECT_EQ(BestLag(read, song.reference, c.channels, frame + 8, c.rate / 4, c.rate / 10), 0);
+        EXPECT_EQ(BestLag(Render(song.path), song.reference, c.channels, frame + 8, c.rate / 4, c.rate / 10), 0);
+    }
+}
+
 // MP3 frames inside a WAV file (format 0x55) read to their end as well.
 TEST_F(Mp3SongReadTest, Mp3InsideAWavFileReadsToItsEnd) {
     TSong song;

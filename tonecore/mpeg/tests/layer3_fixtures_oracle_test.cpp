@@ -57,7 +57,8 @@ TEST_F(Layer3Fixtures, EveryStreamWalksCleanlyAndMatchesTheReferenceLength) {
         EXPECT_EQ(misaligned, 0);
         EXPECT_EQ(channels, e.mode == "m" ? 1 : 2);
         const std::vector<std::int16_t> reference = pcmcompare::ReadRawS16(folder_ + "/" + e.file + ".s16");
-        // The reference run decodes an Info tag frame as an ordinary (silent) frame, as we do.
+        // Neither the walk nor the reference run counts an encoder's tag
+        // frame: it holds no audio.
         EXPECT_EQ(reference.size(), static_cast<std::size_t>(summary.frames) * samplesPerFrame * channels);
 
         // The encoder's tag counts the frames after it, with a seek table.
@@ -73,7 +74,7 @@ TEST_F(Layer3Fixtures, EveryStreamWalksCleanlyAndMatchesTheReferenceLength) {
         const bool tagged = e.notes.find("infotag") != std::string::npos;
         EXPECT_EQ(tag.frameCountKnown, tagged);
         if (tagged) {
-            EXPECT_EQ(tag.frames, static_cast<std::uint32_t>(summary.frames - 1));
+            EXPECT_EQ(tag.frames, static_cast<std::uint32_t>(summary.frames));
             EXPECT_TRUE(tag.hasToc);
         }
     }

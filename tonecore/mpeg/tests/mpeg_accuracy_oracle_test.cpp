@@ -104,3 +104,42 @@ TEST_F(MpegAccuracy, PushedPiecesDecodeLikeTheWholeFile) {
     }
     EXPECT_GT(checked, 3);
 }
+
+// An encoder's tag frame ("Info" at a constant bitrate, "Xing" at a variable
+// one) holds no audio: the decode gives the reference's count of samples,
+// read from the file, pushed in pieces, or again after a seek back to the
+// stream's start. The tag still gives the stream's duration and bitrate,
+// and keeps the stream's facts from being published again at every frame.
+TEST_F(MpegAccuracy, TheEncodersTagFrameIsNotAudio) {
+    std::mt19937 rng(5);
+    int checked = 0;
+    for (const TFixtureEntry& e : mpegtest::ReadManifest(folder_)) {
+        if (!e.Has("infotag")) continue;
+        SCOPED_TRACE(e.file);
+        const std::string bytes = testsupport::ReadWholeFile(Path(e));
+        const mpegtest::TDecoded ours = mpegtest::DecodeFile(Path(e));
+        const std::vector<std::int16_t> reference = pcmcompare::ReadRawS16(Path(e) + ".s16");
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(ours.pcm.size(), reference.size());
+        const std::vector<std::uint8_t> pushed(bytes.begin(), bytes.end());
+        EXPECT_EQ(mpegtest::DecodePushed(pushed, rng, 700).pcm, ours.pcm);
+
+        mpegtest::TDecoded again;
+        mpegtest::TDecoderPtr decoder = mpegtest::MakeMpegDecoder(FileInputModuleGetMethods);
+        ASSERT_EQ(DecoderInputNew(decoder.get(), Path(e).c_str(), -1), 0);
+        ASSERT_EQ(DecoderInputOpen(decoder.get()), 0);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(mpegtest::DecodeOne(decoder.get(), {}, again), 0);
+        ASSERT_EQ(decoder->services.SeekInput(decoder.get(), 0), 0);
+        again.pcm.clear();
+        while (mpegtest::DecodeOne(decoder.get(), {}, again) == 0) {
+        }
+        EXPECT_EQ(again.pcm, ours.pcm);
+
+        const auto frames = static_cast<std::uint64_t>(ours.frameSamples.size());
+        EXPECT_EQ(ours.stream.durationMs, frames * ours.frameSamples.front() * 1000 / ours.sampleRate);
+        EXPECT_EQ(ours.stream.bitrateKbps, bytes.size() * 8 / ours.stream.durationMs);
+        EXPECT_EQ(ours.stream.flags & (DECODER_STREAM_PROPERTIES | DECODER_STREAM_TIMING), 0u);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}

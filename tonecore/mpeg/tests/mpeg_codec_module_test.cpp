@@ -128,7 +128,7 @@ TEST(MpegCodecModule, ProbeSkipsTheId3TagAndReadsTheXingTag) {
         ++frames;
     }
     EXPECT_EQ(result, DECODER_ERR_END_OF_INPUT);
-    EXPECT_EQ(frames, 21);
+    EXPECT_EQ(frames, 20) << "the tag's frame is not audio";
     EXPECT_EQ(info.durationMs, 26122u);
     EXPECT_EQ(StreamInteger(control, "mpeg/mode"), 1);
 }

@@ -1,8 +1,7 @@
 // Where this decoder deliberately differs from the reference program, and
 // how each difference shows against it: free format is not decoded, the CRC
-// is not checked, frames whose reservoir data lies before the start (a seek,
-// a cut stream) play as silence, and the encoder's Info frame decodes as a
-// silent frame.
+// is not checked, and frames whose reservoir data lies before the start (a
+// seek, a cut stream) play as silence.
 
 #include <gtest/gtest.h>
 
@@ -165,31 +164,4 @@ TEST_F(MpegDifferences, FramesWithoutTheirReservoirPlayAsSilence) {
     while (mpegtest::DecodeOne(decoder.get(), {}, seeking) == 0) {
     }
     EXPECT_EQ(seeking.pcm, ours.pcm);
-}
-
-// The encoder's Info frame (its tag) is decoded as an ordinary frame of
-// silence: the reference gives the same only when told to decode it
-// (--no-infoframe, as the fixtures are made); by default it skips that frame
-// and gives one frame less. The tag still sets the stream's duration and
-// bitrate, and turns off republishing per frame.
-TEST_F(MpegDifferences, InfoFrameDecodesAsSilence) {
-    const TFixtureEntry& e = Find("sweep-44100-j-cbr128-nocrc-infotag.mp3");
-    const mpegtest::TDecoded ours = mpegtest::DecodeFile(Path(e));
-    const std::vector<std::int16_t> reference = pcmcompare::ReadRawS16(Path(e) + ".s16");
-    ExpectCloseToReference(ours.pcm, reference, 2);
-    EXPECT_TRUE(AllZero(ours.pcm, 0, 2 * 1152));
-
-    const std::string skipped = scratch_.File("skipped.s16");
-    ASSERT_TRUE(layer3test::RunCommand("sh -c 'mpg123 -q --no-gapless --cpu generic -e s16 -s " + Path(e) + " > " +
-                                       skipped + "'"));
-    EXPECT_EQ(pcmcompare::ReadRawS16(skipped).size() + 2 * 1152, ours.pcm.size());
-
-    const std::uint32_t frames = static_cast<std::uint32_t>(ours.frameSamples.size()) - 1;  // after the tag
-    EXPECT_EQ(ours.stream.durationMs, frames * 1152ull * 1000 / 44100);
-    EXPECT_EQ(ours.stream.sampleRate, 44100u);
-    EXPECT_EQ(ours.stream.channels, 2u);
-    const auto fileBytes = static_cast<std::uint64_t>(testsupport::ReadWholeFile(Path(e)).size());
-    EXPECT_EQ(ours.stream.bitrateKbps, fileBytes * 8 / ours.stream.durationMs);
-    // Every frame after the first kept the stream information as it was.
-    EXPECT_EQ(ours.stream.flags & (DECODER_STREAM_PROPERTIES | DECODER_STREAM_TIMING), 0u);
 }

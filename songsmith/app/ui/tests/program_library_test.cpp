@@ -48,10 +48,10 @@ TEST_F(ProgramLibraryTest, DeletingTheFocusedTracksSongTakesItsRowAsOneUndoStep)
         // got to it, and its analysis would mark the session modified:
         // held back, neither comes.
         HoldLoader(program);
-        // Added through the add list, which imports the song into the library.
+        // Added through the add list, which imports the song into the library
+        // (the song's file is read on the list's reader, waited for here).
         program.sessionList->BeginAddList({path}, true, false);
-        while (program.sessionList->AddListTick()) {
-        }
+        while (program.sessionList->AddListTick()) program.sessionList->WaitForSongReads();
         program.sessionList->FinishAddList();
         // The import's message places the song in the library's tree.
         seen.imported = WaitFor([&] { return page->Nodes().FindSongByPath(path) != nullptr; });

@@ -275,7 +275,7 @@ TEST_F(PlayerPanelTest, WithoutASoundCardADoubleClickSaysSoAndPlaysNothing) {
     EXPECT_FALSE(Slider()->isEnabled());
     SaveWidgetPng(PanelWindow(), "player_panel_no_sound_card");
     ui_->ExpectMessage("PEM_NoValidSoundcard", IDOK);
-    ASSERT_TRUE(session.PlayRow(0));
+    EXPECT_FALSE(session.PlayRow(0)) << "nothing is heard, so the row is not played";
     Load();
     EXPECT_EQ(ui_->MessageKeys(), std::vector<std::string>{"PEM_NoValidSoundcard"});
     EXPECT_EQ(ui_->Calls().back().caption, KeyedText("PEM_NoValidSoundcardTitle"));

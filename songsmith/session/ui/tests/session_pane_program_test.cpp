@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -55,7 +56,7 @@ protected:
         connect(bar, &QProgressBar::valueChanged, this, [this, dialog, text](int value) {
             values.push_back(value);
             texts.push_back(text->text());
-            if (value == 1) testsupport::SaveWidgetPng(dialog, "session_add_songs_dialog");
+            if (values.size() == 1) testsupport::SaveWidgetPng(dialog, "session_add_songs_dialog");
         });
         return false;
     }
@@ -136,8 +137,12 @@ TEST_F(SessionPaneProgramTest, AUserAddsArrangesPlaysAndReopensSongsInTheSession
         EXPECT_EQ(session.AddSongsWithProgress(files, true, true), 1);
         qApp->removeEventFilter(&watch);
         EXPECT_EQ(watch.title, ProgString("ILD_TitleLib"));
-        EXPECT_EQ(watch.values, (std::vector<int>{1, 2, 3}));
-        ASSERT_EQ(watch.texts.size(), 4u);
+        // The bar steps as the songs come back from their reads (two may
+        // come back between two steps).
+        ASSERT_FALSE(watch.values.empty());
+        EXPECT_TRUE(std::is_sorted(watch.values.begin(), watch.values.end()));
+        EXPECT_EQ(watch.values.back(), 3);
+        ASSERT_GE(watch.texts.size(), 2u);
         EXPECT_EQ(watch.texts.front().toStdString(), FormatKeyedText("ILD_ProgressLib", {0, 3, 0}));
         EXPECT_EQ(watch.texts.back().toStdString(), FormatKeyedText("ILD_ProgressLib", {3, 3, 0}));
         ASSERT_EQ(ui.Rows(), 3);

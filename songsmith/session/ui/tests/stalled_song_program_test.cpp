@@ -1,0 +1,203 @@
+// A song on a disk that stalls, in the running program: its read held at a
+// gate in the song probe, as a hung mount holds it. Adding it through the
+// Add Songs command, and starting a rip while the session's loader is held
+// in its read, leave the window answering: the main thread's events run at
+// once, the add dialog's Stop stops, the rip starts. Once the gate opens
+// the song takes its place.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platter/testsupport/disc_image_maker.h"
+#include "songsmith/app/command_ids.h"
+#include "songsmith/app/keyed_format.h"
+#include "songsmith/app/ui/container_window.h"
+#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/app/ui/tests/program_fixture.h"
+#include "songsmith/app/ui/tests/program_window_closer.h"
+#include "songsmith/cd/rip_settings.h"
+#include "songsmith/cd/ui/cd_tab.h"
+#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/session/cd_track.h"
+#include "songsmith/session/session_columns.h"
+#include "songsmith/session/tests/held_song_probe.h"
+#include "songsmith/session/track_states.h"
+#include "songsmith/session/ui/add_songs_dialog.h"
+#include "songsmith/session/ui/session_list_pane.h"
+#include "testsupport/gui_input.h"
+#include "testsupport/widget_png.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sessiontest::CHeldSongProbe;
+using testsupport::FindControl;
+
+// The gate opens by itself this long after the held read reached it: a
+// program that waits on the read from its main thread stalls that long.
+constexpr std::chrono::milliseconds kStall = 5000ms;
+// The main thread must not wait on a worker longer than a frame (16 ms). A
+// loaded machine running the sanitizers may take longer over one event,
+// never a stall's length: the checks allow this much and print what was
+// measured.
+constexpr qint64 kEventBoundMs = 500;
+
+// The longest wait, over rounds, for a call posted to the event loop to run.
+qint64 LongestEventWaitMs(int rounds) {
+    qint64 longest = 0;
+    for (int round = 0; round < rounds; ++round) {
+        bool ran = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(0, qApp, [&ran] { ran = true; });
+        while (!ran) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        longest = std::max(longest, clock.elapsed());
+    }
+    return longest;
+}
+
+class StalledSongProgramTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        if (std::system("command -v sox >/dev/null && command -v lame >/dev/null") != 0)
+            GTEST_SKIP() << "no sox or lame";
+    }
+    // A song of a second made by sox and lame, its title in its tag.
+    std::string MakeSong(const std::string& name, const std::string& title) {
+        const std::string wav = home_.Path() + "/" + name + ".wav";
+        const std::string mp3 = home_.Path() + "/" + name + ".mp3";
+        const std::string make = "sox -R -D -n -r 44100 -c 2 -b 16 '" + wav +
+                                 "' synth 1 sine 440 vol -6dB && lame --quiet --tt '" + title + "' '" + wav + "' '" +
+                                 mp3 + "'";
+        EXPECT_EQ(std::system(make.c_str()), 0) << make;
+        return mp3;
+    }
+    // The session pane's table.
+    static QTableView& Rows(CProgram& program) {
+        CSessionListPane& pane = *program.mainWindow.MiddleBand()->SessionList();
+        return *FindControl<QTableView>(pane.Window(), CSessionListPane::kList);
+    }
+    static QString Cell(CProgram& program, int row, int column) {
+        return Rows(program).model()->index(row, column).data().toString();
+    }
+    // While the probe holds its read: what took waitedMs and the events
+    // posted to the main thread meanwhile ran within the bound, long before
+    // the gate opened by itself. What was measured is printed.
+    static void ExpectTheWindowAnswers(const char* what, qint64 waitedMs, CHeldSongProbe& probe) {
+        const qint64 longest = LongestEventWaitMs(20);
+        std::printf("%s in %lld ms; the longest event wait was %lld ms (a frame: 16 ms)\n", what,
+                    static_cast<long long>(waitedMs), static_cast<long long>(longest));
+        EXPECT_LT(waitedMs, kEventBoundMs) << what;
+        EXPECT_LT(longest, kEventBoundMs);
+        EXPECT_FALSE(probe.OpenedByItself());
+    }
+    // How long after the held read reached its gate the main thread heard
+    // of it.
+    static qint64 HeardAfterMs(CHeldSongProbe& probe) {
+        EXPECT_TRUE(WaitFor([&probe] { return probe.Entered(); }));
+        return std::chrono::duration_cast<std::chrono::milliseconds>(CHeldSongProbe::TClock::now() -
+                                                                     probe.EnteredAt())
+            .count();
+    }
+};
+
+TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering) {
+    const std::string quick = MakeSong("quick", "Quick");
+    const std::string stalled = MakeSong("stalled", "Stalled");
+    const std::string after = MakeSong("after", "After");
+    TProgramOptions options = Options();
+    bool ran = false;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        CHeldSongProbe probe(stalled, kStall);
+        ui_.ExpectFile(true, KeyedText("AddSound"), {quick, stalled, after});
+        bool stopped = false;
+        testsupport::WhenModalShown([&](QWidget* dialog) {
+            ExpectTheWindowAnswers("the held read was heard of", HeardAfterMs(probe), probe);
+            // The song read before it joined; it shows preparing under its
+            // file's name.
+            EXPECT_TRUE(WaitFor([&] { return Cell(program, 0, kColumnTitle) == "Quick"; }));
+            EXPECT_EQ(Cell(program, 1, kColumnTitle), "stalled");
+            EXPECT_EQ(Cell(program, 1, kColumnStatus), ProgString("Status_Prep"));
+            testsupport::SaveWidgetPng(program.mainWindow.Window(), "session_song_on_a_stalled_disk");
+            testsupport::SaveWidgetPng(dialog, "session_add_dialog_while_a_song_stalls");
+            stopped = testsupport::ClickControl(dialog, CAddSongsDlg::kStopButton);
+        });
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(probe.OpenedByItself()) << "the dialog stopped while the song still stalled";
+        ASSERT_EQ(Rows(program).model()->rowCount(), 3);
+        EXPECT_EQ(Cell(program, 1, kColumnStatus), ProgString("Status_Prep"));
+
+        probe.Open();
+        EXPECT_TRUE(WaitFor([&] {
+            return Cell(program, 1, kColumnTitle) == "Stalled" && Cell(program, 2, kColumnTitle) == "After";
+        })) << Cell(program, 1, kColumnTitle).toStdString();
+        EXPECT_EQ(program.trackList.GetCount(), 3);
+        EXPECT_TRUE(WaitFor([&] { return !program.trackList.HasPendingTracks(); }));
+        ran = true;
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(StalledSongProgramTest, StartingARipWhileTheLoaderStallsLeavesTheWindowAnswering) {
+    std::filesystem::create_directories(home_.Path() + "/tray");
+    platter_test::WriteDiscImage(home_.Path() + "/tray", "disc", platter_test::AudioDiscLayout());
+    CPreferences prefs;
+    prefs.bWarnAboutIncompleteSongs = 0;
+    prefs.CDDBAutoRetr = 0;
+    prefs.RipFormat = kRipFormatWav;
+    prefs.RipSignal = 0;
+    std::snprintf(prefs.RipPath, sizeof prefs.RipPath, "%s/rips/", home_.Path().c_str());
+    StorePreferences(prefs);
+    const std::string song = MakeSong("song", "Song");
+    TProgramOptions options = Options();
+    bool ran = false;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        // In the session, not analysed yet.
+        HoldLoader(program);
+        ui_.ExpectFile(true, KeyedText("AddSound"), {song});
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        ASSERT_EQ(program.trackList.GetCount(), 1);
+        CCDTrack& track = *program.trackList.GetAt(0);
+        // The loader's read of the song stalls.
+        CHeldSongProbe probe(song, kStall);
+        ResumeLoader(program);
+        ASSERT_TRUE(WaitFor([&] { return probe.Entered(); }));
+
+        program.mainWindow.OnCommand(cmd::kFirstCdDrive);
+        CCDTab* page = program.mainWindow.TabPane()->CdPages().at(0);
+        page->DiscTimerTick();
+        ASSERT_TRUE(WaitFor([&] { return page->Disc().RowCount() == 3; }));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(testsupport::ClickControl(page->Window(), kCdRipId));
+        ExpectTheWindowAnswers("the rip started", clock.elapsed(), probe);
+        testsupport::SaveWidgetPng(program.mainWindow.Window(), "cd_rip_while_a_song_stalls");
+        EXPECT_TRUE(WaitFor([&] { return !page->IsRipping(); }));
+
+        // The rip's end started the loader again, which goes on with the
+        // song once its read returns.
+        probe.Open();
+        EXPECT_TRUE(WaitFor([&] { return track.GetState() == kTrackReady; }))
+            << track.GetState();
+        ran = true;
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
