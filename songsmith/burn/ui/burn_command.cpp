@@ -97,8 +97,6 @@ void CBurnCommand::OnBurn() {
     partners_.burner.ForgetLeaveOffAgreement();
     if (!RefuseSession() || !CheckLength() || !RunBurnDialog() || !AgreeOnSpeed()) return;
     StopCompetingWork();
-    const int burnMode = partners_.prefs.BurnerPrefs[kBurnerMode];
-    partners_.burner.test.store(burnMode == kModeTestOnly || burnMode == kModeTestThenBurn);
     if (partners_.autoSave) partners_.autoSave();
     if (LoggingNow() != 0) LogSettings();
     StartAndWatch();
@@ -115,7 +113,7 @@ bool CBurnCommand::AbortOrRefuseRunningBurn() {
         ShowMessageKey(Owner(), "BE_AbortWarning", MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     // The burn may have ended while the question was open.
-    if (burner.threadRunning.load()) {
+    if (burner.Status().WorkerRunning()) {
         CWaitCursor wait;
         burner.AbortBurn();
     }
@@ -223,7 +221,7 @@ void CBurnCommand::LogSettings() {
     LogFmt("Burn speed = %dX", burner.GetWriteSpeed());
     if (burnerPrefs[kBurnerPlaySound] != 0) Log("Playing sound when finished...");
     if (burnerPrefs[kBurnerEject] != 0) Log("Eject CD when finished...");
-    if (burnMode != kModeTestOnly) LogFmt("Num CDs to burn = %d", burner.copies.load());
+    if (burnMode != kModeTestOnly) LogFmt("Num CDs to burn = %d", burner.Status().Copies());
     if (burnerPrefs[kBurnerConvertFirst] != 0)
         Log("Converting all tracks to wav first...");
     else if (ZentEngine())
@@ -255,7 +253,10 @@ void CBurnCommand::StartAndWatch() {
     // The files of the last conversion serve again only while nothing that
     // went into them has changed.
     const bool reuse = partners_.session != nullptr && !partners_.session->ChangedSinceConversion();
-    if (!partners_.burner.StartBurn(strategy.mode, reuse ? 1 : 0)) {
+    // The first pass is a test in both modes that test.
+    const int burnMode = prefs.BurnerPrefs[kBurnerMode];
+    const bool test = burnMode == kModeTestOnly || burnMode == kModeTestThenBurn;
+    if (!partners_.burner.StartBurn(strategy.mode, reuse ? 1 : 0, test)) {
         Log("CMainWindow::OnBurn: the burn could not be started");
         return;
     }

@@ -22,12 +22,6 @@
 
 namespace {
 
-// The controller's error indexes the window words itself.
-constexpr int kErrorLibraryText = 0;
-constexpr int kErrorNoRecorder = 3;
-constexpr int kErrorWriteFailed = 9;
-constexpr int kErrorCommandFailed = 14;
-constexpr int kErrorUnderrun = 15;
 // Past the second track (index 1) an underrun is not the disc notification's doing.
 constexpr int kSecondTrackIndex = 1;
 constexpr std::uint32_t kExclamation = MB_OK | MB_ICONWARNING;
@@ -42,11 +36,11 @@ void CBurnCommand::OnBurnFinished(bool success, bool notAborted) {
         const std::string sound = FindResourceFile(success ? "success.mp3" : "failure.mp3");
         partners_.playSound(sound.c_str());
     }
-    if (burner.conversionComplete.load() && partners_.session != nullptr)
+    if (burner.Status().ConversionComplete() && partners_.session != nullptr)
         partners_.session->SetChangedSinceConversion(false);
     if (!success) return;
     prefs.bFirstBurnWarning = 0;
-    CBurnSuccessDlg dialog(burner.test.load(), burner.copies.load(), partners_.window.ReceiverId(),
+    CBurnSuccessDlg dialog(burner.Status().IsTest(), burner.Status().Copies(), partners_.window.ReceiverId(),
                            burner.Timing().successAnimationMs);
     dialog.DoModal(Owner());
     partners_.window.UpdateTitle();
@@ -55,20 +49,20 @@ void CBurnCommand::OnBurnFinished(bool success, bool notAborted) {
 void CBurnCommand::ReportBurnError(int index) {
     CBurner& burner = partners_.burner;
     switch (index) {
-        case kErrorLibraryText:
+        case kBurnErrorNone:
             // A failure that left no text of the drive library's (a track
             // file that could not be written) still says that it failed.
-            if (burner.errorText[0] != '\0')
-                ShowMessageText(Owner(), burner.errorText.data(), kExclamation);
+            if (burner.Status().ErrorText()[0] != '\0')
+                ShowMessageText(Owner(), burner.Status().ErrorText(), kExclamation);
             else
                 ShowMessageKey(Owner(), "BE_GenError", kExclamation);
             break;
-        case kErrorNoRecorder:
+        case kBurnErrorNoRecorder:
             ShowMessageKey(Owner(), "BE_CDRecorderNotFound", kExclamation);
             break;
-        case kErrorWriteFailed:
-        case kErrorCommandFailed:
-        case kErrorUnderrun:
+        case kBurnErrorWriteFailed:
+        case kBurnErrorCommandFailed:
+        case kBurnErrorUnderrun:
             ShowBurnFailed(index);
             break;
         default: {
@@ -79,7 +73,7 @@ void CBurnCommand::ReportBurnError(int index) {
             break;
         }
     }
-    burner.errorIndex.store(0);
+    burner.Status().SetErrorIndex(kBurnErrorNone);
     LogCurrentMemory();
 }
 
@@ -87,23 +81,23 @@ void CBurnCommand::ShowBurnFailed(int index) {
     CPreferences& prefs = partners_.prefs;
     CBurner& burner = partners_.burner;
     // The writer may not take CD-Text: the next try goes without.
-    if (index == kErrorCommandFailed && prefs.BurnerPrefs[kBurnerCdText] != 0) prefs.BurnerPrefs[kBurnerCdText] = 0;
-    const bool test = burner.test.load();
-    const int copies = burner.copies.load();
+    if (index == kBurnErrorCommandFailed && prefs.BurnerPrefs[kBurnerCdText] != 0) prefs.BurnerPrefs[kBurnerCdText] = 0;
+    const bool test = burner.Status().IsTest();
+    const int copies = burner.Status().Copies();
     std::string text;
     if (test)
         text = KeyedText("BFD_TestFailed");
     else if (copies < 2)
         text = KeyedText("BFD_BurnFailed");
     else
-        text = FormatKeyedText("BFD_BurnPartialSuccess", {burner.copyIndex.load() + 1, copies});
+        text = FormatKeyedText("BFD_BurnPartialSuccess", {burner.Status().CopyIndex() + 1, copies});
     std::string shown = text;
-    if (burner.errorText[0] != '\0') shown += std::string("\n") + burner.errorText.data();
-    const std::string second = index == kErrorCommandFailed ? KeyedText("BFD_MayNotSupportCDText")
-                               : index == kErrorUnderrun    ? KeyedText("BFD_BufUnderrun")
+    if (burner.Status().ErrorText()[0] != '\0') shown += std::string("\n") + burner.Status().ErrorText();
+    const std::string second = index == kBurnErrorCommandFailed ? KeyedText("BFD_MayNotSupportCDText")
+                               : index == kBurnErrorUnderrun    ? KeyedText("BFD_BufUnderrun")
                                                             : std::string();
     // Nothing reached the disc before a failure to start writing (or in a test).
-    const bool usable = test || index == kErrorWriteFailed;
+    const bool usable = test || index == kBurnErrorWriteFailed;
     CBurnFailedDlg dialog(shown, second, test, usable, burner.GetWriteSpeed());
     const int answer = dialog.DoModal(Owner());
     if (answer == CBurnFailedDlg::kRetrySame) {
@@ -117,7 +111,7 @@ void CBurnCommand::ShowBurnFailed(int index) {
     }
     Log("Burn/test failed!");
     Log(text.c_str());
-    if (index == kErrorUnderrun) AdviseOnUnderrun();
+    if (index == kBurnErrorUnderrun) AdviseOnUnderrun();
 }
 
 void CBurnCommand::RetrySlower() {
@@ -134,7 +128,7 @@ void CBurnCommand::RetrySlower() {
 }
 
 void CBurnCommand::AdviseOnUnderrun() {
-    if (partners_.burner.currentTrack.load() > kSecondTrackIndex) {
+    if (partners_.burner.Status().CurrentTrack() > kSecondTrackIndex) {
         ShowMessageKey(Owner(), "BEM_SuggestBurnSolution", kExclamation,
                        KeyedText("BEM_SuggestBurnSolutionTitle").c_str());
         return;
