@@ -356,7 +356,7 @@ void CProgram::BindCommands() {
         events.askToSave = [this] { return sessionCommands->AskToSave(); };
         mainWindow.SetEventPartners(std::move(events));
     }
-    TBurnCommandPartners burnPartners{mainWindow, burner, prefs, trackList, undo, burnerHost, sessionList.get()};
+    TBurnCommandPartners burnPartners{{burner, prefs, trackList, undo, sessionList.get()}, mainWindow, burnerHost};
     burnPartners.zentEngine = [this] { return drives.Engine() == kEngineZent; };
     burnPartners.playerPlaying = [this] { return player.IsPlaying(); };
     burnPartners.stopPlayer = [this] { player.Stop(); };

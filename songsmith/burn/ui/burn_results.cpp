@@ -42,7 +42,7 @@ void CBurnCommand::OnBurnFinished(bool success, bool notAborted) {
     prefs.bFirstBurnWarning = 0;
     CBurnSuccessDlg dialog(burner.Status().IsTest(), burner.Status().Copies(), partners_.window.ReceiverId(),
                            burner.Timing().successAnimationMs);
-    dialog.DoModal(Owner());
+    dialog.DoModal(OwnerWidget());
     partners_.window.UpdateTitle();
 }
 
@@ -53,12 +53,12 @@ void CBurnCommand::ReportBurnError(int index) {
             // A failure that left no text of the drive library's (a track
             // file that could not be written) still says that it failed.
             if (burner.Status().ErrorText()[0] != '\0')
-                ShowMessageText(Owner(), burner.Status().ErrorText(), kExclamation);
+                ShowMessageText(OwnerWidget(), burner.Status().ErrorText(), kExclamation);
             else
-                ShowMessageKey(Owner(), "BE_GenError", kExclamation);
+                ShowMessageKey(OwnerWidget(), "BE_GenError", kExclamation);
             break;
         case kBurnErrorNoRecorder:
-            ShowMessageKey(Owner(), "BE_CDRecorderNotFound", kExclamation);
+            ShowMessageKey(OwnerWidget(), "BE_CDRecorderNotFound", kExclamation);
             break;
         case kBurnErrorWriteFailed:
         case kBurnErrorCommandFailed:
@@ -69,7 +69,7 @@ void CBurnCommand::ReportBurnError(int index) {
             const char* key = BurnErrorKey(index);
             const std::string text = key != nullptr ? KeyedText(key) : std::string();
             Log(text.c_str());
-            if (key != nullptr) ShowMessageKey(Owner(), key, kExclamation);
+            if (key != nullptr) ShowMessageKey(OwnerWidget(), key, kExclamation);
             break;
         }
     }
@@ -99,7 +99,7 @@ void CBurnCommand::ShowBurnFailed(int index) {
     // Nothing reached the disc before a failure to start writing (or in a test).
     const bool usable = test || index == kBurnErrorWriteFailed;
     CBurnFailedDlg dialog(shown, second, test, usable, burner.GetWriteSpeed());
-    const int answer = dialog.DoModal(Owner());
+    const int answer = dialog.DoModal(OwnerWidget());
     if (answer == CBurnFailedDlg::kRetrySame) {
         partners_.window.OnCommand(cmd::kBurn);
         return;
@@ -129,7 +129,7 @@ void CBurnCommand::RetrySlower() {
 
 void CBurnCommand::AdviseOnUnderrun() {
     if (partners_.burner.Status().CurrentTrack() > kSecondTrackIndex) {
-        ShowMessageKey(Owner(), "BEM_SuggestBurnSolution", kExclamation,
+        ShowMessageKey(OwnerWidget(), "BEM_SuggestBurnSolution", kExclamation,
                        KeyedText("BEM_SuggestBurnSolutionTitle").c_str());
         return;
     }
@@ -146,23 +146,23 @@ void CBurnCommand::AdviseOnAutoInsert() {
     if (!burner.GetAutoInsertNotification(&autoInsert)) {
         // This system keeps no such drive setting; the advice names what
         // may interfere instead (the desktop mounting a disc it sees).
-        ShowMessageKey(Owner(), "BEM_AutoInsertWarn2", MB_OK | MB_ICONINFORMATION, title.c_str());
+        ShowMessageKey(OwnerWidget(), "BEM_AutoInsertWarn2", MB_OK | MB_ICONINFORMATION, title.c_str());
         GetUiServices().ShowHelpContext(kAutoInsertHelpContext);
         prefs.bAutoInsertWarning = 0;
         return;
     }
     if (autoInsert == 0) {
-        ShowMessageKey(Owner(), "BEM_SuggestBurnSolution", kExclamation,
+        ShowMessageKey(OwnerWidget(), "BEM_SuggestBurnSolution", kExclamation,
                        KeyedText("BEM_SuggestBurnSolutionTitle").c_str());
         return;
     }
     const int answer =
-        ShowMessageKey(Owner(), "BEM_AutoInsertWarn", MB_YESNO | MB_ICONWARNING | kMessageBoxDontAskAgain, title.c_str());
+        ShowMessageKey(OwnerWidget(), "BEM_AutoInsertWarn", MB_YESNO | MB_ICONWARNING | kMessageBoxDontAskAgain, title.c_str());
     prefs.bAutoInsertWarning = GetLastDontAskAgain();
     if (answer != IDYES) return;
-    ShowMessageKey(Owner(), "BEM_AutoInsertWarn2", MB_OK | MB_ICONINFORMATION, title.c_str());
+    ShowMessageKey(OwnerWidget(), "BEM_AutoInsertWarn2", MB_OK | MB_ICONINFORMATION, title.c_str());
     if (!burner.SetAutoInsertNotification(0)) return;
-    if (ShowMessageKey(Owner(), "BEM_RebootMessage", MB_YESNO | MB_ICONWARNING,
+    if (ShowMessageKey(OwnerWidget(), "BEM_RebootMessage", MB_YESNO | MB_ICONWARNING,
                        KeyedText("BEM_RebootTitle").c_str()) != IDYES)
         return;
     partners_.window.OnCommand(cmd::kSave);

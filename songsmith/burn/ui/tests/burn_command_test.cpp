@@ -137,7 +137,7 @@ protected:
         burner_->SetBurnPass([this](CBurner& burner) { Pass(burner); });
         session_ = std::make_unique<CSessionList>(TSessionListPartners{
             tracks_, prefs_, undo_, burner_.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-        TBurnCommandPartners partners{*window_, *burner_, prefs_, tracks_, undo_, host_, session_.get()};
+        TBurnCommandPartners partners{{*burner_, prefs_, tracks_, undo_, session_.get()}, *window_, host_};
         partners.zentEngine = [this] { return drives_.engine == kEngineZent; };
         partners.playerPlaying = [this] { return playing_; };
         partners.stopPlayer = [this] {
