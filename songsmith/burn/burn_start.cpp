@@ -48,8 +48,6 @@ private:
 
 }  // namespace
 
-bool CBurnStart::ZentEngine() const { return partners_.zentEngine && partners_.zentEngine(); }
-
 void CBurnStart::Run() {
     Log("Entered CMainWindow::OnBurn");
     if (!RefuseWithoutWriter() || !AbortOrRefuseRunningBurn()) return;
@@ -180,7 +178,7 @@ void CBurnStart::LogSettings() {
     if (burnMode != kModeTestOnly) LogFmt("Num CDs to burn = %d", burner.Status().Copies());
     if (burnerPrefs[kBurnerConvertFirst] != 0)
         Log("Converting all tracks to wav first...");
-    else if (ZentEngine())
+    else if (partners_.ZentEngine())
         Log("Not converting any tracks...we are burning on the fly, baby!");
     else
         Log("Only converting tracks that do not fit normalization and auto-trim settings...");
@@ -203,7 +201,7 @@ void CBurnStart::StartAndWatch() {
     prefs.Lock();
     const int transitionMode = prefs.fadePreferences.transitionMode;
     prefs.Unlock();
-    const TBurnStrategy strategy = ChooseBurnStrategy(ZentEngine(), prefs.BurnerPrefs[kBurnerConvertFirst] != 0,
+    const TBurnStrategy strategy = ChooseBurnStrategy(partners_.ZentEngine(), prefs.BurnerPrefs[kBurnerConvertFirst] != 0,
                                                       transitionMode, prefs.bMandatoryWaveConversionsOnly != 0);
     Log(strategy.logLine);
     // The files of the last conversion serve again only while nothing that

@@ -8,14 +8,9 @@
 // asked through the UI services (message boxes) and, for what only a window
 // can show, through IBurnStartWindow. Main thread only.
 
-#include <functional>
 #include <utility>
 
-class CBurner;
-class CPreferences;
-class CSessionList;
-class CTrackList;
-class CUndoMgr;
+#include "songsmith/burn/burn_partners.h"
 
 // What the Burn command asks of the window it runs in.
 class IBurnStartWindow {
@@ -36,26 +31,9 @@ public:
     virtual void WatchBurn() = 0;
 };
 
-struct TBurnStartPartners {
-    CBurner& burner;
-    CPreferences& prefs;
-    CTrackList& tracks;
-    CUndoMgr& undo;
-    // The session list: its rows and its changed-since-conversion flag.
-    // Null: no rows to select, and converted files are never reused.
-    CSessionList* session = nullptr;
-    // The Zent engine writes the discs; empty: the other engine.
-    std::function<bool()> zentEngine = nullptr;
-    // Whether the player plays, and stopping it; empty: nothing plays.
-    std::function<bool()> playerPlaying = nullptr;
-    std::function<void()> stopPlayer = nullptr;
-    // Saves the session automatically before a burn; may be empty.
-    std::function<void()> autoSave = nullptr;
-};
-
 class CBurnStart {
 public:
-    CBurnStart(TBurnStartPartners partners, IBurnStartWindow& window)
+    CBurnStart(TBurnPartners partners, IBurnStartWindow& window)
         : partners_(std::move(partners)), window_(window) {}
 
     // The whole way, from the checks to the burn's end (or the first step
@@ -63,7 +41,6 @@ public:
     void Run();
 
 private:
-    bool ZentEngine() const;
     // Step by step; false ends the command.
     bool RefuseWithoutWriter();
     bool AbortOrRefuseRunningBurn();
@@ -75,6 +52,6 @@ private:
     void LogSettings();
     void StartAndWatch();
 
-    TBurnStartPartners partners_;
+    TBurnPartners partners_;
     IBurnStartWindow& window_;
 };

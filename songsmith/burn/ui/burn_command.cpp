@@ -53,8 +53,6 @@ void CBurnCommand::Bind() {
 
 QWidget* CBurnCommand::OwnerWidget() const { return partners_.window.Window(); }
 
-bool CBurnCommand::ZentEngine() const { return partners_.zentEngine && partners_.zentEngine(); }
-
 void CBurnCommand::OnBurn() {
     CRunningScope running(*this);
     CBurnStart(partners_, *this).Run();
@@ -69,7 +67,7 @@ bool CBurnCommand::AgreeToLeaveOff() {
 
 bool CBurnCommand::RunBurnDialog() {
     TBurnDialogContext context{partners_.prefs, partners_.burner, partners_.tracks};
-    context.zentEngine = ZentEngine();
+    context.zentEngine = partners_.ZentEngine();
     context.conversionOutdated = [this] {
         if (partners_.session != nullptr) partners_.session->SetChangedSinceConversion(true);
     };
@@ -94,7 +92,7 @@ void CBurnCommand::StopSearchAndImport() {
 
 void CBurnCommand::WatchBurn() {
     TBurnProgressContext context{partners_.prefs, partners_.burner, partners_.tracks, partners_.host};
-    context.zentEngine = ZentEngine();
+    context.zentEngine = partners_.ZentEngine();
     context.mainWindow = OwnerWidget();
     context.refreshTitle = [this] { partners_.window.UpdateTitle(); };
     CBurnProgressDlg dialog(context);

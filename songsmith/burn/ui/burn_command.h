@@ -4,8 +4,9 @@
 // (songsmith/burn/burn_start.h: the refusals, the questions, the burn mode,
 // the start), showing what only a window shows for it: the will-not-fit and
 // Burn dialogs, the wait cursor and the progress dialog, up until the worker
-// ends. ReportBurnError and OnBurnFinished tell the user how it went; a
-// failed burn may be tried again from there.
+// ends. ReportBurnError and OnBurnFinished run the burn's end
+// (songsmith/burn/burn_end.h), showing the success and burn-failed dialogs;
+// a failed burn may be tried again from there.
 //
 // The burn's messages wait while the command runs (its progress dialog
 // spins a loop of its own) and are handled once it has returned, so a burn
@@ -13,11 +14,13 @@
 // at a time. Everything here runs on the main thread.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "songsmith/app/app_message.h"
+#include "songsmith/burn/burn_end.h"
+#include "songsmith/burn/burn_partners.h"
 #include "songsmith/burn/burn_start.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 
@@ -25,19 +28,17 @@ class CMainWindow;
 class IBurnerHost;
 class QWidget;
 
-// The burn's partners (burn_start.h) and the window's own.
-struct TBurnCommandPartners : TBurnStartPartners {
+// The burn's partners (burn_partners.h) and the window's own.
+struct TBurnCommandPartners : TBurnPartners {
     CMainWindow& window;
     // The main window's status bar and logo panel, for the progress dialog.
     IBurnerHost& host;
-    // Plays a signal sound file; empty: none is played.
-    std::function<void(const char* path)> playSound = nullptr;
 };
 
-class CBurnCommand final : private IBurnStartWindow {
+class CBurnCommand final : private IBurnStartWindow, private IBurnEndWindow {
 public:
     // The help context of the advice about automatic disc notification.
-    static constexpr int kAutoInsertHelpContext = 16;
+    static constexpr int kAutoInsertHelpContext = CBurnEnd::kAutoInsertHelpContext;
 
     explicit CBurnCommand(TBurnCommandPartners partners);
     // Takes its handlers off the main window.
@@ -68,21 +69,23 @@ private:
     class CRunningScope;
 
     QWidget* OwnerWidget() const;
-    bool ZentEngine() const;
-    // What the burn's way to a start asks of the window.
+    // The owner of the burn's message boxes.
     void* Owner() override;
+    // What the burn's way to a start asks of the window.
     bool AgreeToLeaveOff() override;
     bool RunBurnDialog() override;
     void ShowBusy(bool busy) override;
     void StopSearchAndImport() override;
     void WatchBurn() override;
+    // What the burn's end asks of the window (burn_results.cpp).
+    void UpdateTitle() override;
+    void ShowSuccess(bool test, int copies) override;
+    EFailedChoice AskAfterFailure(const std::string& text, const std::string& second, bool test, bool usable,
+                                  int lastSpeed) override;
+    void BurnAgain() override;
+    void SaveSession() override;
     // The messages held back, posted again to the window in their order.
     void RepostPending();
-
-    void ShowBurnFailed(int index);
-    void RetrySlower();
-    void AdviseOnUnderrun();
-    void AdviseOnAutoInsert();
 
     TBurnCommandPartners partners_;
     std::vector<TPending> pending_;
