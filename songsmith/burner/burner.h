@@ -339,7 +339,7 @@ private:
     // a write's events count them).
     void BeginConversion(bool countsTracks = true);
     // The folder with room for neededKB (the temporary folder, else another
-    // fixed drive); false after setting error 8.
+    // fixed drive); false after failing the preparation as out of space.
     bool FolderWithRoom(double neededKB, std::string& folder);
     void FailPreparation(EBurnError error);
     // The audio written into the open track file.

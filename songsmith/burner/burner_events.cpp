@@ -53,7 +53,7 @@ void LogEvent(const TBurnEvent& event) {
 }
 
 // Phases the track phase has reached; a later lead-out does not undo them.
-bool PastTracks(int phase) { return phase == 3 || phase == 4; }
+bool PastTracks(int phase) { return phase == kBurnPhaseTracks || phase == kBurnPhaseFinalizing; }
 
 }  // namespace
 
@@ -65,20 +65,20 @@ int CBurner::OnBurnEvent(const TBurnEvent& event) {
     LogEvent(event);
     switch (event.code) {
         case EVENT_GAPTYPE_LEADOUT:
-            if (!PastTracks(status_.WritePhase())) status_.SetWritePhase(1);
+            if (!PastTracks(status_.WritePhase())) status_.SetWritePhase(kBurnPhaseLeadOut);
             break;
         case EVENT_RECORD_GAP_START:
             ShowWriting();
-            if (status_.WritePhase() != 3) status_.SetWritePhase(2);
+            if (status_.WritePhase() != kBurnPhaseTracks) status_.SetWritePhase(kBurnPhaseGap);
             break;
         case EVENT_RECORD_USERDATA_START:
-            status_.SetWritePhase(0);
+            status_.SetWritePhase(kBurnPhaseNothingYet);
             ShowWriting();
             break;
-        case EVENT_RECORD_USERDATA_END: status_.SetWritePhase(4); break;
+        case EVENT_RECORD_USERDATA_END: status_.SetWritePhase(kBurnPhaseFinalizing); break;
         case EVENT_RECORD_TRACK_START: OnTrackStart(); break;
         case EVENT_RECORD_TRACK_END: OnTrackEnd(); break;
-        case EVENT_RECORD_LEADOUT_START: status_.SetWritePhase(1); break;
+        case EVENT_RECORD_LEADOUT_START: status_.SetWritePhase(kBurnPhaseLeadOut); break;
         case EVENT_COMPILE_CUESHEET_START: SetState(kBurnStateCueSheet); break;
         default: break;
     }
@@ -103,7 +103,7 @@ void CBurner::OnTrackStart() {
     status_.NextTrack();
     if (status_.WriteStart() == kNoWriteStart) {
         status_.SetWriteStart(Now());
-        status_.SetWritePhase(3);
+        status_.SetWritePhase(kBurnPhaseTracks);
     }
     MarkTrack(kTrackBurning, kTrackTesting);
 }

@@ -94,7 +94,7 @@ void CBurner::BeginConversion(bool countsTracks) {
 void CBurner::FailPreparation(EBurnError error) {
     status_.SetErrorIndex(error);
     SetState(kBurnStateNoDisc);
-    status_.SetWritePhase(0);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
 }
 
 int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity) {

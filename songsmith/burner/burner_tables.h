@@ -52,6 +52,15 @@ enum EBurnRequest : std::int32_t {
     kBurnRequestDiscTooSmall = 4,
 };
 
+// Where a write is, as its events tell it (the phase table's indexes).
+enum EBurnWritePhase : std::int32_t {
+    kBurnPhaseNothingYet = 0,
+    kBurnPhaseLeadOut = 1,
+    kBurnPhaseGap = 2,
+    kBurnPhaseTracks = 3,
+    kBurnPhaseFinalizing = 4,
+};
+
 // Disc capacity before any disc was measured: 74 minutes less 10 ms.
 inline constexpr std::int32_t kBurnDefaultCapacityMs = 4439990;
 

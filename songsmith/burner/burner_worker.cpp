@@ -58,7 +58,7 @@ void CBurner::BurnThreadProc() {
     SetPowerSavingEnabled(true);
     if (status_.Aborted()) {
         SetState(kBurnStateNoDisc);
-        status_.SetWritePhase(0);
+        status_.SetWritePhase(kBurnPhaseNothingYet);
         Log(status_.IsTest() ? "User aborted the test!" : "User aborted the burn!");
         result = kPassFailed;
     }
@@ -79,7 +79,7 @@ void CBurner::PostBurnEnd(int result) {
 int CBurner::DoBurn() {
     status_.SetErrorText("");
     SetState(kBurnStateWaiting);
-    status_.SetWritePhase(0);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
     int count = 0;
     if (tracks_ != nullptr) {
         tracks_->Lock();
@@ -209,7 +209,7 @@ int CBurner::PrepareAudio(int count) {
 }
 
 int CBurner::WriteCopy(int& copyCount) {
-    status_.SetWritePhase(0);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
     // Platter copies every path when the write starts; these live until then.
     std::array<std::string, PLATTER_MAX_TRACKS> paths;
     TWriteDiscParams block;
@@ -266,7 +266,7 @@ int CBurner::WriteWithRetries(TWriteDiscParams& block, int copyCount, bool& writ
                         status_.SetStoredCapacity(kResetCapacityMs);
                     }
                 }
-                status_.SetWritePhase(0);
+                status_.SetWritePhase(kBurnPhaseNothingYet);
                 written = true;
                 if (status_.IsTest())
                     Log("Finished test...");
@@ -301,7 +301,7 @@ bool CBurner::WaitBeforeWriting() {
 
 int CBurner::OnWriteFailure(std::int32_t code, int stateBefore, bool& retry) {
     SetState(kBurnStateNoDisc);
-    status_.SetWritePhase(0);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
     std::array<char, CBurnerStatus::kErrorTextBytes> text{};
     drives_.GetLastError(text.data(), text.size());
     text.back() = '\0';
@@ -332,7 +332,7 @@ int CBurner::OnWriteFailure(std::int32_t code, int stateBefore, bool& retry) {
     if (ask == kBurnRequestNone) return kPassFailed;
     if (!AskAndWait(ask)) {
         SetState(kBurnStateNoDisc);
-        status_.SetWritePhase(0);
+        status_.SetWritePhase(kBurnPhaseNothingYet);
         return kPassFailed;
     }
     // Answered, the failure is no longer the burn's error: a later step
@@ -388,7 +388,7 @@ void CBurner::AfterCopy(int& copyCount) {
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
             status_.SetState(kBurnStateConverting);
-            status_.SetWritePhase(0);
+            status_.SetWritePhase(kBurnPhaseNothingYet);
         }
         host_.SetLogoLevel(0);
         host_.SetLogoMode(2);
