@@ -12,7 +12,7 @@
 #include "platform/last_error.h"
 #include "testsupport/temp_dir.h"
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conversion_errors.h"
+#include "tonecore/engine/conversion_errors.h"
 #include "tonecore/engine/engine_settings.h"
 #include "tonecore/tags/music_info.h"
 #include "tonecore/pcm/tests/pcm_test_formats.h"
