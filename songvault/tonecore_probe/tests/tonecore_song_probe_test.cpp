@@ -11,7 +11,9 @@
 #include "songvault/tonecore_probe/tonecore_song_probe.h"
 #include "testsupport/media_libraries_held.h"
 #include "testsupport/temp_dir.h"
+#include "tonecore/tags/music_info.h"
 #include "tonecore/tags/tests/id3_test_bytes.h"
+#include "tonecore/tags/tests/wave_album_cases.h"
 
 namespace {
 
@@ -64,6 +66,21 @@ TEST(TonecoreSongProbe, ReadsWaveFormatLengthAndInfoTexts) {
     EXPECT_EQ(result.year, 1998);
     EXPECT_EQ(result.track, 4);
     EXPECT_NE(result.tagType, 0);
+}
+
+// The album of the INFO list, from "IPRD" or "IALB": the one the engine reads
+// when it loads the song, so the library shows what the session shows.
+TEST(TonecoreSongProbe, TheWaveAlbumIsTheOneTheEngineReads) {
+    TempDir dir;
+    CTonecoreSongProbe probe;
+    for (const wavealbum::TAlbumCase& c : wavealbum::Cases()) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(dir.File("album.wav"), Wave(8000, 1, 0.5, wavealbum::InfoItems(c)));
+        TSongProbeResult result;
+        ASSERT_TRUE(probe.Probe(dir.File("album.wav").c_str(), result));
+        EXPECT_EQ(result.album, c.album);
+        EXPECT_EQ(result.tagType, TAG_TYPE_WAV_INFO);
+    }
 }
 
 // Numbers of the header that no real file has: what the probe gives stays
