@@ -9,13 +9,23 @@
 #include "platform/ascii_case.h"
 #include "platform/last_error.h"
 #include "songsmith/prefs/preference_names.h"
+#include "songsmith/prefs/track_serial.h"
 #include "utilities/text_copy.h"
 
 namespace {
 
+// The next track serial a stored counter gives: past the largest serial
+// a stored file may keep, or below the first, it starts again from the first.
+std::int32_t StoredSerialCounter(const char* name, std::int32_t stored) {
+    if (stored >= kFirstTrackSerial && stored - 1 <= kLastStoredTrackSerial) return stored;
+    LogFmt("CPreferences::Load - \"%s\" = %d leaves no room for new serials; they start again from %d", name,
+           stored, kFirstTrackSerial);
+    return kFirstTrackSerial;
+}
+
 // The number a rule leaves of a stored number, or nothing when the member
 // keeps its value.
-std::optional<std::int32_t> ApplyRule(ENumberRule rule, std::int32_t stored) {
+std::optional<std::int32_t> ApplyRule(const char* name, ENumberRule rule, std::int32_t stored) {
     switch (rule) {
         case ENumberRule::kAsStored:
             return stored;
@@ -26,6 +36,8 @@ std::optional<std::int32_t> ApplyRule(ENumberRule rule, std::int32_t stored) {
             return stored == 0 || stored == 1 ? stored : 2;
         case ENumberRule::kMediaSize:
             return stored == 21 || stored == 74 || stored == 80 ? stored : 74;
+        case ENumberRule::kTrackSerial:
+            return StoredSerialCounter(name, stored);
     }
     return std::nullopt;
 }
@@ -71,7 +83,7 @@ std::optional<std::int32_t> CPreferenceReader::ReadNumber(const char* name) {
 
 void CPreferenceReader::Number(const char* name, int& member, ENumberRule rule) {
     if (const auto stored = ReadNumber(name)) {
-        if (const auto taken = ApplyRule(rule, *stored)) member = *taken;
+        if (const auto taken = ApplyRule(name, rule, *stored)) member = *taken;
     }
 }
 

@@ -144,6 +144,13 @@ TEST_F(PreferencesTest, DamagedValuesKeepTheirDefaultsWithALogLine) {
          },
          "\"ZS_Site0\" holds a text longer than 255 bytes; skipped",
          [](const CPreferences& p) { EXPECT_EQ(p.Sites.count, 0); }},
+        {"serial counter with no room left",
+         [](CRegKey& k) { k.SetKeyNum("LastTrackID", std::numeric_limits<int>::max()); },
+         "\"LastTrackID\" = 2147483647 leaves no room for new serials; they start again from 1",
+         [](const CPreferences& p) { EXPECT_EQ(p.LastTrackID.load(), 1); }},
+        {"negative serial counter", [](CRegKey& k) { k.SetKeyNum("LastTrackID", static_cast<std::uint32_t>(-3)); },
+         "\"LastTrackID\" = -3 leaves no room for new serials; they start again from 1",
+         [](const CPreferences& p) { EXPECT_EQ(p.LastTrackID.load(), 1); }},
         {"exclusion that does not fit",
          [&](CRegKey& k) {
              k.SetKeyNum("NumImportExcludeDirs", 2);
