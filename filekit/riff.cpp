@@ -201,6 +201,15 @@ void CRIFF::GetCurrentChunkInfo(_chunkInfo* parent, _subChunk* sub) const {
     if (sub != nullptr) *sub = sub_;
 }
 
+std::uint32_t CRIFF::CurrentStatedSize() {
+    if (!Ready()) return 0;
+    const std::int64_t position = stream_->Tell();
+    _subChunk header;
+    const bool read = ReadHeaderAt(subOffset_, &header);
+    stream_->Seek(position, 0);
+    return read ? std::max(header.size, sub_.size) : sub_.size;
+}
+
 int CRIFF::Descend() {
     if (!Ready()) return 0;
     if (sub_.id != RIFF_ID_LIST) return 0;

@@ -55,6 +55,11 @@ public:
     // (a chunk cut short, or a size made up, is as long as its bytes); the
     // form's size is the one taken at Open.
     void GetCurrentChunkInfo(_chunkInfo* parent, _subChunk* sub) const;
+    // The current sub-chunk's size as its header states it (a streamed
+    // "data" chunk never patched: the bytes it holds). More than
+    // GetCurrentChunkInfo gives when the file is cut short: readers that
+    // refuse such a file compare the two. The stream's position is kept.
+    std::uint32_t CurrentStatedSize();
     // Enters the current sub-chunk, which must be a "LIST".
     int Descend();
     // Leaves the current list; the list becomes the current sub-chunk.

@@ -560,6 +560,7 @@ TEST(RiffRead, UnpatchedSizesCoverTheRestOfTheStream) {
     EXPECT_EQ(open.Parent().size, crashed.size() - 8);
     ASSERT_EQ(open.riff.SeekToChunk(RIFF_ID_DATA, 0, 0), 1);
     EXPECT_EQ(open.Sub().size, 101u);
+    EXPECT_EQ(open.riff.CurrentStatedSize(), 101u) << "a size never written is not a file cut short";
     EXPECT_EQ(ReadChunkData(open.riff), samples);
     ASSERT_EQ(open.riff.SeekToPreviousChunk(), 1);
     ASSERT_EQ(open.riff.Ascend(), 0);
@@ -599,7 +600,8 @@ TEST(RiffRead, OurOwnCrashedStreamIsRefusedWithACode) {
 
 // A size field that claims more than the stream holds (a cut file, or 4 GiB
 // made up) is cut to the bytes after the chunk's header, however the reader
-// reaches the chunk, so no caller sizes a buffer from it.
+// reaches the chunk, so no caller sizes a buffer from it; the size the
+// header states stays known for readers that refuse a file cut short.
 TEST(RiffRead, ChunkSizesNeverClaimMoreThanTheStreamHolds) {
     // 25 bytes whose first chunk claims 0xFFF90001 bytes and holds 5.
     const std::string tiny = RiffWithSize(0x46, "WAVE", {Header("]et ", 0xFFF90001) + Le32(57) + "z"});
@@ -621,19 +623,24 @@ TEST(RiffRead, ChunkSizesNeverClaimMoreThanTheStreamHolds) {
         bool (*reach)(CRIFF&);
         std::uint32_t id;
         std::uint32_t size;
+        std::uint32_t stated;  // as its header says
     };
     const TCase cases[] = {
-        {"the first chunk at Open", tiny, [](CRIFF&) { return true; }, FourCC("]et "), 5},
+        {"the first chunk at Open", tiny, [](CRIFF&) { return true; }, FourCC("]et "), 5, 0xFFF90001},
         {"the next chunk", whole,
          [](CRIFF& r) { return r.SeekToNextChunk() && r.SeekToNextChunk() && r.SeekToNextChunk() == 1; },
-         FourCC("junk"), 4},
-        {"a search", whole, [](CRIFF& r) { return r.SeekToChunk(FourCC("junk"), 0, 0) == 1; }, FourCC("junk"), 4},
+         FourCC("junk"), 4, 0xFFFFFF00},
+        {"a search", whole, [](CRIFF& r) { return r.SeekToChunk(FourCC("junk"), 0, 0) == 1; }, FourCC("junk"), 4,
+         0xFFFFFF00},
         {"a search with the position kept", whole, [](CRIFF& r) { return r.SeekToChunk(FourCC("junk"), 1, 1) == 1; },
-         FourCC("junk"), 4},
+         FourCC("junk"), 4, 0xFFFFFF00},
         {"a step back", back, [](CRIFF& r) { return r.SeekToChunkAtOffset(24) && r.SeekToPreviousChunk() == 1; },
-         FourCC("big "), 13},
-        {"an offset", whole, [](CRIFF& r) { return r.SeekToChunkAtOffset(70) == 1; }, FourCC("junk"), 4},
-        {"a list left again", list, [](CRIFF& r) { return r.Descend() && r.Ascend() == 1; }, RIFF_ID_LIST, 14},
+         FourCC("big "), 13, 0xFFFFFF00},
+        {"an offset", whole, [](CRIFF& r) { return r.SeekToChunkAtOffset(70) == 1; }, FourCC("junk"), 4, 0xFFFFFF00},
+        {"a list left again", list, [](CRIFF& r) { return r.Descend() && r.Ascend() == 1; }, RIFF_ID_LIST, 14,
+         0xFFFFFFF0},
+        {"a chunk that holds what it says", whole, [](CRIFF& r) { return r.SeekToChunk(RIFF_ID_DATA, 0, 0) == 1; },
+         RIFF_ID_DATA, 4, 4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -642,6 +649,9 @@ TEST(RiffRead, ChunkSizesNeverClaimMoreThanTheStreamHolds) {
         ASSERT_TRUE(c.reach(open.riff));
         EXPECT_EQ(open.Sub().id, c.id);
         EXPECT_EQ(open.Sub().size, c.size);
+        const std::int64_t position = open.mem->Tell();
+        EXPECT_EQ(open.riff.CurrentStatedSize(), c.stated);
+        EXPECT_EQ(open.mem->Tell(), position);
         SetLastError(kSentinel);
         std::string buf(64, '.');
         EXPECT_EQ(open.riff.ReadCurrentSubChunk(buf.data(), 64), c.size);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "filekit/log.h"
 #include "platform/ascii_case.h"
@@ -103,7 +104,9 @@ void CPreferenceReader::Effect(EPreferenceEffect effect, int value) {
 
 void CPreferenceReader::ReadText(const char* name, char* member, std::size_t size, ETextRule rule) {
     const char* text = key_.GetKeyString(name);
-    if (text == nullptr) return;
+    // Bytes whose text is empty (a zero first) read as an empty value does:
+    // the member keeps its value.
+    if (text == nullptr || *text == '\0') return;
     const std::size_t length = std::strlen(text);
     if (length < size) {
         std::memcpy(member, text, length + 1);
@@ -231,12 +234,15 @@ void CPreferenceReader::Sites(CPreferences& preferences) {
             }
             preferences.AddSite(site);
         });
+    // None of them could be read: the default server too, as for no stored
+    // sites (saved, an empty list would load as the default anyway).
+    if (preferences.Sites.count == 0) preferences.AddSite(MakeDefaultPreferenceSite());
 }
 
 void CPreferenceReader::ExcludeDirs(MvList<TExcludeDir>& list) {
     const int count = ReadNumber(kExcludeDirCountName).value_or(0);
     if (count <= 0) return;
-    list.Empty();
+    std::vector<TExcludeDir> read;
     // Holes are skipped, so the count alone would bound nothing: the loop
     // ends once every exclusion value the key holds has been seen.
     const int present = CountValuesWithPrefix(key_, kExcludeDirPrefix);
@@ -245,7 +251,8 @@ void CPreferenceReader::ExcludeDirs(MvList<TExcludeDir>& list) {
         if (!key_.GetKeyType(name.c_str(), nullptr, nullptr)) continue;
         ++seen;
         const char* path = key_.GetKeyString(name.c_str());
-        if (path == nullptr) continue;
+        // An empty text names no folder.
+        if (path == nullptr || *path == '\0') continue;
         TExcludeDir folder{};
         if (std::strlen(path) >= sizeof(folder.path)) {
             LogFmt("CPreferences::Load - \"%s\" is longer than %d bytes; skipped", name.c_str(),
@@ -253,8 +260,13 @@ void CPreferenceReader::ExcludeDirs(MvList<TExcludeDir>& list) {
             continue;
         }
         std::strcpy(folder.path, path);
-        list.Append(folder);
+        read.push_back(folder);
     }
+    // None of them could be read: the defaults stay, as for no stored list
+    // (saved, an empty list would load as the defaults anyway).
+    if (read.empty()) return;
+    list.Empty();
+    for (const TExcludeDir& folder : read) list.Append(folder);
 }
 
 void CPreferenceReader::RecentFiles(CStringList& list) {
@@ -262,6 +274,7 @@ void CPreferenceReader::RecentFiles(CStringList& list) {
     // Oldest first, each put in front, so that index 0 ends up the latest.
     for (int i = CPreferences::kMaxRecentFiles - 1; i >= 0; --i) {
         const std::string name = IndexedValueName(kRecentFilePrefix, i);
-        if (const char* path = key_.GetKeyString(name.c_str())) list.AddLatestString(path);
+        const char* path = key_.GetKeyString(name.c_str());
+        if (path != nullptr && *path != '\0') list.AddLatestString(path);
     }
 }

@@ -48,7 +48,7 @@ bool ProbeWav(CFileObj& file, TSongProbeResult& result) {
     const std::uint32_t rate = LoadLe32(format + 4);
     if (channels == 0 || rate == 0 || blockAlign == 0) return false;
     const std::uint32_t bytesPerSecond = LoadLe32(format + 8);
-    result.sampleRateHz = static_cast<std::int32_t>(rate);
+    result.sampleRateHz = Saturated(rate);
     result.bitRateKbps = Saturated(std::int64_t{bytesPerSecond} * 8 / 1000);
     result.lengthMs = bytesPerSecond > 0 ? Saturated(dataBytes * 1000 / bytesPerSecond) : 0;
     return true;

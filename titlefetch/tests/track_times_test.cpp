@@ -149,6 +149,12 @@ TEST_F(TrackTimesTest, TwelveTracksGiveThirteenEntriesTheLastOneFrameLonger) {
     EXPECT_LT(last.lengthFrames, 75);
 }
 
+std::string HundredTracks() {
+    std::string cue = "FILE \"x.bin\" BINARY\n";
+    for (int i = 0; i < 100; ++i) cue += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    return cue;
+}
+
 TEST_F(TrackTimesTest, BrokenImagesFailAtTheOpen) {
     const std::string audioCue = "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
     const std::string sector(2352, '\0');
@@ -163,6 +169,12 @@ TEST_F(TrackTimesTest, BrokenImagesFailAtTheOpen) {
         {"an empty CUE", "", sector},
         {"an empty data file", audioCue, ""},
         {"a CUE holding binary bytes", std::string("FILE \0\x01", 7), sector},
+        // Sheets of a shape libcdio's parser mishandles: it loses memory for
+        // a data file without a track, and writes past its track table for
+        // more than 99 tracks.
+        {"a data file without a track", std::string("FILE \"x.bin\" BINARY\n"), sector},
+        {"two data files", audioCue + "FILE \"y.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n", sector},
+        {"a hundred tracks", HundredTracks(), sector},
     };
     int n = 0;
     for (const Case& c : cases) {

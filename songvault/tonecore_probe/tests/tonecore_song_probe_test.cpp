@@ -93,6 +93,7 @@ TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
         std::int32_t lengthMs;
         std::int32_t bitRateKbps;
         std::int16_t year;
+        std::int32_t sampleRateHz = 8000;
     };
     const Case cases[] = {
         // 2.2 MB of data at one byte a second: longer than the field counts.
@@ -100,6 +101,8 @@ TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
         {"fast.wav", Wave(8000, 1, 1.0, "", 0, 0xFFFFFFFFu), 0, 34359738, 0},
         {"year.wav", Wave(8000, 1, 1.0, Chunk("ICRD", "99999999999")), 1000, 128, 0},
         {"minus.wav", Wave(8000, 1, 1.0, Chunk("ICRD", "-5")), 1000, 128, 0},
+        // A rate past the field's largest number.
+        {"rate.wav", Wave(0x8000AC44u, 1, 0.0, "", 0, 8000), 0, 64, 0, INT32_MAX},
     };
     CTonecoreSongProbe probe;
     for (const Case& c : cases) {
@@ -110,6 +113,7 @@ TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
         EXPECT_EQ(result.lengthMs, c.lengthMs);
         EXPECT_EQ(result.bitRateKbps, c.bitRateKbps);
         EXPECT_EQ(result.year, c.year);
+        EXPECT_EQ(result.sampleRateHz, c.sampleRateHz);
     }
 }
 
