@@ -225,6 +225,21 @@ TEST_F(TrackTimesTest, DiscsWithoutUsableAudioFailAtTheirStep) {
     }
 }
 
+// A data track that the sheet places past the end of the image's data: the
+// audio before it would run past the disc's end.
+TEST_F(TrackTimesTest, ADataTrackPastTheDataFileFailsAtTheLastLength) {
+    testsupport::WriteWholeFile(images.File("far.cue"), "FILE \"far.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                                                        "    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n"
+                                                        "    INDEX 01 01:02:00\n");
+    testsupport::WriteWholeFile(images.File("far.bin"), std::string(300 * 2352, '\0'));
+    EXPECT_FALSE(facade.GetTrackTimes(tracks, images.File("far.cue").c_str()));
+    EXPECT_EQ(tracks.count, 0);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Titlefetch::GetTrackTimes - Failed to get last track's length: "
+                            "'The CD drive's table of contents could not be read.'");
+}
+
 // Asking for a drive that is not there fails like a missing image, whatever
 // libcdio says about it on the way, and the process goes on.
 TEST_F(TrackTimesTest, WithoutADriveTheOpenFails) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the song-load fuzz targets share: the engine started once (decoding
-// objects come from it), and a song file loaded as the session loads its
-// tracks, then played to its end as the player and the burn read it.
+// What the song-load fuzz targets share: the engine started once as the
+// program starts it (decoding objects come from it), and a song file loaded
+// as the session loads its tracks, then played to its end as the player and
+// the burn read it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,13 +10,15 @@
 
 #include "filekit/file_obj.h"
 #include "platform/wave_format.h"
+#include "tonecore/convert/converter_factory.h"
 #include "tonecore/engine/engine_startup.h"
 #include "tonecore/pcm/pcm_block.h"
 #include "tonecore/sound/pcm_sound.h"
 
 namespace songfuzz {
 
-// Stopped (its service thread joined) when the process ends.
+// The engine started once, as the program starts it (decoding objects come
+// from it); stopped (its service thread joined) when the process ends.
 inline void StartEngineOnce() {
     static const bool started = [] {
         static int instance = 0;
@@ -24,6 +27,21 @@ inline void StartEngineOnce() {
         return true;
     }();
     if (!started) std::abort();
+}
+
+// Then, for WMA songs, what the program does next: the converters' probe,
+// which tells the engine that WMA songs can be read, and the media module
+// kept loaded (it lies beside the target; the target keeps FFmpeg loaded,
+// see testsupport/media_libraries_held.h). Freed when the process ends.
+inline void LoadWmaDecoderOnce() {
+    static const bool loaded = [] {
+        StartEngineOnce();
+        DetermineConvertersAvailable(MP3_ENCODER_NONE, nullptr);
+        if (LoadLibraryWMADecoder() == nullptr) return false;
+        std::atexit([] { FreeConversionLibraries(); });
+        return true;
+    }();
+    if (!loaded) std::abort();
 }
 
 // Loads the song file at path with the session's numbers (peaks, seek map)

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setenv("SONGSMITH_HOME", scratch.Path().c_str(), 1);
         return scratch.File("song.wma");
     }();
+    songfuzz::LoadWmaDecoderOnce();
     if (!fuzzsupport::CScratchFolder::Write(song, data, size)) return 0;
     songfuzz::LoadAndPlay(song.c_str());
     return 0;
