@@ -35,7 +35,8 @@ bool RefuseSheet(cuesheet::EScreen screen, std::int64_t size, const std::string&
             break;
     }
     return Refuse(code, text, PLATTER_ERR_BAD_TOC,
-                  "The image's CUE file " + cuePath + " does not list one data file with 1 to 99 tracks.");
+                  "The image's CUE file " + cuePath +
+                      " does not list one data file with 1 to 99 tracks numbered from 1.");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // What a CUE sheet must be before libcdio's parser reads it: short text with
 // no control bytes but tab and line ends, naming one data file with 1 to 99
-// tracks, as the image drive writes its images. libcdio's parser is made for
-// nothing else: a FILE line without a TRACK loses memory on every open, and
-// a sheet of more than 99 TRACK lines is written past its track table.
+// tracks numbered 1, 2, 3 and on, as the image drive writes its images.
+// libcdio's parser is made for nothing else: a FILE line without a TRACK
+// loses memory on every open, a sheet of more than 99 TRACK lines is written
+// past its track table, and a first track numbered far from 1 is read from
+// outside it.
 //
 // Header-only: platter (the image drive) and titlefetch (track times of an
 // image) both screen their sheets with it, and platter does not link
@@ -11,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -49,14 +52,39 @@ inline std::string DataFilePath(const std::string& cuePath) {
     return (hasExtension ? cuePath.substr(0, dot) : cuePath) + ".bin";
 }
 
+// The word of a CUE line at or after from ("" when there is none); from
+// moves past it.
+inline std::string_view NextWord(std::string_view line, std::size_t& from) {
+    const std::size_t start = line.find_first_not_of(" \t\r", from);
+    if (start == std::string_view::npos) {
+        from = line.size();
+        return {};
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+    from = end;
+    return line.substr(start, end - start);
+}
+
 // The first word of a CUE line, upper-cased ("" for a blank line).
 inline std::string Keyword(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    const std::size_t end = line.find_first_of(" \t\r", start);
-    std::string word(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::size_t from = 0;
+    std::string word(NextWord(line, from));
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return word;
+}
+
+// The number of a TRACK line (its second word, of one to two digits), or -1.
+inline int TrackNumber(std::string_view line) {
+    std::size_t from = 0;
+    NextWord(line, from);
+    const std::string_view number = NextWord(line, from);
+    if (number.empty() || number.size() > 2) return -1;
+    int value = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 inline bool IsText(std::string_view bytes) {
@@ -74,11 +102,12 @@ inline bool HasImageShape(std::string_view bytes) {
     while (at < bytes.size()) {
         std::size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos) end = bytes.size();
-        const std::string keyword = Keyword(bytes.substr(at, end - at));
+        const std::string_view line = bytes.substr(at, end - at);
+        const std::string keyword = Keyword(line);
         if (keyword == "FILE") {
             if (++files > 1) return false;
         } else if (keyword == "TRACK") {
-            if (files == 0 || ++tracks > kMaxTracks) return false;
+            if (files == 0 || ++tracks > kMaxTracks || TrackNumber(line) != tracks) return false;
         }
         at = end + 1;
     }
