@@ -85,6 +85,17 @@ bool CRIFF::ReadHeaderAt(std::int64_t offset, _subChunk* out) {
     return true;
 }
 
+std::uint32_t CRIFF::PresentSize(std::uint32_t size, std::int64_t offset) {
+    if (writing_ != 0) return size;
+    return std::min(size, ClampToSize(stream_->Size() - offset - kRiffChunkHeaderBytes));
+}
+
+bool CRIFF::ReadChunkAt(std::int64_t offset, _subChunk* out) {
+    if (!ReadHeaderAt(offset, out)) return false;
+    out->size = PresentSize(out->size, offset);
+    return true;
+}
+
 bool CRIFF::ReadListHeaderAt(std::int64_t offset, _chunkInfo* out) {
     unsigned char raw[kRiffListHeaderBytes];
     if (offset < 0 || !stream_->Seek(offset, 0) ||
@@ -137,7 +148,7 @@ std::int64_t CRIFF::NextChunkOffset(std::int64_t offset, std::uint32_t size, std
 int CRIFF::ReadFirstSubChunk(std::uint32_t shortReadCode) {
     const std::int64_t first = parentOffset_ + kRiffListHeaderBytes;
     _subChunk header;
-    if (!ReadHeaderAt(first, &header)) {
+    if (!ReadChunkAt(first, &header)) {
         SetLastError(shortReadCode);
         return 0;
     }
@@ -190,6 +201,15 @@ void CRIFF::GetCurrentChunkInfo(_chunkInfo* parent, _subChunk* sub) const {
     if (sub != nullptr) *sub = sub_;
 }
 
+std::uint32_t CRIFF::CurrentStatedSize() {
+    if (!Ready()) return 0;
+    const std::int64_t position = stream_->Tell();
+    _subChunk header;
+    const bool read = ReadHeaderAt(subOffset_, &header);
+    stream_->Seek(position, 0);
+    return read ? std::max(header.size, sub_.size) : sub_.size;
+}
+
 int CRIFF::Descend() {
     if (!Ready()) return 0;
     if (sub_.id != RIFF_ID_LIST) return 0;
@@ -203,6 +223,7 @@ int CRIFF::Descend() {
         SetLastError(FILEKIT_ERR_RIFF_SHORT_HEADER);
         return 0;
     }
+    list.size = PresentSize(list.size, subOffset_);
     // On failure below the reader stays where it was.
     const _chunkInfo oldParent = parent_;
     const std::int64_t oldOffset = parentOffset_;
@@ -239,6 +260,7 @@ int CRIFF::Ascend() {
         SetLastError(FILEKIT_ERR_RIFF_SHORT_HEADER);
         return 0;
     }
+    header.size = PresentSize(header.size, outer.offset);
     // The form's size on disk may be 0 (never patched); the one taken at
     // Open, or kept while writing, is the one to walk by.
     if (level_ - 1 == 0) header = riffHeader_;
@@ -269,7 +291,7 @@ int CRIFF::SeekToNextChunk() {
         return 0;
     }
     _subChunk header;
-    if (!ReadHeaderAt(next, &header)) {
+    if (!ReadChunkAt(next, &header)) {
         SetLastError(FILEKIT_ERR_RIFF_READ);
         return 0;
     }
@@ -290,7 +312,7 @@ int CRIFF::SeekToPreviousChunk() {
     std::int64_t at = first;
     _subChunk header;
     for (;;) {
-        if (!ReadHeaderAt(at, &header)) {
+        if (!ReadChunkAt(at, &header)) {
             stream_->Seek(subOffset_, 0);
             SetLastError(FILEKIT_ERR_RIFF_READ);
             return 0;
@@ -332,7 +354,7 @@ int CRIFF::SeekToChunk(std::uint32_t id, int searchPastCurrent, int keepPosition
     if (candidate + kRiffChunkHeaderBytes > end) return fail(FILEKIT_ERR_RIFF_END, true);
     _subChunk header;
     for (;;) {
-        if (!ReadHeaderAt(candidate, &header)) return fail(FILEKIT_ERR_RIFF_READ, keepPosition != 0);
+        if (!ReadChunkAt(candidate, &header)) return fail(FILEKIT_ERR_RIFF_READ, keepPosition != 0);
         if (keepPosition == 0) {
             sub_ = header;
             subOffset_ = candidate;
@@ -357,7 +379,7 @@ int CRIFF::SeekToChunkAtOffset(std::int64_t offset) {
     }
     const std::int64_t noted = stream_->Tell();
     _subChunk header;
-    if (!ReadHeaderAt(offset, &header)) {
+    if (!ReadChunkAt(offset, &header)) {
         stream_->Seek(noted, 0);
         SetLastError(FILEKIT_ERR_RIFF_END);
         return 0;

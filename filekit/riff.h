@@ -50,7 +50,16 @@ public:
     // RIFF size of 0 (never patched) is taken as the rest of the stream; out
     // receives the header as stored.
     int Open(CRefObj* stream, _chunkInfo* out);
+    // The current parent and sub-chunk. When reading, a sub-chunk's or a
+    // list's size never claims more than the stream holds after its header
+    // (a chunk cut short, or a size made up, is as long as its bytes); the
+    // form's size is the one taken at Open.
     void GetCurrentChunkInfo(_chunkInfo* parent, _subChunk* sub) const;
+    // The current sub-chunk's size as its header states it (a streamed
+    // "data" chunk never patched: the bytes it holds). More than
+    // GetCurrentChunkInfo gives when the file is cut short: readers that
+    // refuse such a file compare the two. The stream's position is kept.
+    std::uint32_t CurrentStatedSize();
     // Enters the current sub-chunk, which must be a "LIST".
     int Descend();
     // Leaves the current list; the list becomes the current sub-chunk.
@@ -110,6 +119,12 @@ private:
 
     bool Ready();
     bool ReadHeaderAt(std::int64_t offset, _subChunk* out);
+    // A size a reader takes from the file, cut to the bytes the stream holds
+    // after the chunk's header: no caller sizes a buffer or a walk from a
+    // number the file does not back. Sizes being written stay as they are.
+    std::uint32_t PresentSize(std::uint32_t size, std::int64_t offset);
+    // ReadHeaderAt with the size cut to the bytes present.
+    bool ReadChunkAt(std::int64_t offset, _subChunk* out);
     bool ReadListHeaderAt(std::int64_t offset, _chunkInfo* out);
     bool WriteBytesAt(std::int64_t offset, const unsigned char* bytes, std::int64_t len);
     // The pad byte that follows len bytes of chunk data: 1 or 0.

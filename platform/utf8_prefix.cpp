@@ -37,5 +37,9 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes) {
     std::size_t cut = maxBytes;
     while (cut > 0 && maxBytes - cut < kMaxContinuationBytes && IsContinuation(text[cut])) --cut;
     // A longer run of continuation bytes is not UTF-8; cut it anywhere.
-    return IsContinuation(text[cut]) ? maxBytes : cut;
+    if (IsContinuation(text[cut])) cut = maxBytes;
+    // A character the text itself leaves unfinished before the cut (text that
+    // is not UTF-8) goes as well, as it would when the cut text is cut again:
+    // a text once cut keeps its length however often it is cut.
+    return WithoutCutEnd(text.substr(0, cut));
 }

@@ -8,5 +8,7 @@
 // The length of the longest beginning of text that holds at most maxBytes
 // bytes and does not end inside a UTF-8 character. Text of exactly maxBytes
 // bytes whose last character is cut short (an earlier cut to that size) loses
-// that character; shorter text is kept whole.
+// that character, and so does a longer text's beginning, so that what one cut
+// leaves, a second cut to the same size leaves whole; shorter text is kept
+// whole.
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platter/disc_toc.h"
+#include "titlefetch/cue_sheet_screen.h"
 
 typedef struct _CdIo CdIo_t;
 
@@ -36,4 +37,4 @@ private:
 std::string BinPathForCue(const std::string& cuePath);
 
 // CUE files larger than this are not image descriptions.
-inline constexpr std::int64_t kMaxCueBytes = 64 * 1024;
+inline constexpr std::int64_t kMaxCueBytes = cuesheet::kMaxBytes;

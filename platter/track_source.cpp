@@ -66,11 +66,11 @@ public:
             return false;
         }
         riff_.GetCurrentChunkInfo(nullptr, &data);
+        const std::uint32_t stated = riff_.CurrentStatedSize();
         offset_ = file_->Tell();
-        const std::int64_t present = file_->Size() - offset_;
-        if (data.size > present) {
-            why = "The track file " + path + " is cut short: " + std::to_string(present) + " of " +
-                  std::to_string(data.size) + " audio bytes are there.";
+        if (stated > data.size) {
+            why = "The track file " + path + " is cut short: " + std::to_string(data.size) + " of " +
+                  std::to_string(stated) + " audio bytes are there.";
             return false;
         }
         pcmBytes_ = std::int64_t{data.size} / kFrameBytes * kFrameBytes;

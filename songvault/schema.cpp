@@ -110,6 +110,39 @@ int QuickCheck(SqliteDb& db, bool& ok) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The schema's entries (kind, name, table and the SQL text), one line each
+// in name order; the engine's result code.
+int SchemaEntries(SqliteDb& db, std::string& entries) {
+    Statement query(db.Handle(), "SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_schema ORDER BY name");
+    if (!query.Prepared()) return query.PrepareResult();
+    entries.clear();
+    int rc = SQLITE_ROW;
+    while ((rc = query.Step()) == SQLITE_ROW) {
+        for (int column = 0; column < 4; ++column) {
+            entries += query.Text(column);
+            entries += '\x1f';
+        }
+        entries += '\n';
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whether the file's schema is the one the upgrade steps make for its
+// format, text for text: a schema whose text was changed in the file (a
+// column renamed) passes the consistency check, but every read and write
+// of the store would then fail or find nothing.
+bool SchemaAsMade(SqliteDb& db, std::int64_t version, int& rc) {
+    SqliteDb made;
+    std::string expected;
+    if (made.Open(":memory:", true) != SQLITE_OK) return true;  // nothing to compare against
+    for (std::int64_t step = 0; step < version; ++step)
+        if (made.Exec(kUpgradeSteps[step]) != SQLITE_OK) return true;
+    if (SchemaEntries(made, expected) != SQLITE_OK) return true;
+    std::string found;
+    rc = SchemaEntries(db, found);
+    return rc != SQLITE_OK || found == expected;
+}
+
 }  // namespace
 
 StoreVerdict InspectStore(SqliteDb& db) {
@@ -130,6 +163,8 @@ StoreVerdict InspectStore(SqliteDb& db) {
     rc = QuickCheck(db, ok);
     if (rc != SQLITE_OK) return FailureVerdict(rc);
     if (!ok) return StoreVerdict::kDamaged;
+    if (!SchemaAsMade(db, version, rc)) return StoreVerdict::kDamaged;
+    if (rc != SQLITE_OK) return FailureVerdict(rc);
     return version < kSchemaVersion ? StoreVerdict::kOlder : StoreVerdict::kCurrent;
 }
 

@@ -20,12 +20,14 @@ enum class StoreVerdict {
     kOlder,       // a store of ours in an older format (or an empty file)
     kNewer,       // a store of ours written by a newer library
     kForeign,     // an SQLite file that is not ours
-    kDamaged,     // not an SQLite file, or failing its consistency check
+    kDamaged,     // not an SQLite file, failing its consistency check, or
+                  // holding tables other than its format's
     kUnreadable,  // could not be read (the reason is in the last error)
 };
 
-// Looks at the open file without changing it: its header, its tables and a
-// quick consistency check.
+// Looks at the open file without changing it: its header, a quick
+// consistency check, and its tables against those its format's upgrade
+// steps make.
 StoreVerdict InspectStore(SqliteDb& db);
 
 // Sets the connection up for use: write-ahead log, FULL synchronisation

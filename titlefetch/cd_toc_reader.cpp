@@ -1,61 +1,35 @@
 #include "titlefetch/cd_toc_reader.h"
 
 #include <cdio/cdio.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "platform/ascii_case.h"
 #include "titlefetch/cdio_log.h"
+#include "titlefetch/cue_sheet_screen.h"
 
 namespace {
 
-// A CUE file is a short text; anything larger is no image description.
-constexpr std::int64_t kMaxCueBytes = 64 * 1024;
 // Bytes of one raw CD sector (Red Book).
 constexpr std::int64_t kRawSectorBytes = 2352;
 // Red Book track numbers run from 1 to 99.
 constexpr std::int32_t kMaxTrackNumber = 99;
 
-// The size of a regular file, -1 when there is none.
-std::int64_t RegularFileSize(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return static_cast<std::int64_t>(info.st_size);
-}
-
 bool NamesImage(const std::string& driveText) {
     const std::string_view suffix = ".cue";
-    return RegularFileSize(driveText) >= 0 ||
+    return cuesheet::RegularFileSize(driveText) >= 0 ||
            (driveText.size() >= suffix.size() &&
             AsciiEqualNoCase(std::string_view(driveText).substr(driveText.size() - suffix.size()), suffix));
 }
 
-// libcdio reads the sectors of a CUE file from the file of the same name
-// ending ".bin", whatever the CUE file's FILE line names.
-std::string DataFileOf(const std::string& cuePath) {
-    const std::size_t slash = cuePath.rfind('/');
-    const std::size_t dot = cuePath.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? cuePath.substr(0, dot) : cuePath) + ".bin";
-}
-
-// A usable image: a CUE file of short text (libcdio's parser is not made for
-// anything else) and a data file holding at least one sector.
+// A usable image: a CUE sheet of the image drive's shape (libcdio's parser
+// is not made for anything else) and a data file holding at least one
+// sector.
 bool IsUsableImage(const std::string& cuePath) {
-    const std::int64_t cueBytes = RegularFileSize(cuePath);
-    if (cueBytes <= 0 || cueBytes > kMaxCueBytes) return false;
-    if (RegularFileSize(DataFileOf(cuePath)) < kRawSectorBytes) return false;
-    std::ifstream in(cuePath, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') return false;
-    }
-    return static_cast<std::int64_t>(text.size()) == cueBytes;
+    std::int64_t cueBytes = 0;
+    return cuesheet::Screen(cuePath, cueBytes) == cuesheet::EScreen::kUsable &&
+           cuesheet::RegularFileSize(cuesheet::DataFilePath(cuePath)) >= kRawSectorBytes;
 }
 
 }  // namespace

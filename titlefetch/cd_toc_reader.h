@@ -17,8 +17,8 @@ public:
 
     // Opens a drive (its device path), a ".cue" image, or with null the
     // default drive. An image is checked before libcdio reads it: a CUE
-    // file of short text and a data file beside it (the same name ending
-    // ".bin") that holds at least one sector.
+    // sheet that passes cuesheet::Screen and a data file beside it (the
+    // same name ending ".bin") that holds at least one sector.
     bool Open(const char* driveText);
     void Close();
 

@@ -144,7 +144,10 @@ bool CTrackTimesRun::ReadLastTrackEnd(std::int32_t lastAudio, std::int32_t& end)
         // A data track too close for a session gap directly follows the
         // audio in one session.
         end = dataStart - kSessionGapBlocks > lastStart_ ? dataStart - kSessionGapBlocks : dataStart;
-        known = true;
+        // The audio cannot run past the disc's end (an image's data file
+        // shorter than its sheet says).
+        std::int32_t leadOut = 0;
+        known = !reader_.LeadOut(leadOut) || end <= leadOut;
     }
     if (!known || end <= lastStart_) {
         LogFmt("Titlefetch::GetTrackTimes - Failed to get last track's length: '%s'",

@@ -560,6 +560,7 @@ TEST(RiffRead, UnpatchedSizesCoverTheRestOfTheStream) {
     EXPECT_EQ(open.Parent().size, crashed.size() - 8);
     ASSERT_EQ(open.riff.SeekToChunk(RIFF_ID_DATA, 0, 0), 1);
     EXPECT_EQ(open.Sub().size, 101u);
+    EXPECT_EQ(open.riff.CurrentStatedSize(), 101u) << "a size never written is not a file cut short";
     EXPECT_EQ(ReadChunkData(open.riff), samples);
     ASSERT_EQ(open.riff.SeekToPreviousChunk(), 1);
     ASSERT_EQ(open.riff.Ascend(), 0);
@@ -597,6 +598,72 @@ TEST(RiffRead, OurOwnCrashedStreamIsRefusedWithACode) {
     EXPECT_EQ(GetLastError(), FILEKIT_ERR_RIFF_END);
 }
 
+// A size field that claims more than the stream holds (a cut file, or 4 GiB
+// made up) is cut to the bytes after the chunk's header, however the reader
+// reaches the chunk, so no caller sizes a buffer from it; the size the
+// header states stays known for readers that refuse a file cut short.
+TEST(RiffRead, ChunkSizesNeverClaimMoreThanTheStreamHolds) {
+    // 25 bytes whose first chunk claims 0xFFF90001 bytes and holds 5.
+    const std::string tiny = RiffWithSize(0x46, "WAVE", {Header("]et ", 0xFFF90001) + Le32(57) + "z"});
+    const std::string wave = Riff("WAVE", {Chunk("fmt ", Pattern(16)), List("INFO", {Chunk("INAM", "ab")}),
+                                           Chunk("data", "wxyz")}) +
+                             Header("junk", 0xFFFFFF00) + "abcd";
+    // The wave's RIFF size leaves out the junk chunk; this one takes it in.
+    std::string whole = wave;
+    whole.replace(4, 4, Le32(static_cast<std::uint32_t>(whole.size() - 8)));
+    // A step back from "next" lands on a chunk that claims 4 GiB.
+    const std::string back = Riff("WAVE", {Header("big ", 0xFFFFFF00) + "abcd", Chunk("next", "x")});
+    // A list that claims 4 GiB.
+    const std::string list = Riff("WAVE", {Header("LIST", 0xFFFFFFF0) + "INFO" + Chunk("INAM", "ab")});
+
+    struct TCase {
+        const char* name;
+        const std::string& bytes;
+        // Reaches the chunk; false when it cannot.
+        bool (*reach)(CRIFF&);
+        std::uint32_t id;
+        std::uint32_t size;
+        std::uint32_t stated;  // as its header says
+    };
+    const TCase cases[] = {
+        {"the first chunk at Open", tiny, [](CRIFF&) { return true; }, FourCC("]et "), 5, 0xFFF90001},
+        {"the next chunk", whole,
+         [](CRIFF& r) { return r.SeekToNextChunk() && r.SeekToNextChunk() && r.SeekToNextChunk() == 1; },
+         FourCC("junk"), 4, 0xFFFFFF00},
+        {"a search", whole, [](CRIFF& r) { return r.SeekToChunk(FourCC("junk"), 0, 0) == 1; }, FourCC("junk"), 4,
+         0xFFFFFF00},
+        {"a search with the position kept", whole, [](CRIFF& r) { return r.SeekToChunk(FourCC("junk"), 1, 1) == 1; },
+         FourCC("junk"), 4, 0xFFFFFF00},
+        {"a step back", back, [](CRIFF& r) { return r.SeekToChunkAtOffset(24) && r.SeekToPreviousChunk() == 1; },
+         FourCC("big "), 13, 0xFFFFFF00},
+        {"an offset", whole, [](CRIFF& r) { return r.SeekToChunkAtOffset(70) == 1; }, FourCC("junk"), 4, 0xFFFFFF00},
+        {"a list left again", list, [](CRIFF& r) { return r.Descend() && r.Ascend() == 1; }, RIFF_ID_LIST, 14,
+         0xFFFFFFF0},
+        {"a chunk that holds what it says", whole, [](CRIFF& r) { return r.SeekToChunk(RIFF_ID_DATA, 0, 0) == 1; },
+         RIFF_ID_DATA, 4, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOpened open(c.bytes);
+        ASSERT_EQ(open.result, 1);
+        ASSERT_TRUE(c.reach(open.riff));
+        EXPECT_EQ(open.Sub().id, c.id);
+        EXPECT_EQ(open.Sub().size, c.size);
+        const std::int64_t position = open.mem->Tell();
+        EXPECT_EQ(open.riff.CurrentStatedSize(), c.stated);
+        EXPECT_EQ(open.mem->Tell(), position);
+        SetLastError(kSentinel);
+        std::string buf(64, '.');
+        EXPECT_EQ(open.riff.ReadCurrentSubChunk(buf.data(), 64), c.size);
+        EXPECT_EQ(GetLastError(), kSentinel) << "all of the chunk's bytes were read";
+    }
+    // Inside the list, its walk and its own size are the bytes present too.
+    TOpened open(list);
+    ASSERT_EQ(open.riff.Descend(), 1);
+    EXPECT_EQ(open.Parent().size, 14u);
+    EXPECT_EQ(riff_walk::WalkLevel(open.riff), 1);
+}
+
 // Hostile files: each gives its code (or its recovery) and the whole tree can
 // be walked without a crash, a hang or a read outside the stream.
 TEST(RiffRead, HostileFilesFailCleanly) {
@@ -618,11 +685,13 @@ TEST(RiffRead, HostileFilesFailCleanly) {
         {"not RIFF", "RIFX" + Le32(4) + "WAVE" + Chunk("data", ""), 0, FILEKIT_ERR_NOT_RIFF, 0},
         {"cut first chunk header", Header("RIFF", 12) + "WAVE" + "fmt ", 0, FILEKIT_ERR_RIFF_READ, 0},
         {"empty form", Riff("WAVE", {}) + "junkjunk", 1, 0, kSentinel},
+        // A size past the stream's end is the rest of the stream: the chunk
+        // ends the form normally.
         {"size 0xFFFFFFF8", Riff("WAVE", {Header("abcd", 0xFFFFFFF8) + "1234", Chunk("data", "zz")}), 1, 0,
-         FILEKIT_ERR_RIFF_END},
+         kSentinel},
         {"chunk past the stream end", RiffWithSize(0xFFFFFFF0, "WAVE", {Header("data", 1000) + "abc"}), 1, 0,
          FILEKIT_ERR_RIFF_READ},
-        {"chunk past the form end", Riff("WAVE", {Header("data", 1000) + "abc"}), 1, 0, FILEKIT_ERR_RIFF_END},
+        {"chunk past the form end", Riff("WAVE", {Header("data", 1000) + "abc"}), 1, 0, kSentinel, "abc"},
         {"next header past the stream end", RiffWithSize(0xFFFFFFF0, "WAVE", {Chunk("fmt ", "ab")}), 1, 0,
          FILEKIT_ERR_RIFF_READ},
         {"cut header inside the form", Riff("WAVE", {Chunk("fmt ", "ab"), std::string("dat")}), 1, 0,
@@ -630,10 +699,10 @@ TEST(RiffRead, HostileFilesFailCleanly) {
         {"list smaller than its type", Riff("WAVE", {Header("LIST", 2) + "IN", Chunk("data", "ab")}), 1, 0,
          kSentinel},
         {"list larger than its parent", Riff("WAVE", {Header("LIST", 500) + "INFO" + Chunk("INAM", "ab")}), 1, 0,
-         FILEKIT_ERR_RIFF_END},
+         kSentinel},
         {"sixty nested lists", Riff("deep", {deep}), 1, 0, kSentinel},
         {"data size 0 in a crashed file", RiffWithSize(0, "WAVE", {Header("data", 0) + Pattern(33)}), 1, 0,
-         FILEKIT_ERR_RIFF_END, Pattern(33)},
+         kSentinel, Pattern(33)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

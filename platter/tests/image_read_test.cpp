@@ -224,8 +224,14 @@ TEST_F(ImageReadTest, BadImagesAreRefusedBeforeAnythingIsRead) {
          600 * PLATTER_SECTOR_BYTES, PLATTER_ERR_BAD_TOC},
         {"impossible time", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 99:99:99\n",
          600 * PLATTER_SECTOR_BYTES, PLATTER_ERR_OPEN},
+        // Tracks are numbered from 1 on: libcdio reads a first track
+        // numbered far from 1 from outside its table.
         {"track 255", "FILE \"disc.bin\" BINARY\n  TRACK 255 AUDIO\n    INDEX 01 00:00:00\n",
-         600 * PLATTER_SECTOR_BYTES, PLATTER_ERR_OPEN},
+         600 * PLATTER_SECTOR_BYTES, PLATTER_ERR_BAD_TOC, true},
+        {"first track 81", "FILE \"disc.bin\" BINARY\n  TRACK 81 AUDIO\n    INDEX 01 00:00:00\n",
+         600 * PLATTER_SECTOR_BYTES, PLATTER_ERR_BAD_TOC, true},
+        {"a track number left out", good + "  TRACK 03 AUDIO\n    INDEX 01 00:06:00\n", 600 * PLATTER_SECTOR_BYTES,
+         PLATTER_ERR_BAD_TOC, true},
     };
     Start();
     for (const auto& c : cases) {

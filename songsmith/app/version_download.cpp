@@ -1,10 +1,9 @@
 #include "songsmith/app/version_download.h"
 
 #include <chrono>
-#include <vector>
 
 #include "filekit/file_obj.h"
-#include "songsmith/app/version_numbers.h"
+#include "songsmith/app/version_answer.h"
 
 namespace {
 
@@ -13,12 +12,6 @@ constexpr std::chrono::milliseconds kTransferPoll{100};
 // CompleteDownload's two ways to end a transfer.
 constexpr int kDiscardFile = 1;
 constexpr int kKeepFile = 0;
-
-std::string ReadLine(CFileObj& file, int chars) {
-    std::vector<char> line(static_cast<std::size_t>(chars) + 1, '\0');
-    const std::int64_t length = file.ReadNextString(line.data(), chars);
-    return std::string(line.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
-}
 
 }  // namespace
 
@@ -77,10 +70,6 @@ bool CVersionDownload::WaitForTransfer(CFileObj& file) {
 }
 
 void CVersionDownload::ReadFile(CFileObj& file) {
-    result_.latestVersion = ReadLine(file, kLatestVersionChars);
-    result_.downloadPage = ReadLine(file, kDownloadPageChars);
-    TVersionNumbers numbers;
-    result_.valid = ParseDottedVersion(result_.latestVersion, numbers);
-    result_.downloaded = true;
+    result_ = ReadVersionFile(file);
     file.Close();
 }

@@ -4,18 +4,29 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "filekit/log.h"
 #include "platform/ascii_case.h"
 #include "platform/last_error.h"
 #include "songsmith/prefs/preference_names.h"
+#include "songsmith/prefs/track_serial.h"
 #include "utilities/text_copy.h"
 
 namespace {
 
+// The next track serial a stored counter gives: past the largest serial
+// a stored file may keep, or below the first, it starts again from the first.
+std::int32_t StoredSerialCounter(const char* name, std::int32_t stored) {
+    if (stored >= kFirstTrackSerial && stored - 1 <= kLastStoredTrackSerial) return stored;
+    LogFmt("CPreferences::Load - \"%s\" = %d leaves no room for new serials; they start again from %d", name,
+           stored, kFirstTrackSerial);
+    return kFirstTrackSerial;
+}
+
 // The number a rule leaves of a stored number, or nothing when the member
 // keeps its value.
-std::optional<std::int32_t> ApplyRule(ENumberRule rule, std::int32_t stored) {
+std::optional<std::int32_t> ApplyRule(const char* name, ENumberRule rule, std::int32_t stored) {
     switch (rule) {
         case ENumberRule::kAsStored:
             return stored;
@@ -26,6 +37,8 @@ std::optional<std::int32_t> ApplyRule(ENumberRule rule, std::int32_t stored) {
             return stored == 0 || stored == 1 ? stored : 2;
         case ENumberRule::kMediaSize:
             return stored == 21 || stored == 74 || stored == 80 ? stored : 74;
+        case ENumberRule::kTrackSerial:
+            return StoredSerialCounter(name, stored);
     }
     return std::nullopt;
 }
@@ -71,7 +84,7 @@ std::optional<std::int32_t> CPreferenceReader::ReadNumber(const char* name) {
 
 void CPreferenceReader::Number(const char* name, int& member, ENumberRule rule) {
     if (const auto stored = ReadNumber(name)) {
-        if (const auto taken = ApplyRule(rule, *stored)) member = *taken;
+        if (const auto taken = ApplyRule(name, rule, *stored)) member = *taken;
     }
 }
 
@@ -91,7 +104,9 @@ void CPreferenceReader::Effect(EPreferenceEffect effect, int value) {
 
 void CPreferenceReader::ReadText(const char* name, char* member, std::size_t size, ETextRule rule) {
     const char* text = key_.GetKeyString(name);
-    if (text == nullptr) return;
+    // Bytes whose text is empty (a zero first) read as an empty value does:
+    // the member keeps its value.
+    if (text == nullptr || *text == '\0') return;
     const std::size_t length = std::strlen(text);
     if (length < size) {
         std::memcpy(member, text, length + 1);
@@ -219,12 +234,15 @@ void CPreferenceReader::Sites(CPreferences& preferences) {
             }
             preferences.AddSite(site);
         });
+    // None of them could be read: the default server too, as for no stored
+    // sites (saved, an empty list would load as the default anyway).
+    if (preferences.Sites.count == 0) preferences.AddSite(MakeDefaultPreferenceSite());
 }
 
 void CPreferenceReader::ExcludeDirs(MvList<TExcludeDir>& list) {
     const int count = ReadNumber(kExcludeDirCountName).value_or(0);
     if (count <= 0) return;
-    list.Empty();
+    std::vector<TExcludeDir> read;
     // Holes are skipped, so the count alone would bound nothing: the loop
     // ends once every exclusion value the key holds has been seen.
     const int present = CountValuesWithPrefix(key_, kExcludeDirPrefix);
@@ -233,7 +251,8 @@ void CPreferenceReader::ExcludeDirs(MvList<TExcludeDir>& list) {
         if (!key_.GetKeyType(name.c_str(), nullptr, nullptr)) continue;
         ++seen;
         const char* path = key_.GetKeyString(name.c_str());
-        if (path == nullptr) continue;
+        // An empty text names no folder.
+        if (path == nullptr || *path == '\0') continue;
         TExcludeDir folder{};
         if (std::strlen(path) >= sizeof(folder.path)) {
             LogFmt("CPreferences::Load - \"%s\" is longer than %d bytes; skipped", name.c_str(),
@@ -241,8 +260,13 @@ void CPreferenceReader::ExcludeDirs(MvList<TExcludeDir>& list) {
             continue;
         }
         std::strcpy(folder.path, path);
-        list.Append(folder);
+        read.push_back(folder);
     }
+    // None of them could be read: the defaults stay, as for no stored list
+    // (saved, an empty list would load as the defaults anyway).
+    if (read.empty()) return;
+    list.Empty();
+    for (const TExcludeDir& folder : read) list.Append(folder);
 }
 
 void CPreferenceReader::RecentFiles(CStringList& list) {
@@ -250,6 +274,7 @@ void CPreferenceReader::RecentFiles(CStringList& list) {
     // Oldest first, each put in front, so that index 0 ends up the latest.
     for (int i = CPreferences::kMaxRecentFiles - 1; i >= 0; --i) {
         const std::string name = IndexedValueName(kRecentFilePrefix, i);
-        if (const char* path = key_.GetKeyString(name.c_str())) list.AddLatestString(path);
+        const char* path = key_.GetKeyString(name.c_str());
+        if (path != nullptr && *path != '\0') list.AddLatestString(path);
     }
 }

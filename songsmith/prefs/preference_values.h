@@ -22,6 +22,7 @@ enum class ENumberRule {
     kRipError,       // only 0, 1 or 2 is taken
     kBurningEngine,  // 0 and 1 are taken, anything else becomes 2
     kMediaSize,      // 21, 74 or 80, anything else becomes 74
+    kTrackSerial,    // a stored serial that fits (track_serial.h), anything else becomes the first
 };
 
 enum class ETextRule {
@@ -58,7 +59,7 @@ void VisitPreferenceValues(CPreferences& p, Visitor& v) {
     v.Number("soundScanMilsPerPixel", p.soundScanMilsPerPixel, N::kAsStored);
     v.Number("bTrimSoundsAutomatically", p.bTrimSoundsAutomatically, N::kAsStored);
     v.Number("minTrimThreshold", p.minTrimThreshold, N::kAsStored);
-    v.Number("LastTrackID", p.LastTrackID, N::kAsStored);
+    v.Number("LastTrackID", p.LastTrackID, N::kTrackSerial);
     v.Number("LastMultiTrackSoundID", p.LastMultiTrackSoundID, N::kAsStored);
     v.Number("bWarnAboutIncompleteSongs", p.bWarnAboutIncompleteSongs, N::kAsStored);
     v.Number("partialSongThreshold", p.partialSongThreshold, N::kAsStored);

@@ -16,6 +16,7 @@
 #include "filekit/ref_obj.h"
 #include "songsmith/burner/burn_file_hold.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/prefs/track_serial.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/player/song_sounds.h"
@@ -89,7 +90,7 @@ CCDTrack::~CCDTrack() {
 }
 
 void CCDTrack::TakeNewSerial() {
-    info_.stateWords[kSerialWord] = prefs_.LastTrackID.fetch_add(1);
+    info_.stateWords[kSerialWord] = TakeTrackSerial(prefs_.LastTrackID);
 }
 
 void CCDTrack::RenewChangeStamp() {

@@ -7,7 +7,6 @@
 // what it can from any file: here a file is taken whole or not at all.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -20,6 +19,7 @@
 #include "filekit/riff_format.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/prefs/track_serial.h"
 #include "songsmith/session/track_list.h"
 #include "tonecore/engine/byte_fields.h"
 #include "tonecore/playlists/playlist.h"
@@ -108,30 +108,18 @@ bool CTrackList::LoadSession(const char* path) {
     return true;
 }
 
-namespace {
-
-// Serials are handed out counting up from 1; a stored one outside that
-// range (a damaged or foreign file) leaves no room for the next.
-bool UsableSerial(int serial) {
-    return serial >= 1 && serial < std::numeric_limits<int>::max();
-}
-
-}  // namespace
-
 void CTrackList::MakeSerialsUnique(std::size_t firstLoaded) {
     int largest = 0;
     for (const TTrackPtr& track : tracks_)
-        if (UsableSerial(track->GetSerial())) largest = std::max(largest, track->GetSerial());
+        if (StoredTrackSerialFits(track->GetSerial())) largest = std::max(largest, track->GetSerial());
     // Tracks made from now on come after every serial in the list.
-    int next = prefs_.LastTrackID.load();
-    while (next <= largest && !prefs_.LastTrackID.compare_exchange_weak(next, largest + 1)) {
-    }
+    RaiseTrackSerialCounter(prefs_.LastTrackID, largest);
     std::set<int> taken;
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         CCDTrack& track = *tracks_[i];
         const bool fresh = taken.insert(track.GetSerial()).second;
-        if (i >= firstLoaded && (!fresh || !UsableSerial(track.GetSerial()))) {
-            track.SetSerial(prefs_.LastTrackID.fetch_add(1));
+        if (i >= firstLoaded && (!fresh || !StoredTrackSerialFits(track.GetSerial()))) {
+            track.SetSerial(TakeTrackSerial(prefs_.LastTrackID));
             taken.insert(track.GetSerial());
         }
     }

@@ -55,7 +55,7 @@ IPowerInhibitBus* SetPowerInhibitBus(IPowerInhibitBus* bus) {
 void SetPowerSavingEnabled(bool enabled) {
     TInhibitors& state = State();
     std::lock_guard guard(state.lock);
-    if (state.bus == nullptr) {
+    if (state.bus == nullptr || !state.bus->Connected()) {
         Log("SetPowerSavingEnabled: no session bus, the screen saver and sleep stay as they are");
         return;
     }

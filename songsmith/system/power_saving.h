@@ -7,10 +7,13 @@
 #include <cstdint>
 
 // The desktop buses the inhibitors are taken on. The program installs one
-// over D-Bus when it has a session bus; tests install a fake.
+// over D-Bus; tests install a fake.
 class IPowerInhibitBus {
 public:
     virtual ~IPowerInhibitBus() = default;
+    // Whether there is a session bus to take inhibitors on (false on a
+    // machine without a desktop). Asked only when a burn needs the bus.
+    virtual bool Connected() = 0;
     // The screen saver's inhibitor: its cookie, false when refused.
     virtual bool InhibitScreenSaver(const char* application, const char* reason, std::uint32_t* cookie) = 0;
     virtual void UnInhibitScreenSaver(std::uint32_t cookie) = 0;
@@ -25,5 +28,6 @@ public:
 IPowerInhibitBus* SetPowerInhibitBus(IPowerInhibitBus* bus);
 
 // false takes the two inhibitors (once: a second false holds no second
-// pair); true gives back those held. Without a bus: nothing but a log line.
+// pair); true gives back those held. Without a bus, or with one that is not
+// connected: nothing but a log line.
 void SetPowerSavingEnabled(bool enabled);

@@ -199,6 +199,16 @@ std::string ForeignSqliteFile(const testsupport::TempDir& dir) {
     return ReadWholeFile(dir.File(kStore));
 }
 
+// A store whose song table's text was changed in the file: a column of
+// another name, which the consistency check does not see.
+std::string RenamedColumn(const testsupport::TempDir& dir) {
+    MakeStoreWithSongs(dir.Path(), 3);
+    svtest::RunSql(dir.File(kStore), "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
+                                     "replace(sql, 'length_ms INTEGER', 'N length_ms INTEGER') WHERE name = 'song'");
+    EXPECT_EQ(svtest::QueryText(dir.File(kStore), "PRAGMA quick_check"), "ok");
+    return ReadWholeFile(dir.File(kStore));
+}
+
 // A write-ahead log left behind when only the store's file was deleted:
 // the engine would apply it to the next store made there.
 std::string StaleLog(const testsupport::TempDir& dir) {
@@ -224,6 +234,7 @@ TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
         {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", ""},
         {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", ""},
         {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", ""},
+        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", ""},
         {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal"},
     };
     for (const DamageCase& c : cases) {

@@ -149,6 +149,12 @@ TEST_F(TrackTimesTest, TwelveTracksGiveThirteenEntriesTheLastOneFrameLonger) {
     EXPECT_LT(last.lengthFrames, 75);
 }
 
+std::string HundredTracks() {
+    std::string cue = "FILE \"x.bin\" BINARY\n";
+    for (int i = 0; i < 100; ++i) cue += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    return cue;
+}
+
 TEST_F(TrackTimesTest, BrokenImagesFailAtTheOpen) {
     const std::string audioCue = "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
     const std::string sector(2352, '\0');
@@ -163,6 +169,12 @@ TEST_F(TrackTimesTest, BrokenImagesFailAtTheOpen) {
         {"an empty CUE", "", sector},
         {"an empty data file", audioCue, ""},
         {"a CUE holding binary bytes", std::string("FILE \0\x01", 7), sector},
+        // Sheets of a shape libcdio's parser mishandles: it loses memory for
+        // a data file without a track, and writes past its track table for
+        // more than 99 tracks.
+        {"a data file without a track", std::string("FILE \"x.bin\" BINARY\n"), sector},
+        {"two data files", audioCue + "FILE \"y.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n", sector},
+        {"a hundred tracks", HundredTracks(), sector},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -211,6 +223,21 @@ TEST_F(TrackTimesTest, DiscsWithoutUsableAudioFailAtTheirStep) {
         std::erase_if(lines, [](const std::string& line) { return line.rfind("libcdio ", 0) == 0; });
         EXPECT_EQ(lines, c.log);
     }
+}
+
+// A data track that the sheet places past the end of the image's data: the
+// audio before it would run past the disc's end.
+TEST_F(TrackTimesTest, ADataTrackPastTheDataFileFailsAtTheLastLength) {
+    testsupport::WriteWholeFile(images.File("far.cue"), "FILE \"far.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                                                        "    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n"
+                                                        "    INDEX 01 01:02:00\n");
+    testsupport::WriteWholeFile(images.File("far.bin"), std::string(300 * 2352, '\0'));
+    EXPECT_FALSE(facade.GetTrackTimes(tracks, images.File("far.cue").c_str()));
+    EXPECT_EQ(tracks.count, 0);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Titlefetch::GetTrackTimes - Failed to get last track's length: "
+                            "'The CD drive's table of contents could not be read.'");
 }
 
 // Asking for a drive that is not there fails like a missing image, whatever

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conv2file_presets.h"
+#include "tonecore/load/bit_rate_lists.h"
 #include "tonecore/convert/mp3_format_rules.h"
 
 namespace {

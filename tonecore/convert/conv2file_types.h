@@ -38,9 +38,8 @@ enum _tMP3EncoderDllTypedef : std::int32_t {
 };
 inline constexpr int kMP3EncoderLibraries = 2;
 
-// Tag types of a target beyond those a song record carries.
-inline constexpr _tTagTypedef TAG_TYPE_WMA_ATTRIBUTES = static_cast<_tTagTypedef>(3);
-// GetFormatFromPreset: leave the target's tag type alone.
+// GetFormatFromPreset: leave the target's tag type alone (a tag type no song
+// record carries).
 inline constexpr _tTagTypedef TAG_TYPE_KEEP = static_cast<_tTagTypedef>(5);
 
 // What fitting a target to a source needs of the source's decoding object:

@@ -6,7 +6,7 @@
 #include "platform/dynamic_module.h"
 #include "platform/last_error.h"
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conversion_errors.h"
+#include "tonecore/engine/conversion_errors.h"
 #include "tonecore/convert/converter_factory.h"
 #include "tonecore/engine/engine_errors.h"
 #include "tonecore/convert/mp3_format_rules.h"

@@ -6,7 +6,7 @@
 #include "filekit/riff_format.h"
 #include "platform/last_error.h"
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conversion_errors.h"
+#include "tonecore/engine/conversion_errors.h"
 #include "tonecore/engine/engine_settings.h"
 #include "tonecore/pcm/pcm_format.h"
 #include "tonecore/sound/pcm_sound.h"

@@ -10,6 +10,7 @@
 #include "tonecore/load/wm_release.h"
 #include "tonecore/convert/conv2file_format.h"
 #include "tonecore/convert/conv2file_presets.h"
+#include "tonecore/load/bit_rate_lists.h"
 #include "tonecore/convert/converter_factory.h"
 #include "tonecore/engine/engine_errors.h"
 #include "tonecore/engine/format_template.h"

@@ -5,9 +5,7 @@
 #include <new>
 #include <string>
 
-#include "filekit/media_support.h"
 #include "filekit/path_helpers.h"
-#include "mediacore/mediacore_exports.h"
 #include "platform/dynamic_module.h"
 #include "platform/last_error.h"
 #include "tonecore/convert/conv2file_format.h"
@@ -15,7 +13,7 @@
 #include "tonecore/convert/conv2wave_file.h"
 #include "tonecore/convert/conv2wma_file.h"
 #include "tonecore/convert/lame_conv2mp3.h"
-#include "tonecore/convert/conversion_errors.h"
+#include "tonecore/engine/conversion_errors.h"
 #include "tonecore/engine/engine_settings.h"
 #include "tonecore/engine/format_template.h"
 #include "tonecore/engine/tonecore_strings.h"
@@ -44,8 +42,6 @@ constexpr std::array<TEncoderRow, kMP3EncoderLibraries> kEncoderRows{{
     {CreateConverter<CBladeConv2MP3>, "BladeEnc.dll", "IDS_STRING_BLADE"},
 }};
 
-constexpr const char* kMediaModuleName = "mediacore.dll";
-
 // The version record an encoder library's "beVersion" fills; its first four
 // bytes are library major and minor, engine major and minor. The room is
 // generous so that a library with a longer record cannot write past it.
@@ -64,7 +60,6 @@ struct TConversionState {
     std::array<void*, kMP3EncoderLibraries> encoderModule{};
     std::array<int, kMP3EncoderLibraries> encoderPresent{};
     std::array<int, kFileConversionTypes> available{};
-    void* wmaDecoderModule = nullptr;
     void* wmaEncoderModule = nullptr;
 };
 
@@ -141,16 +136,6 @@ std::string EncoderEntry(int encoder) {
     return entry;
 }
 
-bool MediaModuleOffersWMA(void* module) {
-    for (const char* name : {"Marovelle_WMCreateReader", "Marovelle_WMCreateWriter", "Marovelle_WMCreateEditor",
-                             "Marovelle_GenerateProfile", "Marovelle_ReleaseProfile"}) {
-        if (GetModuleSymbol(module, name) == nullptr) return false;
-    }
-    const auto codecList = reinterpret_cast<PFN_GenerateCodecList>(GetModuleSymbol(module, "Marovelle_GenerateCodecList"));
-    std::uint32_t count = 0;
-    return codecList != nullptr && codecList(nullptr, &count) >= 0 && count > 0;
-}
-
 // Loads an encoder library to see whether it is there, and lets it go again
 // (a library a converter holds stays loaded).
 bool ProbeEncoder(int encoder) {
@@ -214,11 +199,9 @@ void DetermineConvertersAvailable(_tMP3EncoderDllTypedef preferred, void* format
             break;
         }
     }
-    void*& decoder = state.wmaDecoderModule;
     if (LoadLibraryWMADecoder() != nullptr) {
         SetWMADecoderFlag(1);
-        FreeModule(decoder);
-        decoder = nullptr;
+        FreeWMADecoderModule();
     } else {
         SetWMADecoderFlag(0);
     }
@@ -308,24 +291,6 @@ void* LoadMP3EncoderLibrary(_tMP3EncoderDllTypedef encoder) {
     return module;
 }
 
-void* LoadCheckedMediaModule() {
-    if (MV_SupportsWMA() != 1) return nullptr;
-    void* module = LoadModule(kMediaModuleName);
-    if (module == nullptr) return nullptr;
-    if (MediaModuleOffersWMA(module)) return module;
-    FreeModule(module);
-    SetLastError(TONECORE_ERR_NO_CONVERTER);
-    return nullptr;
-}
-
-void* LoadLibraryWMADecoder() {
-    // A module already kept is the one to use: loading it again would only
-    // take a second reference that nobody releases.
-    void*& module = State().wmaDecoderModule;
-    if (module == nullptr) module = LoadCheckedMediaModule();
-    return module;
-}
-
 void* LoadLibraryWMAEncoder() {
     void*& module = State().wmaEncoderModule;
     if (module == nullptr) module = LoadCheckedMediaModule();
@@ -341,9 +306,8 @@ int FreeConversionLibraries() {
         if (FreeModule(module) == 0) released = 0;
         module = nullptr;
     }
-    for (void** module : {&state.wmaDecoderModule, &state.wmaEncoderModule}) {
-        if (FreeModule(*module) == 0) released = 0;
-        *module = nullptr;
-    }
+    if (FreeWMADecoderModule() == 0) released = 0;
+    if (FreeModule(state.wmaEncoderModule) == 0) released = 0;
+    state.wmaEncoderModule = nullptr;
     return released;
 }

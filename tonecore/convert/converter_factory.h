@@ -1,8 +1,8 @@
 #pragma once
 // Creating converters, and the process-wide state behind them: which
 // conversions are available, the MP3 encoder libraries ("Lame_enc.dll",
-// "BladeEnc.dll") and the current one, and the two handles of the media
-// module ("mediacore.dll"), one for WMA decoding and one for WMA encoding.
+// "BladeEnc.dll") and the current one, and the media module's handle for
+// WMA encoding (the one for WMA decoding is load/wma_media_module.h's).
 //
 // The program probes at start-up (DetermineConvertersAvailable, then
 // LoadLibraryWMADecoder) and frees the libraries at the end
@@ -13,6 +13,9 @@
 #include <cstdint>
 
 #include "tonecore/convert/conv2file_types.h"
+// The decoding side's media module, which the probe loads and
+// FreeConversionLibraries frees with the rest.
+#include "tonecore/load/wma_media_module.h"
 
 class CConv2FileObj;
 
@@ -54,9 +57,6 @@ void GetMP3EncoderMenuInfo(_tMP3EncoderDllTypedef* current, int* count, char** n
 // FreeConversionLibraries; null when it cannot be loaded.
 void* LoadMP3EncoderLibrary(_tMP3EncoderDllTypedef encoder);
 
-// The media module for WMA decoding, loaded when the system can handle WMA
-// and kept; a module already kept is returned as it is.
-void* LoadLibraryWMADecoder();
 // The media module for WMA encoding, loaded when the system can handle WMA
 // and kept until FreeConversionLibraries; null when it cannot be loaded.
 void* LoadLibraryWMAEncoder();
@@ -64,7 +64,3 @@ void* LoadLibraryWMAEncoder();
 // every release succeeded (also when nothing was loaded).
 int FreeConversionLibraries();
 
-// The one check of whether WMA can be handled: the system reports the media
-// module, it loads, exports what the engine binds and offers at least one
-// WMA format. The loaded module, or null.
-void* LoadCheckedMediaModule();

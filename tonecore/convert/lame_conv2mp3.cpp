@@ -4,7 +4,7 @@
 
 #include "platform/dynamic_module.h"
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conv2file_presets.h"
+#include "tonecore/load/bit_rate_lists.h"
 #include "tonecore/convert/mp3_format_rules.h"
 
 namespace {

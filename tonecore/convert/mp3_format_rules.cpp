@@ -4,7 +4,7 @@
 #include <array>
 
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conv2file_presets.h"
+#include "tonecore/load/bit_rate_lists.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conv2file_presets.h"
+#include "tonecore/load/bit_rate_lists.h"
 #include "tonecore/convert/conv2mp3.h"
 #include "tonecore/convert/dialog_choice.h"
 #include "tonecore/convert/mp3_format_rules.h"

@@ -7,6 +7,7 @@
 
 #include "tonecore/convert/conv2file_format.h"
 #include "tonecore/convert/conv2file_presets.h"
+#include "tonecore/load/bit_rate_lists.h"
 #include "tonecore/convert/conv2wma_file.h"
 #include "tonecore/convert/dialog_choice.h"
 #include "tonecore/engine/format_template.h"

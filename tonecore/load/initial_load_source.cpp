@@ -33,7 +33,7 @@ std::int64_t BytesLeft(CRefObj* source) {
 
 }  // namespace
 
-bool ReadWaveFormat(CRefObj* source, CRIFF& riff, std::vector<std::uint8_t>& format,
+bool ReadWaveFormat(CRefObj* /*source*/, CRIFF& riff, std::vector<std::uint8_t>& format,
                     std::uint32_t* chunkInfo) {
     if (riff.SeekToLevelBeginning() == 0 || riff.SeekToChunk(FourCC("fmt "), 0, 1) == 0) {
         SetLastError(TONECORE_ERR_NO_FORMAT);
@@ -47,9 +47,8 @@ bool ReadWaveFormat(CRefObj* source, CRIFF& riff, std::vector<std::uint8_t>& for
         chunkInfo[1] = chunk.size;
         chunkInfo[2] = parent.type;
     }
-    // A stated size larger than the file cannot be read in full anyway; it
-    // must not decide how much memory is taken.
-    if (chunk.size > BytesLeft(source)) {
+    // A format cut short cannot be read in full.
+    if (riff.CurrentStatedSize() > chunk.size) {
         SetLastError(TONECORE_ERR_SHORT_FORMAT);
         return false;
     }

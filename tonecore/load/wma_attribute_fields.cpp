@@ -6,7 +6,6 @@
 
 #include "tonecore/tags/music_info.h"
 #include "tonecore/tags/song_text_fields.h"
-#include "tonecore/convert/conv2file_types.h"
 #include "utilities/text_copy.h"
 #include "utilities/unicode.h"
 

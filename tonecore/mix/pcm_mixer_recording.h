@@ -7,9 +7,9 @@
 // 80 ms of sound through UpdatePeak.
 //
 // The sound-card mixer derives from this and from IEngineMixer; a sound
-// finds the recording half of the current mixer through a cross cast. Every
-// recording operation takes the engine lock (engine_lock.h), which always
-// comes before a sound's own lock.
+// knows it as its recorder (sound_recorder.h) and finds the current mixer's
+// through a cross cast. Every recording operation takes the engine lock
+// (engine_lock.h), which always comes before a sound's own lock.
 
 #include <cstdint>
 #include <vector>
@@ -17,11 +17,12 @@
 #include "platform/wave_format.h"
 #include "platform/wave_in.h"
 #include "tonecore/mix/pcm_mix_buffer.h"
+#include "tonecore/sound/sound_recorder.h"
 
 class CAudioAtom;
 class CPCMSound;
 
-class CPCMMixerRecording {
+class CPCMMixerRecording : public ISoundRecorder {
 public:
     // Takes the recording record (InitRecording).
     explicit CPCMMixerRecording(const _tInitMixer* init);
@@ -38,7 +39,7 @@ public:
     // Records into sound in format, with the buffer count and size of the
     // recording record; a recording that runs is ended first. 1 on success,
     // when sound becomes the recording sound.
-    virtual int Record(CPCMSound* sound, WAVEFORMATEX* format);
+    int Record(CPCMSound* sound, WAVEFORMATEX* format) override;
     virtual CPCMSound* GetRecordingSound();
     // 1 between a successful StartRecording and EndRecording.
     virtual int Recording();
@@ -61,10 +62,7 @@ public:
     void CheckLatestRecordings();
     // Ends the recording when atom is the recording sound (StopAtom's first
     // question). 1 when it was.
-    int StopRecordingAtom(CAudioAtom* atom);
-
-    // The mixer that records into atom, current or not; null when none does.
-    static CPCMMixerRecording* RecorderOf(const CAudioAtom* atom);
+    int StopRecordingAtom(CAudioAtom* atom) override;
 
     // State, for the mixer and tests.
     const _tInitMixer& RecordingInit() const { return recordInit_; }
@@ -89,7 +87,6 @@ private:
     std::vector<_pcm_mix_buffer> buffers_;
     std::size_t nextBuffer_ = 0;
     int recording_ = 0;
-    CPCMSound* sound_ = nullptr;
     std::uint64_t bytesSeen_ = 0;
     std::uint32_t peakStep_ = 0;
     std::int64_t startTick_ = 0;

@@ -21,10 +21,10 @@
 #include "tonecore/engine/engine_mixer.h"
 #include "tonecore/pcm/pcm_block.h"
 #include "tonecore/pcm/pcm_buffer.h"
-#include "tonecore/mix/pcm_mixer_recording.h"
 #include "tonecore/sound/pcm_sound.h"
 #include "tonecore/peaks/peaks.h"
 #include "tonecore/engine/sibling_temp_file.h"
+#include "tonecore/sound/sound_recorder.h"
 #include "tonecore/sound/sound_recording.h"
 
 namespace {
@@ -34,7 +34,7 @@ constexpr std::int64_t kRecordedBufferMs = 500;
 
 // The recording half of the current mixer; null when there is none or it
 // cannot record. The caller holds the engine lock.
-CPCMMixerRecording* CurrentRecordingMixer() { return dynamic_cast<CPCMMixerRecording*>(GetCurrentMixer()); }
+ISoundRecorder* CurrentRecordingMixer() { return dynamic_cast<ISoundRecorder*>(GetCurrentMixer()); }
 
 // A new stream to record into: the temporary file for path when it can be
 // made, else memory. temporary receives the file's name (empty for memory).
@@ -76,7 +76,7 @@ int CPCMSound::Record(TRecordType type, WAVEFORMATEX* format, char* path, int ma
     int result = 0;
     {
         CEngineLockGuard engine(EngineLock());
-        CPCMMixerRecording* mixer = CurrentRecordingMixer();
+        ISoundRecorder* mixer = CurrentRecordingMixer();
         if (mixer == nullptr) {
             SetLastError(TONECORE_ERR_NO_RECORDING_MIXER);
         } else {
@@ -150,7 +150,7 @@ int CPCMSound::FinishRecording() {
     // go on writing into it after it is gone.
     {
         CEngineLockGuard engine(EngineLock());
-        CPCMMixerRecording* mixer = CPCMMixerRecording::RecorderOf(this);
+        ISoundRecorder* mixer = ISoundRecorder::RecorderOf(this);
         if (mixer != nullptr) mixer->StopRecordingAtom(this);
     }
     std::lock_guard<std::recursive_mutex> guard(AtomLock());

@@ -26,6 +26,7 @@ enum _tTagTypedef : std::int32_t {
     TAG_TYPE_NONE = 0,
     TAG_TYPE_ID3V1 = 1,
     TAG_TYPE_ID3V2 = 2,
+    TAG_TYPE_WMA_ATTRIBUTES = 3,  // a WMA file's attributes
     TAG_TYPE_WAV_INFO = 4,
 };
 

@@ -11,6 +11,7 @@
 #include "tonecore/tags/id3v1.h"
 #include "tonecore/tags/music_info.h"
 #include "tonecore/tags/song_text_fields.h"
+#include "tonecore/tags/wave_album.h"
 #include "tonecore/engine/tonecore_strings.h"
 
 namespace {
@@ -44,14 +45,15 @@ std::int64_t WriteCdIdentifier(CRIFF& riff, const TMusicInfo& info) {
     return data + (data & 1) + kRiffChunkHeaderBytes;
 }
 
-// The sub-chunk of each field an edit may name.
+// The sub-chunks of each field an edit may name (the album has two).
 struct TFieldChunk {
     std::uint32_t field;
     std::uint32_t id;
 };
 constexpr TFieldChunk kFieldChunks[] = {
-    {kTagFieldTitle, FourCC("INAM")},   {kTagFieldArtist, FourCC("IART")}, {kTagFieldAlbum, FourCC("IALB")},
-    {kTagFieldComment, FourCC("ICMT")}, {kTagFieldYear, FourCC("ICRD")},  {kTagFieldGenre, FourCC("IGNR")},
+    {kTagFieldTitle, FourCC("INAM")},   {kTagFieldArtist, FourCC("IART")}, {kTagFieldAlbum, kWaveProductId},
+    {kTagFieldAlbum, kWaveAlbumId},     {kTagFieldComment, FourCC("ICMT")}, {kTagFieldYear, FourCC("ICRD")},
+    {kTagFieldGenre, FourCC("IGNR")},
 };
 
 bool NamedChunk(std::uint32_t id, std::uint32_t fields) {
@@ -61,8 +63,8 @@ bool NamedChunk(std::uint32_t id, std::uint32_t fields) {
 }
 
 // The texts of the song, in the order readers expect (of an edit, only the
-// fields it names); the bytes they add, or -1.
-std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info, std::uint32_t fields) {
+// fields it names), the album under albumId; the bytes they add, or -1.
+std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info, std::uint32_t fields, std::uint32_t albumId) {
     const bool whole = fields == kTagFieldsAll;
     PutGenreText(info);
     const std::string year = YearText(info);
@@ -73,7 +75,7 @@ std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info, std::uint32_t fields)
     } texts[] = {
         {FourCC("ICMT"), info.comment}, {FourCC("ICOP"), info.copyright}, {FourCC("IART"), info.artist},
         {FourCC("IENG"), info.encodedBy}, {FourCC("INAM"), info.title}, {FourCC("IGNR"), info.genre},
-        {FourCC("ICRD"), year.c_str()}, {FourCC("IALB"), info.album}, {FourCC("ITRK"), track.c_str()},
+        {FourCC("ICRD"), year.c_str()}, {albumId, info.album}, {FourCC("ITRK"), track.c_str()},
     };
     std::int64_t total = 0;
     for (const auto& [id, text] : texts) {
@@ -93,14 +95,14 @@ std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info, std::uint32_t fields)
 
 }  // namespace
 
-std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info) {
+std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info, std::uint32_t albumId) {
     const int headerWritten = riff.WriteListChunkHeader(FourCC("INFO"));
     if (done != nullptr) *done = headerWritten;
     if (headerWritten == 0) return 0;
     if (riff.Descend() == 0) return kFailed;
     std::int64_t total = 4;  // the list type
     if (info != nullptr && info->tagType != TAG_TYPE_NONE) {
-        const std::int64_t added = WriteSongTexts(riff, *info, kTagFieldsAll);
+        const std::int64_t added = WriteSongTexts(riff, *info, kTagFieldsAll, albumId);
         if (added < 0) return kFailed;
         total += added;
     }
@@ -131,6 +133,9 @@ std::vector<TWaveInfoItem> SplitWaveInfoList(std::string_view items) {
 std::int64_t WriteWaveInfoListEdit(CRIFF& riff, const std::vector<TWaveInfoItem>& kept, std::uint32_t fields,
                                    TMusicInfo& info) {
     if (riff.WriteListChunkHeader(FourCC("INFO")) == 0 || riff.Descend() == 0) return kFailed;
+    // An album edit drops both album sub-chunks the list may hold and writes
+    // the one it had.
+    const std::uint32_t albumId = WaveAlbumIdOf(kept);
     std::int64_t total = 4;  // the list type
     for (const TWaveInfoItem& item : kept) {
         if (NamedChunk(item.id, fields)) continue;
@@ -138,7 +143,7 @@ std::int64_t WriteWaveInfoListEdit(CRIFF& riff, const std::vector<TWaveInfoItem>
             return kFailed;
         total += static_cast<std::int64_t>(item.bytes.size() + (item.bytes.size() & 1)) + kRiffChunkHeaderBytes;
     }
-    const std::int64_t added = WriteSongTexts(riff, info, fields);
+    const std::int64_t added = WriteSongTexts(riff, info, fields, albumId);
     if (added < 0 || riff.Ascend() == 0) return kFailed;
     return total + added;
 }

@@ -8,6 +8,7 @@
 #include "filekit/riff.h"
 #include "filekit/riff_format.h"
 #include "tonecore/tags/song_text_fields.h"
+#include "tonecore/tags/wave_album.h"
 #include "tonecore/tags/wave_info_list.h"
 #include "utilities/text_copy.h"
 #include "utilities/unicode.h"
@@ -64,14 +65,18 @@ bool TakeWaveInfoField(std::uint32_t id, std::string_view bytes, TMusicInfo& inf
     };
     static constexpr TTextField kTextFields[] = {
         {FourCC("INAM"), &TMusicInfo::title},     {FourCC("IART"), &TMusicInfo::artist},
-        {FourCC("IALB"), &TMusicInfo::album},     {FourCC("ICMT"), &TMusicInfo::comment},
+        {kWaveProductId, &TMusicInfo::album},     {kWaveAlbumId, &TMusicInfo::album},
+        {FourCC("ICMT"), &TMusicInfo::comment},
         {FourCC("ICOP"), &TMusicInfo::copyright}, {FourCC("IENG"), &TMusicInfo::encodedBy},
     };
     char* field = nullptr;
     for (const TTextField& text : kTextFields)
         if (text.id == id) field = info.*text.field;
     if (field != nullptr) {
-        textcopy::CopyTextCut(FieldText(bytes), field, TMusicInfo::kTextChars);
+        // The first album that says something is the file's; a second album
+        // sub-chunk does not replace it.
+        if (!IsWaveAlbumId(id) || info.album[0] == '\0')
+            textcopy::CopyTextCut(FieldText(bytes), field, TMusicInfo::kTextChars);
     } else if (id == FourCC("ICRD")) {
         // A date ("2004-05-03") gives its year.
         info.year = YearFromText(FieldText(bytes));

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/program_title.h"
+#include "songsmith/app/version_answer.h"
 #include "songsmith/app/version_check_addresses.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
@@ -50,10 +51,6 @@ QLabel* AddLabel(QDialog& dialog, int id, const QString& text, QRect place) {
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
     return label;
-}
-
-bool IsWebAddress(const std::string& address) {
-    return address.starts_with("http://") || address.starts_with("https://");
 }
 
 }  // namespace
@@ -144,22 +141,10 @@ void CVersionCheckDlg::OnTimer() {
 }
 
 void CVersionCheckDlg::ShowResult() {
-    const TVersionFile& file = download_.Result();
-    QLabel* latest = dialog_->findChild<QLabel*>(QString::number(kVersionLatest));
-    // A file that did not arrive is as useless as one that names no
-    // version: both offer the general download page.
-    TVersionNumbers server;
-    if (!file.downloaded || !ParseDottedVersion(file.latestVersion, server)) {
-        SetStatus("VCD_StatusProb");
-        latest->setText(QStringLiteral("?"));
-        ShowLink(VersionCheckAddresses().downloadPage);
-    } else {
-        latest->setText(QString::fromUtf8(file.latestVersion.c_str()));
-        // Only a web address from the server is offered; anything else
-        // could start a program through the desktop's opener.
-        ShowLink(IsWebAddress(file.downloadPage) ? file.downloadPage : VersionCheckAddresses().downloadPage);
-        SetStatus(CompareVersionNumbers(server, running_) > 0 ? "VCD_TitleFound" : "VCD_TitleLatest");
-    }
+    const TVersionAnswer answer = VersionAnswerFor(download_.Result(), running_, VersionCheckAddresses().downloadPage);
+    dialog_->findChild<QLabel*>(QString::number(kVersionLatest))->setText(QString::fromUtf8(answer.latest.c_str()));
+    ShowLink(answer.link);
+    SetStatus(answer.statusKey);
     shown_ = true;
     dialog_->update();
 }

@@ -30,7 +30,7 @@ TEST_F(CdRipOracle, EachWaveFileHoldsWhatCdParanoiaRipsAndTagsFfprobeReads) {
             "ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 '" + wav + "'");
         EXPECT_NE(tags.find(std::string("title=") + titles[track - 1]), std::string::npos) << tags;
         EXPECT_NE(tags.find("artist=Test Artist"), std::string::npos) << tags;
-        EXPECT_NE(tags.find("IALB=Test Album"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("album=Test Album"), std::string::npos) << tags;
     }
 }
 

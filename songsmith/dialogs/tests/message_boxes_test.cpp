@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/user_folders.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "utilities/keyed_text.h"
 
 namespace {

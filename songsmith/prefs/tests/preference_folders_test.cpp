@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "utilities/last_dir_list.h"
 
 namespace {

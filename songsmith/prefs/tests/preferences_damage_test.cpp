@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 
+#include "songsmith/prefs/preference_defaults.h"
+#include "songsmith/prefs/preference_names.h"
 #include "songsmith/prefs/tests/preferences_fixture.h"
 
 namespace prefs_test {
@@ -134,7 +136,11 @@ TEST_F(PreferencesTest, DamagedValuesKeepTheirDefaultsWithALogLine) {
              SetBytes(k, "ZS_Site0", Bytes(1036, 0));
          },
          "\"ZS_Site0\" holds 1036 bytes, not 1040; skipped",
-         [](const CPreferences& p) { EXPECT_EQ(p.Sites.count, 0); }},
+         // No site left: the default server, as for no stored sites.
+         [](const CPreferences& p) {
+             ASSERT_EQ(p.Sites.count, 1);
+             EXPECT_STREQ(p.Sites.items[0]->host, MakeDefaultPreferenceSite().host);
+         }},
         {"site text without its end",
          [](CRegKey& k) {
              k.SetKeyNum("CDDBNumSites", 1);
@@ -143,7 +149,17 @@ TEST_F(PreferencesTest, DamagedValuesKeepTheirDefaultsWithALogLine) {
              SetBytes(k, "ZS_Site0", site);
          },
          "\"ZS_Site0\" holds a text longer than 255 bytes; skipped",
-         [](const CPreferences& p) { EXPECT_EQ(p.Sites.count, 0); }},
+         [](const CPreferences& p) {
+             ASSERT_EQ(p.Sites.count, 1);
+             EXPECT_STREQ(p.Sites.items[0]->host, MakeDefaultPreferenceSite().host);
+         }},
+        {"serial counter with no room left",
+         [](CRegKey& k) { k.SetKeyNum("LastTrackID", std::numeric_limits<int>::max()); },
+         "\"LastTrackID\" = 2147483647 leaves no room for new serials; they start again from 1",
+         [](const CPreferences& p) { EXPECT_EQ(p.LastTrackID.load(), 1); }},
+        {"negative serial counter", [](CRegKey& k) { k.SetKeyNum("LastTrackID", static_cast<std::uint32_t>(-3)); },
+         "\"LastTrackID\" = -3 leaves no room for new serials; they start again from 1",
+         [](const CPreferences& p) { EXPECT_EQ(p.LastTrackID.load(), 1); }},
         {"exclusion that does not fit",
          [&](CRegKey& k) {
              k.SetKeyNum("NumImportExcludeDirs", 2);
@@ -167,6 +183,64 @@ TEST_F(PreferencesTest, DamagedValuesKeepTheirDefaultsWithALogLine) {
             << logged;
         EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << "one line: " << logged;
         c.check(p);
+    }
+}
+
+// Stored values that read as nothing (an empty text in bytes, lists of
+// which no entry can be read) load as no stored value does, so that what is
+// then saved loads back the same.
+TEST_F(PreferencesTest, ValuesThatReadAsNothingLoadAsMissingOnesAndSaveBackTheSame) {
+    struct Case {
+        const char* what;
+        std::function<void(CRegKey&)> store;
+        std::function<void(const CPreferences&)> check;
+    };
+    const Case cases[] = {
+        {"a text of zero bytes", [](CRegKey& k) { SetBytes(k, "CDDBSite", Bytes{0, 0, 0}); },
+         [](const CPreferences& p) { EXPECT_STREQ(p.CDDBSite, "gnudb.gnudb.org"); }},
+        {"sites counted, none stored", [](CRegKey& k) { k.SetKeyNum("CDDBNumSites", 2); },
+         [](const CPreferences& p) {
+             ASSERT_EQ(p.Sites.count, 1);
+             EXPECT_STREQ(p.Sites.items[0]->host, MakeDefaultPreferenceSite().host);
+         }},
+        {"exclusions of empty texts",
+         [](CRegKey& k) {
+             k.SetKeyNum("NumImportExcludeDirs", 2);
+             SetBytes(k, "ZI_ExcludeDir0", Bytes{0});
+             SetBytes(k, "ZI_ExcludeDir1", Bytes{0, 0});
+         },
+         [](const CPreferences& p) {
+             ASSERT_EQ(p.ImportExcludeDirs.count, static_cast<std::int32_t>(DefaultExcludedFolders().size()));
+             EXPECT_EQ(p.ImportExcludeDirs.items[0].path, DefaultExcludedFolders()[0]);
+         }},
+        {"a recent session of an empty text",
+         [](CRegKey& k) {
+             SetBytes(k, "recentFile0", Bytes{0});
+             k.SetKeyString("recentFile1", "/music/kept.tps");
+         },
+         [](const CPreferences& p) {
+             ASSERT_EQ(p.RecentFiles.Count(), 1);
+             EXPECT_STREQ(p.RecentFiles.Index(0), "/music/kept.tps");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareStore(c.store);
+        TValueMap saved;
+        {
+            CPreferences p;
+            p.Load(HKEY_CURRENT_USER);
+            c.check(p);
+            DeleteKey(HKEY_CURRENT_USER);
+            p.Save(HKEY_CURRENT_USER);
+            saved = Values();
+        }
+        CPreferences again;
+        again.Load(HKEY_CURRENT_USER);
+        c.check(again);
+        DeleteKey(HKEY_CURRENT_USER);
+        again.Save(HKEY_CURRENT_USER);
+        EXPECT_EQ(Values(), saved);
     }
 }
 

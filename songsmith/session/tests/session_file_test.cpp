@@ -23,6 +23,7 @@
 #include "songsmith/burner/burn_sound_steps.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/prefs/track_serial.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/session/tests/engine_scope.h"
 #include "songsmith/session/tests/song_action_fakes.h"
@@ -386,33 +387,44 @@ TEST_F(SessionFileTest, StoredNumbersComeInWithinTheirRanges) {
 }
 
 // Serials that collide with each other or with the list's own, or that
-// lie above the next one to hand out, come out unique, and tracks made
-// afterwards get higher ones.
+// leave the counter no room, come out unique and positive, and tracks made
+// afterwards get higher ones: every track keeps a row the session can find.
 TEST_F(SessionFileTest, LoadedSerialsAreUnique) {
     AddSongs(1);
     const int own = list_.GetAt(0)->GetSerial();
     const int next = prefs_.LastTrackID.load();  // the next serial to hand out
-    // Two that no serial can follow, two alike, one the list has, one that
-    // is the next to hand out.
-    const std::string file = File(
-        "serials.tps",
-        Session(5, 6,
-                WaitingRecord("/a.mp3", own) + WaitingRecord("/b.mp3", next + 30) +
-                    WaitingRecord("/c.mp3", next + 30) + WaitingRecord("/d.mp3", next) +
-                    WaitingRecord("/e.mp3", std::numeric_limits<int>::max()) +
-                    WaitingRecord("/f.mp3", -5)));
+    constexpr int kMax = std::numeric_limits<int>::max();
+    // Serials that leave no room (one of them twice), one the list has, two
+    // alike, one that is the next to hand out, the largest one kept.
+    const std::string file =
+        File("serials.tps",
+             Session(5, 9,
+                     WaitingRecord("/a.mp3", own) + WaitingRecord("/b.mp3", next + 30) +
+                         WaitingRecord("/c.mp3", next + 30) + WaitingRecord("/d.mp3", next) +
+                         WaitingRecord("/e.mp3", kMax) + WaitingRecord("/f.mp3", -5) +
+                         WaitingRecord("/g.mp3", kMax - 1) + WaitingRecord("/h.mp3", kMax - 1) +
+                         WaitingRecord("/i.mp3", kLastStoredTrackSerial + 1)));
     ASSERT_TRUE(list_.LoadSession(file.c_str()));
-    const std::vector<int> serials = Serials();
-    ASSERT_EQ(serials.size(), 7u);
-    EXPECT_EQ(std::set<int>(serials.begin(), serials.end()).size(), 7u);
-    EXPECT_GT(*std::min_element(serials.begin(), serials.end()), 0);
+    ASSERT_EQ(list_.GetCount(), 10);
     // Serials no other track has are kept.
+    std::vector<int> serials = Serials();
     EXPECT_EQ(serials[0], own);
     EXPECT_EQ(serials[2], next + 30);
     EXPECT_EQ(serials[4], next);
-    const int largest = *std::max_element(serials.begin(), serials.end());
-    ASSERT_EQ(list_.InsertSong(CSongEntry(Song("later.wav").c_str()), 9), 7);
-    EXPECT_GT(list_.GetAt(7)->GetSerial(), largest);
+    // Then the largest serial that still leaves room.
+    ASSERT_TRUE(list_.LoadSession(File("largest.tps", Session(5, 1, WaitingRecord("/j.mp3", kLastStoredTrackSerial)))
+                                      .c_str()));
+    EXPECT_EQ(list_.GetAt(10)->GetSerial(), kLastStoredTrackSerial);
+    for (const char* later : {"later1.wav", "later2.wav", "later3.wav"})
+        ASSERT_GE(list_.InsertSong(CSongEntry(Song(later).c_str()), list_.GetCount() - 1), 0);
+    serials = Serials();
+    ASSERT_EQ(serials.size(), 14u);
+    EXPECT_EQ(std::set<int>(serials.begin(), serials.end()).size(), serials.size());
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+        EXPECT_GT(serials[i], 0) << i;
+        EXPECT_EQ(list_.FindBySerial(serials[i]), static_cast<int>(i));
+    }
+    EXPECT_GT(serials[11], kLastStoredTrackSerial);
 }
 
 // A path written on another system names no file here: the track is found

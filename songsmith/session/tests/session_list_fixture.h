@@ -31,7 +31,7 @@
 #include "songsmith/session/song_probe.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/temp_dir.h"
 #include "utilities/keyed_text.h"
 #include "utilities/undo_manager.h"

@@ -10,6 +10,7 @@ namespace {
 
 class CFakeBus final : public IPowerInhibitBus {
 public:
+    bool Connected() override { return connected; }
     bool InhibitScreenSaver(const char*, const char*, std::uint32_t* cookie) override {
         *cookie = nextCookie++;
         calls.push_back("inhibit screen saver " + std::to_string(*cookie));
@@ -27,6 +28,7 @@ public:
     void ReleaseIdleSleep(int handle) override { calls.push_back("release sleep " + std::to_string(handle)); }
 
     std::vector<std::string> calls;
+    bool connected = true;
     std::uint32_t nextCookie = 7;
     int nextHandle = 40;
     bool refuseSleep = false;
@@ -64,6 +66,9 @@ TEST(PowerSavingTest, WithoutABusNothingIsCalled) {
     // A bus installed later starts with nothing held.
     SetPowerInhibitBus(&bus);
     SetPowerSavingEnabled(true);
+    // A bus that finds no session bus when the burn asks takes nothing.
+    bus.connected = false;
+    SetPowerSavingEnabled(false);
     SetPowerInhibitBus(nullptr);
     EXPECT_TRUE(bus.calls.empty());
 }

@@ -6,7 +6,7 @@
 #include "songsmith/app/ui/qt_ui_services.h"
 
 CDesktopServices::CDesktopServices()
-    : ui_(std::make_unique<CQtUiServices>()), powerBus_(CDBusPowerInhibitBus::Connect()) {
+    : ui_(std::make_unique<CQtUiServices>()), powerBus_(std::make_unique<CDBusPowerInhibitBus>()) {
     SetUiServices(ui_.get());
     SetPowerInhibitBus(powerBus_.get());
 }

@@ -35,10 +35,7 @@ std::unique_ptr<QDBusInterface> Logind() {
 
 }  // namespace
 
-std::unique_ptr<CDBusPowerInhibitBus> CDBusPowerInhibitBus::Connect() {
-    if (!QDBusConnection::sessionBus().isConnected()) return nullptr;
-    return std::unique_ptr<CDBusPowerInhibitBus>(new CDBusPowerInhibitBus);
-}
+bool CDBusPowerInhibitBus::Connected() { return QDBusConnection::sessionBus().isConnected(); }
 
 bool CDBusPowerInhibitBus::InhibitScreenSaver(const char* application, const char* reason,
                                               std::uint32_t* cookie) {

@@ -11,7 +11,9 @@
 #include "songvault/tonecore_probe/tonecore_song_probe.h"
 #include "testsupport/media_libraries_held.h"
 #include "testsupport/temp_dir.h"
+#include "tonecore/tags/music_info.h"
 #include "tonecore/tags/tests/id3_test_bytes.h"
+#include "tonecore/tags/tests/wave_album_cases.h"
 
 namespace {
 
@@ -66,6 +68,21 @@ TEST(TonecoreSongProbe, ReadsWaveFormatLengthAndInfoTexts) {
     EXPECT_NE(result.tagType, 0);
 }
 
+// The album of the INFO list, from "IPRD" or "IALB": the one the engine reads
+// when it loads the song, so the library shows what the session shows.
+TEST(TonecoreSongProbe, TheWaveAlbumIsTheOneTheEngineReads) {
+    TempDir dir;
+    CTonecoreSongProbe probe;
+    for (const wavealbum::TAlbumCase& c : wavealbum::Cases()) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(dir.File("album.wav"), Wave(8000, 1, 0.5, wavealbum::InfoItems(c)));
+        TSongProbeResult result;
+        ASSERT_TRUE(probe.Probe(dir.File("album.wav").c_str(), result));
+        EXPECT_EQ(result.album, c.album);
+        EXPECT_EQ(result.tagType, TAG_TYPE_WAV_INFO);
+    }
+}
+
 // Numbers of the header that no real file has: what the probe gives stays
 // within its fields instead of wrapping around.
 TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
@@ -76,6 +93,7 @@ TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
         std::int32_t lengthMs;
         std::int32_t bitRateKbps;
         std::int16_t year;
+        std::int32_t sampleRateHz = 8000;
     };
     const Case cases[] = {
         // 2.2 MB of data at one byte a second: longer than the field counts.
@@ -83,6 +101,8 @@ TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
         {"fast.wav", Wave(8000, 1, 1.0, "", 0, 0xFFFFFFFFu), 0, 34359738, 0},
         {"year.wav", Wave(8000, 1, 1.0, Chunk("ICRD", "99999999999")), 1000, 128, 0},
         {"minus.wav", Wave(8000, 1, 1.0, Chunk("ICRD", "-5")), 1000, 128, 0},
+        // A rate past the field's largest number.
+        {"rate.wav", Wave(0x8000AC44u, 1, 0.0, "", 0, 8000), 0, 64, 0, INT32_MAX},
     };
     CTonecoreSongProbe probe;
     for (const Case& c : cases) {
@@ -93,6 +113,7 @@ TEST(TonecoreSongProbe, OutlandishWaveNumbersStayInRange) {
         EXPECT_EQ(result.lengthMs, c.lengthMs);
         EXPECT_EQ(result.bitRateKbps, c.bitRateKbps);
         EXPECT_EQ(result.year, c.year);
+        EXPECT_EQ(result.sampleRateHz, c.sampleRateHz);
     }
 }
 

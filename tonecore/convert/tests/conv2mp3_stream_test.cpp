@@ -11,7 +11,7 @@
 #include "testsupport/temp_dir.h"
 #include "tonecore/convert/blade_conv2mp3.h"
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conversion_errors.h"
+#include "tonecore/engine/conversion_errors.h"
 #include "tonecore/convert/converter_factory.h"
 #include "tonecore/convert/lame_conv2mp3.h"
 #include "tonecore/pcm/tests/pcm_test_formats.h"

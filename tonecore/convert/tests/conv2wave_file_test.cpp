@@ -12,7 +12,7 @@
 #include "platform/last_error.h"
 #include "testsupport/temp_dir.h"
 #include "tonecore/convert/conv2file_format.h"
-#include "tonecore/convert/conversion_errors.h"
+#include "tonecore/engine/conversion_errors.h"
 #include "tonecore/engine/engine_settings.h"
 #include "tonecore/tags/music_info.h"
 #include "tonecore/pcm/tests/pcm_test_formats.h"
@@ -271,7 +271,7 @@ TEST_F(WaveInfoList, TextsInTheirOrderWithEvenSizes) {
     const wavetest::TWaveFile file = Finish(&info, &listBytes);
     ASSERT_TRUE(file.valid);
     EXPECT_EQ(file.InfoIds(), (std::vector<std::string>{"ICMT", "ICOP", "IART", "IENG", "INAM", "IGNR", "ICRD",
-                                                         "IALB", "ITRK", "IMCD", "ISFT"}));
+                                                         "IPRD", "ITRK", "IMCD", "ISFT"}));
     EXPECT_EQ(Text(file, "INAM"), std::string("abc\0\0\0", 6));
     EXPECT_EQ(Text(file, "IART"), std::string("Artist\0\0", 8));
     EXPECT_EQ(Text(file, "IGNR"), std::string("(17)\0\0", 6));

@@ -146,7 +146,7 @@ TEST(Conv2WaveOracle, InfoTextsReadBack) {
     info.trackCount = 11;
     ASSERT_TRUE(WriteTone(path, 22050, 1, 16, &info));
     const std::string tags = Output("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + path + "'");
-    for (const char* expected : {"TAG:title=Odd Title", "TAG:artist=Some Band", "TAG:IALB=The Album",
+    for (const char* expected : {"TAG:title=Odd Title", "TAG:artist=Some Band", "TAG:album=The Album",
                                  "TAG:comment=ripped here", "TAG:date=2003", "TAG:track=4/11",
                                  "TAG:encoder=Trackpress"}) {
         EXPECT_NE(tags.find(expected), std::string::npos) << expected << " in\n" << tags;

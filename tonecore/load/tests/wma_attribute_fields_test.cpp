@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tonecore/convert/conv2file_types.h"
 #include "tonecore/tags/music_info.h"
 #include "tonecore/load/wma_attribute_fields.h"
 

@@ -30,11 +30,13 @@ protected:
     }
 
     // A stereo test sound at `rateHz`: a tone on the left, pink noise on the
-    // right, plucks on both for transients.
+    // right, plucks on both for transients. sox's repeatable seed (-R) makes
+    // the noise and the dither the same at every run, so a bound that holds
+    // holds every time.
     std::string MakeSound(int rateHz, double seconds = 1.0) {
         const std::string wav = dir_.File("sound-" + std::to_string(rateHz) + ".wav");
         const std::string length = std::to_string(seconds);
-        const std::string command = "sox -n -r " + std::to_string(rateHz) + " -c 2 -b 16 " + wav + " synth " + length +
+        const std::string command = "sox -R -n -r " + std::to_string(rateHz) + " -c 2 -b 16 " + wav + " synth " + length +
                                     " sine 600 pinknoise synth " + length + " pluck mix 220 pluck mix 330 vol -6dB";
         if (!RunCommand(command)) {
             ADD_FAILURE() << command;
@@ -143,8 +145,8 @@ TEST_F(Layer3Streams, BlockSwitchingDecodesToTheSameSubbandSignal) {
         const std::string clicks = dir_.File("clicks.wav");
         const std::string withClicks = dir_.File("with-clicks.wav");
         const std::string without = dir_.File("without.wav");
-        ASSERT_TRUE(RunCommand("sox -n -c 1 -b 16" + r + " " + tone + " synth 2 sine 600 vol -6dB"));
-        ASSERT_TRUE(RunCommand("sox -n -c 1 -b 16" + r + " " + clicks + " synth 2 sine 600 synth 2 square mix 3 vol -6dB"));
+        ASSERT_TRUE(RunCommand("sox -R -n -c 1 -b 16" + r + " " + tone + " synth 2 sine 600 vol -6dB"));
+        ASSERT_TRUE(RunCommand("sox -R -n -c 1 -b 16" + r + " " + clicks + " synth 2 sine 600 synth 2 square mix 3 vol -6dB"));
         ASSERT_TRUE(RunCommand("sox -M " + tone + " " + clicks + " " + withClicks));
         ASSERT_TRUE(RunCommand("sox -M " + tone + " " + tone + " " + without));
         const std::string options = std::string("-m s ") + (rate > 32000 ? "-b 320" : "-b 160");

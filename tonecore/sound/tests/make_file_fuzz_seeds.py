@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
-"""Writes the small seed files of the sound cache, sound group and WAV load fuzz
-targets into the fuzz_corpus/ of peaks/tests, sound/tests and load/tests, from the file
-layouts the readers take. A few seeds each: every kind of input once, and the
-damaged files the readers must refuse."""
+"""Writes the small seed files of the sound cache, sound group, WAV load, MP3 load
+and ID3 file fuzz targets into the fuzz_corpus/ of peaks/tests, sound/tests,
+load/tests and tags/tests, and the song probe's into songvault/tonecore_probe/tests,
+from the file layouts the readers take. A few seeds each: every kind of input
+once, and the damaged files the readers must refuse. (The WMA seeds are made by
+ffmpeg; see the README's fuzzing section.)"""
 import os
 import struct
 
 tonecore = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # Each target's corpus lies in the tests of the folder whose code it reads.
-corpus_folder = {"sound_cache": "peaks", "sound_group": "sound", "wav_load": "load"}
+corpus_folder = {"sound_cache": "peaks", "sound_group": "sound", "wav_load": "load", "mp3_load": "load",
+                 "id3_file": "tags", "song_probe": os.path.join("..", "songvault", "tonecore_probe")}
 mpeg_seed = os.path.join(tonecore, "mpeg", "tests", "fuzz_corpus",
                          "mpeg_stream", "mpeg1_joint_info.bin")
+tags_corpus = os.path.join(tonecore, "tags", "tests", "fuzz_corpus", "tags")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def write(folder, name, data):
@@ -126,8 +135,68 @@ def wav_load():
     extension = struct.pack("<HIHHH", 1, 2, 417, 1, 1393)
     write("wav_load", "mpeg_layer3.wav", wave(fmt(0x55, 2, 44100, 0, 1, 16000, extension), frames))
     write("wav_load", "unknown_tag.wav", wave(fmt(0x1234, 1, 8000, 8, 1, 8000), noise(100, 8)))
+    write("wav_load", "pcm16_info.wav", tagged_wave())
+
+
+# An INFO list with every text the readers take, the album under both of its
+# ids, and a CD identifier.
+def info_list():
+    def text(cid, value):
+        return chunk(cid, value + b"\0")
+    return lst(b"INFO", text(b"INAM", b"Title"), text(b"IART", b"Artist"), text(b"IPRD", b"Product"),
+               text(b"IALB", b"Album"), text(b"ICMT", b"A note"), text(b"ICOP", b"(c) 2004"), text(b"IENG", b"Me"),
+               text(b"ICRD", b"2004-05-03"), text(b"IGNR", b"(17)"), text(b"ITRK", b"3/9"),
+               chunk(b"IMCD", struct.pack("<I", 6) + b"abcdef"), text(b"ISFT", b"tool"))
+
+
+def tagged_wave():
+    return riff(b"WAVE", fmt(1, 2, 22050, 16, 4, 88200), info_list(), chunk(b"data", noise(2000, 9)))
+
+
+# MPEG files as a song file holds them: an ID3 v2 tag in front, an ID3 v1
+# block behind.
+def id3v1(title):
+    return b"TAG" + title.ljust(30, b"\0") + b"Artist".ljust(30, b"\0") + b"Album".ljust(30, b"\0") + \
+        b"1999" + b"note".ljust(28, b"\0") + b"\0\x05\x11"
+
+
+def mpeg_files():
+    frames = read(mpeg_seed)[1:]
+    tags = {name: read(os.path.join(tags_corpus, name)) for name in ("v22.bin", "v23.bin", "v24.bin", "v23_unsync.bin")}
+    xing = read(os.path.join(tags_corpus, "mpeg1_xing.bin"))
+    return {
+        "v23_frames_v1.mp3": tags["v23.bin"] + frames + id3v1(b"Old title"),
+        "v24_frames.mp3": tags["v24.bin"] + frames,
+        "v22_unsync_frames.mp3": tags["v22.bin"] + tags["v23_unsync.bin"] + frames,
+        "xing.mp3": xing,
+        "v1_only.mp3": frames + id3v1(b"Only v1"),
+    }
+
+
+def mp3_load():
+    for name, data in mpeg_files().items():
+        write("mp3_load", name, data)
+    stream = os.path.join(tonecore, "mpeg", "tests", "fuzz_corpus", "mpeg_stream")
+    for name in ("layer1_joint.bin", "layer2_lsf_joint_crc.bin", "mpeg25_stereo.bin", "mpeg2_mono_crc.bin"):
+        write("mp3_load", name.replace(".bin", ".mp3"), read(os.path.join(stream, name))[1:])
+
+
+def id3_file():
+    for name, data in mpeg_files().items():
+        if name != "xing.mp3":
+            write("id3_file", name, data)
+
+
+def song_probe():
+    write("song_probe", "tagged.wav", tagged_wave())
+    files = mpeg_files()
+    for name in ("v23_frames_v1.mp3", "xing.mp3", "v1_only.mp3"):
+        write("song_probe", name, files[name])
 
 
 sound_cache()
 sound_group()
 wav_load()
+mp3_load()
+id3_file()
+song_probe()

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "songsmith/app/ui/program.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"

@@ -4,7 +4,7 @@
 // inside the run end the run however they end.
 
 #include "songsmith/app/ui/program.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 
 class CProgramWindowCloser {
 public:

@@ -45,7 +45,7 @@
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "songsmith/app/ui/main_window.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scoped_env.h"

@@ -36,7 +36,7 @@
 #include "songsmith/app/ui_services.h"
 #include "songsmith/dialogs/ui/tests/control_help_check.h"
 #include "songsmith/dialogs/ui/tests/control_layout.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"

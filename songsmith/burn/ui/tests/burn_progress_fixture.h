@@ -33,7 +33,7 @@
 #include "songsmith/burner/tests/burner_fakes.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/temp_dir.h"

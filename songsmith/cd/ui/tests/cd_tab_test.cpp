@@ -32,7 +32,7 @@
 #include "songsmith/cd/ui/edit_cd_tag_dlg.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/app/ui/prog_string.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
 

@@ -19,7 +19,7 @@
 #include "songsmith/cd/ui/edit_cd_tag_dlg.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/drawing/ui/tests/clipped_text.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
 #include "utilities/keyed_text.h"

@@ -36,7 +36,7 @@
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/cd/ui/select_disc_dialog.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scripted_server.h"

@@ -19,7 +19,7 @@
 #include "songsmith/prefs/ui/rip_prefs_page.h"
 #include "songsmith/cd/ui/wave_settings_dialog.h"
 #include "songsmith/cd/ui/wma_settings_dialog.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/widget_png.h"
 #include "tonecore/convert/conv2file_format.h"
 #include "tonecore/convert/conv2wma_file.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 
 // Focuses the control, presses F1 and expects the short help of topic.

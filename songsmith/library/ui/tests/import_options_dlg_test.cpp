@@ -15,7 +15,7 @@
 #include "platform/user_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/library/ui/import_options_dlg.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/scoped_env.h"
 #include "tonecore/convert/converter_factory.h"

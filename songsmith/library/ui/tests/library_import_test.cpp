@@ -29,7 +29,7 @@
 #include "songsmith/app/ui/status_bar.h"
 #include "songvault/songvault.h"
 #include "songvault/tonecore_probe/tonecore_song_probe.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/media_libraries_held.h"
 #include "testsupport/scoped_env.h"

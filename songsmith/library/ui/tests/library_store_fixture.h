@@ -19,7 +19,7 @@
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/temp_dir.h"
 #include "utilities/undo_manager.h"
 #include "songsmith/app/ui/tests/main_window_fixture.h"

@@ -24,7 +24,7 @@
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/library/tests/library_song_record.h"
 #include "songvault/songvault.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"

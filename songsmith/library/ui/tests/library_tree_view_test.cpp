@@ -31,7 +31,7 @@
 #include "songsmith/library/ui/library_tree_view.h"
 #include "platform/message_box.h"
 #include "songvault/songvault.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"
 #include "utilities/undo_manager.h"

@@ -22,7 +22,7 @@
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/drawing/ui/tests/clipped_text.h"
 #include "songvault/records.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"

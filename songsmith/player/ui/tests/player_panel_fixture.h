@@ -22,7 +22,7 @@
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/player/ui/player_panel.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/temp_dir.h"
 

@@ -14,7 +14,7 @@
 #include "songsmith/dialogs/ui/tests/control_layout.h"
 #include "songsmith/app/ui/tests/main_window_fixture.h"
 #include "songsmith/prefs/ui/tests/stored_preferences.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "tonecore/convert/converter_factory.h"
 

@@ -27,7 +27,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
 #include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
 

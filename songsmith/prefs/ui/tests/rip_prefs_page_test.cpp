@@ -18,7 +18,7 @@
 #include "songsmith/prefs/ui/tests/stored_preferences.h"
 #include "songsmith/cd/ui/mp3_settings_dialog.h"
 #include "songsmith/prefs/ui/rip_prefs_page.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/widget_png.h"
 
 namespace {

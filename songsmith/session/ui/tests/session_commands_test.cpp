@@ -323,6 +323,38 @@ TEST_F(SessionCommandsTest, AFailedOpenKeepsTheSessionAndNamesTheFile) {
     });
 }
 
+// A session file whose tracks carry the largest serials (twice the same) is
+// opened; songs added afterwards still get rows of their own, and every row
+// can be seen and removed.
+TEST_F(SessionCommandsTest, SongsAddedAfterASessionOfHugeSerialsGetRowsOfTheirOwn) {
+    RunProgram([&](CProgram& program) {
+        const std::string saved = SavedSession(program, "saved.tps", {Song("a.wav"), Song("b.wav")});
+        std::string bytes = testsupport::ReadWholeFile(saved);
+        // Each record's serial (36 bytes of headers, 6175 per record).
+        for (const std::size_t record : {std::size_t{36}, std::size_t{36 + 6175}})
+            for (int i = 0; i < 4; ++i) bytes[record + 6163 + i] = "\xfe\xff\xff\x7f"[i];
+        const std::string huge = songs_ + "/huge.tps";
+        testsupport::WriteWholeFile(huge, bytes);
+        NewSession(program);
+        ui_.ExpectFile(true, KeyedText("FindTPS"), {huge});
+        ASSERT_TRUE(Choose(program, cmd::kOpenSession));
+        AddSongs(program, {Song("c.wav"), Song("d.wav"), Song("e.wav")});
+        EXPECT_EQ(Names(program), "a.wav b.wav c.wav d.wav e.wav");
+        auto* table = testsupport::FindControl<QTableView>(
+            program.mainWindow.MiddleBand()->SessionList()->Window(), CSessionListPane::kList);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->model()->rowCount(), 5);
+        for (int row = 0; row < 5; ++row) EXPECT_GT(program.sessionList->RowSerial(row), 0) << row;
+        testsupport::SaveWidgetPng(program.mainWindow.Window(), "session_after_huge_serials");
+        // Every row selected and deleted: nothing is left behind unseen.
+        ASSERT_TRUE(Choose(program, cmd::kSelectAll));
+        ASSERT_TRUE(Choose(program, cmd::kDelete));
+        EXPECT_EQ(Names(program), "");
+        EXPECT_EQ(table->model()->rowCount(), 0);
+        EXPECT_EQ(program.trackList.GetTotalLength(), 0);
+    });
+}
+
 // Save writes the session's own file, unless it has none or lies in the
 // temporary folder; Save As names it, and a failed save says so.
 TEST_F(SessionCommandsTest, SaveAndSaveAs) {

@@ -31,7 +31,7 @@
 #include "songsmith/session/track_states.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/session/ui/session_row_delegate.h"
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
 #include "utilities/keyed_text.h"

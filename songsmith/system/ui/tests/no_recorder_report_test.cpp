@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 #include "utilities/windows_version.h"
 
 namespace {

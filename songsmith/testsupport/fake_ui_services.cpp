@@ -1,4 +1,4 @@
-#include "testsupport/fake_ui_services.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,163 @@
+// Fuzz target for the song store read from its file: the input is the
+// store's file (a copy of one the store made, changed), opened as the program
+// opens its library at start-up. A file the store refuses is moved aside and
+// a fresh store made; either way every record is read (counts, artists,
+// albums, genres, the walk over the songs), the text index is built by a
+// search, and a song is added, changed and deleted, without a sanitizer
+// report; records read hold their texts within their fields, and a walk and
+// a search agree with the count.
+//
+// SONG_STORE_FUZZ_SEEDS=<folder> makes the seed stores there instead (run
+// once, with the replay build: bin/song_store_fuzz).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "songvault/songvault.h"
+#include "testsupport/fuzz_scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+template <std::size_t N>
+bool Terminated(const char (&text)[N]) {
+    return strnlen(text, N) < N;
+}
+
+void CheckSong(const TSVT_Song& song) {
+    Check(Terminated(song.title) && Terminated(song.trackName) && Terminated(song.artist) && Terminated(song.album) &&
+          Terminated(song.comment) && Terminated(song.path));
+}
+
+TSVT_Song NewSong(const char* path, const char* title, const char* artist, const char* album) {
+    TSVT_Song song;
+    std::memset(&song, 0, sizeof song);
+    song.id = SVT_NEW_RECORD;
+    song.genre = 17;
+    song.year = 1999;
+    song.lengthMs = 187000;
+    song.format = SVT_FORMAT_MP3;
+    std::snprintf(song.title, sizeof song.title, "%s", title);
+    std::snprintf(song.artist, sizeof song.artist, "%s", artist);
+    std::snprintf(song.album, sizeof song.album, "%s", album);
+    std::snprintf(song.path, sizeof song.path, "%s", path);
+    return song;
+}
+
+void EmptyFolder(const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
+}
+
+// The seeds: stores the store made itself, small on purpose.
+void MakeSeeds(const std::string& folder) {
+    const SGSMarovelle description;
+    const std::string work = folder + "/work";
+    fs::create_directories(work);
+    const auto keep = [&](const char* name) {
+        fs::copy_file(work + "/" + description.FileName(), folder + "/" + name, fs::copy_options::overwrite_existing);
+        EmptyFolder(work);
+    };
+    {
+        SVTENG_CSongvault vault;
+        Check(vault.Initialize(&description, work.c_str()) && vault.Shutdown(work.c_str()));
+    }
+    keep("empty.mdb");
+    {
+        SVTENG_CSongvault vault;
+        Check(vault.Initialize(&description, work.c_str()));
+        const char* songs[][4] = {{"/music/a.mp3", "Alpha", "Ann", "First"},
+                                  {"/music/b.wav", "Bravo", "Ann", "First"},
+                                  {"/music/c\xc3\xa9.wma", "Caf\xc3\xa9", "Bea", "Second"}};
+        std::int32_t last = 0;
+        for (const auto& s : songs) {
+            TSVT_Song song = NewSong(s[0], s[1], s[2], s[3]);
+            last = vault.AddSong(&song);
+            Check(last > 0);
+        }
+        Check(vault.DeleteSong(last, false));
+        Check(vault.Shutdown(work.c_str()));
+    }
+    keep("three_songs_one_in_trash.mdb");
+    fs::remove_all(work);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fuzzsupport::CScratchFolder scratch("song_store_fuzz");
+    static const std::string folder = [] {
+        if (const char* seeds = std::getenv("SONG_STORE_FUZZ_SEEDS")) {
+            MakeSeeds(seeds);
+            std::exit(0);
+        }
+        // The desktop trash and the per-user folders in the scratch folder.
+        setenv("HOME", scratch.Path().c_str(), 1);
+        setenv("SONGSMITH_HOME", scratch.Path().c_str(), 1);
+        const std::string store = scratch.File("library");
+        fs::create_directories(store);
+        return store;
+    }();
+    const SGSMarovelle description;
+    EmptyFolder(folder);
+    if (!fuzzsupport::CScratchFolder::Write(folder + "/" + description.FileName(), data, size)) return 0;
+
+    SVTENG_CSongvault vault;
+    if (!vault.Initialize(&description, folder.c_str())) return 0;
+    const std::int32_t songs = vault.GetSongCount();
+    vault.GetArtistCount();
+    vault.GetAlbumCount();
+    vault.GetGenreCount();
+    MvList<TSVT_Artist*> artists;
+    if (vault.FindArtists(artists))
+        for (const TSVT_Artist* artist : artists) Check(Terminated(artist->name));
+    vault.DeallocArtistList(&artists);
+    MvList<TSVT_Album*> albums;
+    if (vault.FindAlbums(albums))
+        for (const TSVT_Album* album : albums) Check(Terminated(album->name) && Terminated(album->artist));
+    vault.DeallocAlbumList(&albums);
+    MvList<TSVT_Genre*> genres;
+    if (vault.FindGenres(genres))
+        for (const TSVT_Genre* genre : genres) Check(Terminated(genre->name));
+    vault.DeallocGenreList(&genres);
+
+    // The walk over every song, trash included.
+    TSVT_Song song;
+    std::int32_t walked = 0;
+    std::int32_t firstId = -1;
+    for (std::int32_t pos = vault.GetFirstSong(&song); pos != -1; pos = vault.GetNextSong(pos, &song)) {
+        CheckSong(song);
+        if (firstId < 0) firstId = song.id;
+        Check(++walked <= songs + 1);
+    }
+    if (songs >= 0) Check(walked == songs);
+
+    // The text search (its index built from every song) and its results.
+    for (const char* text : {"", "a", "\xc3\xa9"}) {
+        const std::int32_t found = vault.FindSongsByText(text);
+        Check(found <= songs);
+        for (std::int32_t i = 0; i < found; ++i) {
+            TSVT_Song result;
+            if (vault.GetQueryResult(i, &result)) CheckSong(result);
+        }
+    }
+
+    // Writes on what was read.
+    TSVT_Song added = NewSong("/music/new.mp3", "New", "Ann", "First");
+    if (vault.AddSong(&added) > 0) {
+        std::snprintf(added.title, sizeof added.title, "%s", "Renamed");
+        vault.UpdateSong(&added);
+        TSVT_Song byPath;
+        if (vault.FindSongByPath(&byPath, "/music/new.mp3")) Check(std::strcmp(byPath.title, "Renamed") == 0);
+    }
+    if (firstId > 0) vault.DeleteSong(firstId, false);
+    vault.Shutdown(nullptr);
+    return 0;
+}
