@@ -59,8 +59,8 @@ CBurner::CBurner(IBurnerDrives& drives, CPreferences& prefs, IBurnerHost& host, 
 int CBurner::Initialize() {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     Log("Initializing burner object...");
-    errorIndex.store(3);
-    initialised = 0;
+    status_.SetErrorIndex(kBurnErrorNoRecorder);
+    initialised_ = 0;
     // A writer chosen before is chosen again only if the saved address
     // still names it.
     device_ = nullptr;
@@ -77,10 +77,10 @@ int CBurner::Initialize() {
         device_ = first;
         KeepWriterAddress(*first);
     }
-    errorIndex.store(0);
+    status_.SetErrorIndex(kBurnErrorNone);
     LogWriter();
     host_.FindWriterPage(device_->driveText);
-    initialised = 1;
+    initialised_ = 1;
     return 1;
 }
 
@@ -109,7 +109,7 @@ void CBurner::LogWriter() {
 bool CBurner::GetStateText(char* out, int size) const {
     if (size <= 0) return false;
     out[0] = '\0';
-    const char* key = BurnStateKey(state.load());
+    const char* key = BurnStateKey(status_.State());
     if (key == nullptr) return false;
     MyLoadString(key, out, size);
     return out[0] != '\0';
@@ -170,22 +170,22 @@ int CBurner::GetClosestSpeed(int speed) const {
 int CBurner::MaxMilsPerCD(bool askDevice) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     // A ripping page has the drive: keep what is known.
-    if (host_.WriterPageRipping()) return storedCapacity.load();
+    if (host_.WriterPageRipping()) return status_.StoredCapacity();
     if (device_ == nullptr) return 0;
-    if (!writing.load() && !host_.AnyPageRipping()) {
+    if (!status_.IsWriting() && !host_.AnyPageRipping()) {
         int capacity = prefs_.iDefaultMediaSize * 60000 - 10;
         // Every engine reads the disc in the drive: a disc too small for a
         // layout is then laid out for what it holds.
         if ((prefs_.bAutoDetectMediaSize != 0 || askDevice) && device_->IsDiscReady())
             capacity = device_->GetCapacity(1);
-        if (capacity > 0) storedCapacity.store(capacity);
+        if (capacity > 0) status_.SetStoredCapacity(capacity);
     }
-    return storedCapacity.load();
+    return status_.StoredCapacity();
 }
 
 int CBurner::DiscCapacityMs() { return MaxMilsPerCD(false); }
 
-bool CBurner::BurnOrRipRunning() { return threadRunning.load() || host_.AnyPageRipping(); }
+bool CBurner::BurnOrRipRunning() { return status_.WorkerRunning() || host_.AnyPageRipping(); }
 
 int CBurner::RefreshMediaStatus() {
     device_->RefreshStatus();
@@ -211,12 +211,12 @@ void CBurner::PollDriveState() {
     if (prefs_.bRefreshCDStateWhenIdle == 0) return;
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (device_ == nullptr || host_.WriterPageRipping()) return;
-    const int current = state.load();
-    if (!(current >= kBurnStateWaiting && current <= kBurnStateBurning) && !writing.load()) {
+    const int current = status_.State();
+    if (!(current >= kBurnStateWaiting && current <= kBurnStateBurning) && !status_.IsWriting()) {
         const int status = RefreshMediaStatus();
-        state.store(NextIdleState(current, status, BlankDiscReady()));
+        status_.SetState(NextIdleState(current, status, BlankDiscReady()));
     }
-    if (state.load() != shownState) ShowState(state.load());
+    if (status_.State() != shownState_) ShowState(status_.State());
 }
 
 void CBurner::ShowState(int newState) {
@@ -227,82 +227,82 @@ void CBurner::ShowState(int newState) {
     if (newState == kBurnStateBlankDisc)
         MaxMilsPerCD(false);
     else if (newState >= kBurnStateNoDisc && newState <= kBurnStateUnknownDisc)
-        storedCapacity.store(kBurnDefaultCapacityMs);
+        status_.SetStoredCapacity(kBurnDefaultCapacityMs);
     host_.RefreshTotalsAndTitle();
-    shownState = newState;
+    shownState_ = newState;
 }
 
 void CBurner::SetRequest(int value) {
     {
         std::lock_guard<std::recursive_mutex> hold(lock_);
-        request.store(value);
+        status_.SetRequest(value);
     }
     WakeWaiters();
 }
 
 bool CBurner::RequestIs(int value) const {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    return request.load() == value;
+    return status_.Request() == value;
 }
 
 void CBurner::SetState(int value) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    state.store(value);
+    status_.SetState(value);
 }
 
 bool CBurner::IsDiscReady() {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (writing.load() || device_ == nullptr) return false;
+    if (status_.IsWriting() || device_ == nullptr) return false;
     return BlankDiscReady();
 }
 
 double CBurner::CurrentSpeed() const {
-    if (measuredSpeedValid.load()) return measuredSpeed.load();
+    if (status_.SpeedMeasured()) return status_.MeasuredSpeed();
     return GetWriteSpeed();
 }
 
 int CBurner::GetTimeRemaining() {
-    const int current = state.load();
+    const int current = status_.State();
     if (IsWriteState(current)) {
         const double speed = CurrentSpeed();
         if (ZentEngine() && drives_.PercentDone() >= 1) return drives_.CalcBurnTimeRemaining();
-        if (!ZentEngine() && writeStart.load() == kNoWriteStart) return 0;
+        if (!ZentEngine() && status_.WriteStart() == kNoWriteStart) return 0;
         if (!(speed > 0)) return kUnknownTimeLeft;
-        const double writeMs = totalBurnLength.load() / speed;
+        const double writeMs = status_.TotalBurnLength() / speed;
         if (ZentEngine()) return static_cast<int>(writeMs);
-        const double elapsed = static_cast<double>(Now() - writeStart.load());
+        const double elapsed = static_cast<double>(Now() - status_.WriteStart());
         if (elapsed < writeMs) return static_cast<int>(writeMs - elapsed);
         // Slower than estimated: the tracks written so far give the pace.
-        const int written = msWritten.load();
+        const int written = status_.MsWritten();
         if (written <= 0 || !(elapsed > 0)) return kUnknownTimeLeft;
         const double pace = written / elapsed;
-        return static_cast<int>(std::max(0, totalBurnLength.load() - written) / pace);
+        return static_cast<int>(std::max(0, status_.TotalBurnLength() - written) / pace);
     }
     if (current == kBurnStateConverting) {
-        const std::int64_t elapsed = Now() - conversionStart.load();
-        const int converted = msConverted.load();
+        const std::int64_t elapsed = Now() - status_.ConversionStart();
+        const int converted = status_.MsConverted();
         // Nothing converted or no time passed: no rate to go by.
         if (elapsed <= 0 || converted <= 0) return 0;
         const double rate = static_cast<double>(converted) / static_cast<double>(elapsed);
         prefs_.waveConvertRate.store(rate);
-        return static_cast<int>(std::max(0, msToConvert.load() - converted) / rate);
+        return static_cast<int>(std::max(0, status_.MsToConvert() - converted) / rate);
     }
     return 0;
 }
 
 double CBurner::GetProgress() {
-    const int current = state.load();
+    const int current = status_.State();
     double progress = 0.0;
-    if (IsWriteState(current) && writeStart.load() != kNoWriteStart) {
+    if (IsWriteState(current) && status_.WriteStart() != kNoWriteStart) {
         if (ZentEngine()) {
             progress = drives_.PercentDone() * 0.01;
         } else {
             const double speed = CurrentSpeed();
-            const int writeMs = speed > 0 ? static_cast<int>(totalBurnLength.load() / speed) : 0;
-            if (writeMs > 0) progress = static_cast<double>(Now() - writeStart.load()) / writeMs;
+            const int writeMs = speed > 0 ? static_cast<int>(status_.TotalBurnLength() / speed) : 0;
+            if (writeMs > 0) progress = static_cast<double>(Now() - status_.WriteStart()) / writeMs;
         }
-    } else if (current == kBurnStateConverting && msToConvert.load() > 0) {
-        progress = static_cast<double>(msConverted.load()) / msToConvert.load();
+    } else if (current == kBurnStateConverting && status_.MsToConvert() > 0) {
+        progress = static_cast<double>(status_.MsConverted()) / status_.MsToConvert();
     }
     return std::clamp(progress, 0.0, 1.0);
 }

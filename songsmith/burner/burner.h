@@ -5,9 +5,10 @@
 //
 // Threads: the main thread polls and asks; a burn's worker and the drive
 // library's thread write the state, the request and the counters. Whatever
-// crosses threads is atomic; the lock (recursive: the poll asks for the
-// capacity while holding it) guards the state changes, the request and the
-// device queries of the poll and the capacity.
+// crosses threads lies in the status object (burner_status.h); the lock
+// (recursive: the poll asks for the capacity while holding it) guards the
+// state changes, the request and the device queries of the poll and the
+// capacity.
 
 #include <array>
 #include <atomic>
@@ -31,6 +32,7 @@
 #include "songsmith/burn/burn_timing.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/burner/burner_host.h"
+#include "songsmith/burner/burner_status.h"
 #include "songsmith/burner/burner_tables.h"
 #include "songsmith/session/track_loader.h"
 
@@ -44,6 +46,7 @@ class TITLEFETCH_CTitlefetch;
 struct TBurnEvent;
 
 class CBurner;
+struct TBurnRange;
 
 // The write block's event callback; context is the controller. Always 1.
 std::int32_t BurnEventCallback(void* context, TBurnEvent* event);
@@ -61,7 +64,7 @@ std::int32_t BurnAudioCallback(void* controller, TPcmSink sink, void* sinkContex
 class CBurner final : public IBurnStatus, public IDriveBusy {
 public:
     // Write start while no track of the running write has started.
-    static constexpr std::int64_t kNoWriteStart = INT_MAX;
+    static constexpr std::int64_t kNoWriteStart = CBurnerStatus::kNoWriteStart;
     // Time left shown while the speed is unknown.
     static constexpr std::int32_t kUnknownTimeLeft = 999999;
 
@@ -83,7 +86,7 @@ public:
     // The current state's text; false (and an empty text) for a state
     // outside the table, such as -1 after a test.
     bool GetStateText(char* out, int size) const override;
-    int BurnState() const override { return state.load(); }
+    int BurnState() const override { return status_.State(); }
     // MaxMilsPerCD(false).
     int DiscCapacityMs() override;
     double BurnProgress() override { return GetProgress(); }
@@ -118,17 +121,17 @@ public:
     // Follows the drive while no burn runs and shows a changed state.
     void PollDriveState();
 
-    bool IsInsertDiscRequested() const { return RequestIs(1); }
-    bool IsRewritableDiscRequested() const { return RequestIs(2); }
-    bool IsDiscTooSmallRequested() const { return RequestIs(4); }
-    void MarkRequestAnswering() { SetRequest(3); }
-    void ClearRequest() { SetRequest(0); }
-    // The worker's questions (1, 2 or 4) and the answers, under the lock.
+    bool IsInsertDiscRequested() const { return RequestIs(kBurnRequestInsertDisc); }
+    bool IsRewritableDiscRequested() const { return RequestIs(kBurnRequestRewritable); }
+    bool IsDiscTooSmallRequested() const { return RequestIs(kBurnRequestDiscTooSmall); }
+    void MarkRequestAnswering() { SetRequest(kBurnRequestAnswering); }
+    void ClearRequest() { SetRequest(kBurnRequestNone); }
+    // The worker's questions and the answers (EBurnRequest), under the lock.
     void SetRequest(int request);
     // A blank disc is in the writer (never asked while writing).
     bool IsDiscReady();
     void SetState(int state);
-    int State() const { return state.load(); }
+    int State() const { return status_.State(); }
 
     int GetTimeRemaining();
     double GetProgress();
@@ -237,9 +240,10 @@ public:
     // Plays a signal file between copies (the song player's PlaySoundFile).
     using TSoundPlayer = std::function<void(const char* path)>;
     void SetSoundPlayer(TSoundPlayer player) { soundPlayer_ = std::move(player); }
-    // Starts a burn of a mode; reuses the converted files only when asked,
-    // for the same mode, and when they are complete.
-    bool StartBurn(int burnMode, int reuse);
+    // Starts a burn of a mode whose first pass is a test or not; reuses the
+    // converted files only when asked, for the same mode, and when they are
+    // complete.
+    bool StartBurn(int burnMode, int reuse, bool test);
     // Stops the write in the drive and the worker; waits for it at most
     // the stop interval. Always 1.
     int AbortBurn();
@@ -263,75 +267,16 @@ public:
     // the worker's end. False once aborted.
     bool WaitFor(int ms, int seenRequest = -1);
 
-    // Fields in the order the rest of the program knows them. Whatever
-    // another thread reads or writes is atomic; the lock guards the state
-    // changes, the request and the device queries of the poll and the
-    // capacity. The rendering's track file, its byte and render counters
-    // and the sound group belong to the session rendering.
-    int initialised = 0;
-    std::atomic<bool> reuseConverted{false};
-    // Tracks the last preparation produced (0: it failed).
-    std::atomic<int> lastPreparationResult{0};
-    std::atomic<int> mode{0};
-    std::atomic<int> state{kBurnStateNoDisc};
-    int shownState = -1;
-    std::atomic<int> writePhase{0};
-    std::atomic<int> copies{1};
-    std::atomic<int> copyIndex{0};
-    std::atomic<int> request{0};
-    std::atomic<std::int64_t> writeStart{kNoWriteStart};
-    std::atomic<std::int64_t> conversionStart{0};
-    std::atomic<int> errorIndex{0};
-    // The drive library's last error text; the worker writes it before it
-    // reports the burn's end, the window reads it after.
-    std::array<char, 2048> errorText{};
-    // The running pass is a test (no laser writing).
-    std::atomic<bool> test{false};
-    std::atomic<bool> burnProofInUse{false};
-    std::atomic<bool> checkingGate{false};
-    std::atomic<bool> conversionComplete{false};
-    std::atomic<int> preparedTracks{0};
-    std::atomic<int> currentTrack{-1};
-    std::atomic<int> bytesInCurrentFile{0};
-    std::atomic<int> msConverted{0};
-    // Ms rendered since the current rendering began (for display; the
-    // rendering itself counts bytes).
-    std::atomic<int> renderPosition{0};
-    std::atomic<int> msToConvert{0};
-    std::atomic<int> totalBurnLength{0};
-    std::atomic<int> msWritten{0};
-    // Written by the worker before the write, read by the write's events.
-    std::array<int, 100> trackEnds{};
-    std::array<int, 99> trackLengths{};
-    std::atomic<int> storedCapacity{kBurnDefaultCapacityMs};
-    std::atomic<bool> writing{false};
-    // The worker waits out the window before a write (writing is already
-    // set): a stop now leaves the disc as it was.
-    std::atomic<bool> preWriteWindow{false};
-    std::atomic<bool> measuredSpeedValid{false};
-    std::atomic<double> measuredSpeed{0.0};
-    std::atomic<bool> allowRewritable{false};
-
-private:
-    // Changed only by Initialize, on the main thread while no burn runs.
-    // The writer's CD page is the host's to look up and ask.
-    PLATTER_CDevice* device_ = nullptr;
-
-public:
-    std::atomic<bool> threadRunning{false};
-
-private:
-    std::thread worker_;
-
-public:
-    std::atomic<bool> abort{false};
-
-private:
-    mutable std::recursive_mutex lock_;
-
-public:
-    // A disc was burnt in this run (the Burn dialog reads it).
-    std::atomic<bool> discBurntThisRun{false};
+    // What the controller's threads share about the burn: its choices, where
+    // it is, its counters and how it ended. The windows read it; the Burn
+    // dialog sets the copies, the progress dialog its gate and the answer
+    // about rewritable discs, the burn command the test pass (StartBurn).
+    CBurnerStatus& Status() { return status_; }
+    const CBurnerStatus& Status() const { return status_; }
+    // Initialize found a writer.
+    bool IsInitialized() const { return initialised_ != 0; }
+    // The next poll shows the drive's state even when it is the one shown.
+    void ForgetShownState() { shownState_ = -1; }
 
 private:
     bool RequestIs(int value) const;
@@ -358,21 +303,45 @@ private:
     // Renders lengthMs of group through sink; false when it stopped short.
     bool RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t lengthMs, TPcmSink sink,
                      void* sinkContext);
-    // Track index's end (ms) and its length from the end before it.
-    void SetTrackEnd(int index, std::int32_t endMs);
     // A track's length in bytes as the write block states it.
     static std::int64_t TrackLengthBytes(std::int32_t lengthMs) { return std::int64_t{lengthMs} * 1764 / 10; }
     // Where track index ends in the rendered stream of the whole session,
     // in bytes: the sector a write on the fly ends it at.
     std::int64_t TrackBoundaryBytes(int index) const;
+    // The track-by-track preparation's steps (burner_convert.cpp), with the
+    // session list locked: each track is planned (converted, or written
+    // from its own file), cut at the disc's capacity, then its earlier file
+    // reused or a new one rendered. A step's false stops the pass.
+    struct TConversionPass;
+    // A converted track's length on the disc, and whether it was cut there.
+    struct TDiscPlace {
+        std::int32_t onDiscMs = 0;
+        bool cut = false;
+    };
+    TConversionPass BeginConversionPass();
+    bool PrepareTrack(TConversionPass& pass, int index);
+    // The track is rendered into a file of its own rather than written from
+    // its song file; runningMs is the disc's length with it.
+    static bool MustConvert(const CCDTrack& track, const TConversionPass& pass, std::int32_t userLengthMs,
+                            std::int64_t runningMs);
+    // Where the converted track ends on the disc: whole, cut short at the
+    // capacity (the last track then), or none (the pass stops).
+    std::optional<TDiscPlace> CutAtCapacity(TConversionPass& pass, int index, std::int32_t lengthMs, bool last);
+    bool ReuseTrackFile(const CCDTrack& track, int index, const std::string& inputs);
+    bool RenderTrackFile(TConversionPass& pass, int index, const TBurnRange& range, const TDiscPlace& place,
+                         const std::string& inputs);
+    // A track written from its own song file (copied first when remote).
+    bool KeepSongFile(TConversionPass& pass, int index, std::int32_t lengthMs);
+    // The tracks prepared, 0 when the pass failed.
+    int EndConversionPass(TConversionPass& pass);
     // Starts a pass's conversion counters.
     // countsTracks: the conversion's track is the current track (not while
     // a write's events count them).
     void BeginConversion(bool countsTracks = true);
     // The folder with room for neededKB (the temporary folder, else another
-    // fixed drive); false after setting error 8.
+    // fixed drive); false after failing the preparation as out of space.
     bool FolderWithRoom(double neededKB, std::string& folder);
-    void FailPreparation(int error);
+    void FailPreparation(EBurnError error);
     // The audio written into the open track file.
     int WriteToTrackFile(const char* data, int length);
     // What shaped a track file (burner_reuse.cpp), under the list's lock:
@@ -445,6 +414,16 @@ private:
     IBurnerHost& host_;
     IPlatterClock* clock_;
     TBurnTiming timing_;
+    CBurnerStatus status_;
+    // 1 once Initialize found a writer.
+    int initialised_ = 0;
+    // The state the poll last showed (-1: none yet).
+    int shownState_ = -1;
+    // Changed only by Initialize, on the main thread while no burn runs.
+    // The writer's CD page is the host's to look up and ask.
+    PLATTER_CDevice* device_ = nullptr;
+    std::thread worker_;
+    mutable std::recursive_mutex lock_;
     TBurnPass pass_;
     TITLEFETCH_CTitlefetch* titlefetch_ = nullptr;
     TSoundPlayer soundPlayer_;
@@ -456,6 +435,7 @@ private:
     // The open track file and its writer.
     CFileObj* trackStream_ = nullptr;
     CRIFF trackFile_;
+    std::atomic<int> bytesInCurrentFile_{0};
     // Bytes rendered since the current rendering began, and converted in
     // this pass: positions are kept in bytes so that boundaries never drift.
     std::int64_t renderBytes_ = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -69,9 +71,9 @@ bool CBurner::CopyRemoteSong(int index, std::int32_t lengthMs) {
     tracks_->Unlock();
     std::string folder;
     bool copied = false;
-    int error = 0;
+    auto error = kBurnErrorNone;
     if (!FolderWithRoom(BurnKilobytesFor(lengthMs), folder)) {
-        error = errorIndex.load();
+        error = static_cast<EBurnError>(status_.ErrorIndex());
     } else {
         const std::string copy = TrackFilePath(folder, index, ".tmm");
         tracks_->Lock();
@@ -89,7 +91,7 @@ bool CBurner::CopyRemoteSong(int index, std::int32_t lengthMs) {
             // A song that is gone cannot be burned; anything else is taken
             // for a disk that filled up.
             std::error_code gone;
-            error = std::filesystem::exists(song, gone) ? 8 : 7;
+            error = std::filesystem::exists(song, gone) ? kBurnErrorDiskFull : kBurnErrorSoundNotLoaded;
         }
     }
     if (!copied) FailPreparation(error);
@@ -97,150 +99,200 @@ bool CBurner::CopyRemoteSong(int index, std::int32_t lengthMs) {
     return copied;
 }
 
-int CBurner::ConvertTracksAsNeeded() {
-    if (tracks_ == nullptr) return 0;
-    const TFadePreferences fade = BurnFadeSettings(prefs_);
+// One track-by-track preparation: what it goes by, taken once at its start,
+// and how far it has got.
+struct CBurner::TConversionPass {
+    TFadePreferences fade;
     // Files are written track by track: only gaps of silence lie between
     // them (the write adds them).
-    const bool gaps = fade.transitionMode == kTransitionGap && fade.gapMs > 0;
-    const bool automatic = prefs_.bTrimSoundsAutomatically != 0;
-    const int burnMode = mode.load();
-    const bool convertFirst = prefs_.BurnerPrefs[kBurnerConvertFirst] != 0;
+    bool gaps = false;
+    bool automatic = false;
+    int burnMode = 0;
+    bool convertFirst = false;
     // The disc in the drive decides (after a "disc too small" answer, the
     // new disc).
-    const std::int32_t capacity = MaxMilsPerCD(true);
+    std::int32_t capacity = 0;
+    bool reuse = false;
+    int count = 0;
+    double level = 0.0;
+    // What every track file of the pass is shaped by (burner_reuse.cpp).
+    std::string shared;
+    TBurnGroup group;
+    std::unique_ptr<CPCMMixer> mixer;
+    // The disc laid out so far, in ms.
+    std::int64_t runningMs = 0;
+    // The tracks the pass prepares; once finished, none after the current.
+    int prepared = 0;
+    bool finished = false;
+    EBurnError failure = kBurnErrorNone;
+};
 
-    const bool reuse = reuseConverted.load();
+int CBurner::ConvertTracksAsNeeded() {
+    if (tracks_ == nullptr) return 0;
+    TConversionPass pass = BeginConversionPass();
+    tracks_->Lock();
+    for (int s = 0; s < pass.count && !pass.finished && !status_.Aborted(); ++s)
+        if (!PrepareTrack(pass, s)) break;
+    tracks_->Unlock();
+    return EndConversionPass(pass);
+}
+
+CBurner::TConversionPass CBurner::BeginConversionPass() {
+    TConversionPass pass;
+    pass.fade = BurnFadeSettings(prefs_);
+    pass.gaps = pass.fade.transitionMode == kTransitionGap && pass.fade.gapMs > 0;
+    pass.automatic = prefs_.bTrimSoundsAutomatically != 0;
+    pass.burnMode = status_.Mode();
+    pass.convertFirst = prefs_.BurnerPrefs[kBurnerConvertFirst] != 0;
+    pass.capacity = MaxMilsPerCD(true);
+    pass.reuse = status_.ReuseConverted();
 
     tracks_->Lock();
-    const int count = std::min(tracks_->GetCount(), PLATTER_MAX_TRACKS);
-    const double level = TargetLevel(count);
-    const std::string shared = SharedInputs(count);
+    pass.count = std::min(tracks_->GetCount(), PLATTER_MAX_TRACKS);
+    pass.level = TargetLevel(pass.count);
+    pass.shared = SharedInputs(pass.count);
     tracks_->Unlock();
     BeginConversion();
     SetState(kBurnStateConverting);
-    preparedTracks.store(count);
-    trackEnds.fill(0);
-    trackLengths.fill(0);
-    totalBurnLength.store(0);
-    TBurnGroup group = MakeBurnGroup();
-    const std::unique_ptr<CPCMMixer> mixer = MakeBurnMixer();
+    status_.SetPreparedTracks(pass.count);
+    status_.ClearTrackLayout();
+    status_.SetTotalBurnLength(0);
+    pass.group = MakeBurnGroup();
+    pass.mixer = MakeBurnMixer();
 
     leaveOffUnagreed_.store(false);
     leftOff_.store(false);
-    int prepared = count;
-    int failure = 0;
-    std::int64_t running = 0;
-    bool finished = false;
-    tracks_->Lock();
-    for (int s = 0; s < count && !finished && !abort.load(); ++s) {
-        CCDTrack* track = tracks_->GetAt(s);
-        const bool last = s + 1 == count;
-        const std::int32_t userLength = track->GetTrimmedLength(false);
-        const std::int32_t len = DiscTrackLengthMs(userLength, fade, last, gaps);
-        running += len;
-        const int tag = FormatTag(*track);
-        const bool cdQuality = track->IsCdQuality();
-        const bool usable = burnMode == kModeKeepCdWav && tag == kTagPcm && cdQuality &&
-                            !track->NeedsProcessing(level, false);
-        // A song shorter than the disc's shortest track is converted, so its
-        // file is padded to that length.
-        const bool convert =
-            running > capacity || tag == kTagWma || userLength < kMinDiscTrackMs ||
-            (!usable && (convertFirst || !cdQuality || track->NeedsProcessing(level, burnMode == kModeShortOnly)));
-        std::int32_t onDisc = len;
-        if (convert) {
-            running -= len;
-            const TBurnRange range = BurnRangeOf(*track, automatic);
-            onDisc = DiscTrackLengthMs(range.lengthMs, fade, last, gaps);
-            running += onDisc;
-            bool skipped = false;
-            bool cut = false;
-            if (running > capacity) {
-                // Nothing is left off that the user did not agree to: the
-                // burn asks.
-                if (!MayLeaveOff(capacity)) {
-                    leaveOffUnagreed_.store(true);
-                    prepared = 0;
-                    break;
-                }
-                leftOff_.store(true);
-                if (gaps && !last) running -= fade.gapMs;
-                const std::int64_t cutMs = range.lengthMs + capacity - running - kCutMarginMs;
-                finished = true;
-                if (cutMs < kMinDiscTrackMs) {
-                    skipped = true;
-                    prepared = s;
-                } else {
-                    onDisc = static_cast<std::int32_t>(cutMs);
-                    cut = true;
-                    prepared = s + 1;
-                }
-            }
-            if (skipped) break;
-            SetTrackEnd(s, trackEnds[static_cast<std::size_t>(s)] + onDisc);
-            totalBurnLength += onDisc;
-            // The file an earlier preparation made serves while nothing that
-            // shaped it changed; every other track is converted again.
-            char layout[64];
-            std::snprintf(layout, sizeof layout, "d%d|c%d|f%d", onDisc, cut ? 1 : 0, s > 0 ? 1 : 0);
-            const std::string inputs = shared + SongInputs(*track) + layout;
-            if (reuse && TrackFileStillMatches(*track, inputs)) {
-                LogFmt("Reusing converted track #%d [%s]", s + 1, track->GetTempFile().c_str());
-                continue;
-            }
-            if (!track->OpenSound() || track->GetSound() == nullptr) {
-                failure = 7;
-                break;
-            }
-            CSongSound& sound = *track->GetSound();
-            PrepareBurnSound(sound, range);
-            if (cut) {
-                sound.SetVirtualLength(onDisc);
-                if (prefs_.excessTreatment == kFadeOutExcess)
-                    ApplyBurnFade(envelopes_, sound, track->GetVolume(), onDisc, s > 0, true);
-            } else {
-                ApplyBurnGain(envelopes_, sound);
-            }
-            sound.Add(group.get(), 0);
-            tracks_->Unlock();
-            currentTrack.store(s);
-            const bool opened = OpenTrackWav(s);
-            bool rendered = false;
-            if (opened && !abort.load()) {
-                rendered = RenderGroup(*mixer, *group, group->Length(0), BurnPcmSinkCallback, this);
-            }
-            if (opened) CloseTrackWav();
-            tracks_->Lock();
-            if (!opened || !rendered || !closedWell_) {
-                prepared = 0;
-                finished = true;
-            }
-            sound.Remove();
-            if (CCDTrack* done = tracks_->GetAt(s)) {
-                done->CloseSound();
-                if (opened && rendered && closedWell_) done->SetTempFileInputs(inputs);
-            }
-        } else {
-            track->SetTempFile("");
-            if (!CopyRemoteSong(s, len)) {
-                prepared = 0;
-                break;
-            }
-            SetTrackEnd(s, trackEnds[static_cast<std::size_t>(s)] + len);
-            totalBurnLength += len;
-        }
+    pass.prepared = pass.count;
+    return pass;
+}
+
+bool CBurner::PrepareTrack(TConversionPass& pass, int index) {
+    const CCDTrack& track = *tracks_->GetAt(index);
+    const bool last = index + 1 == pass.count;
+    const std::int32_t userLength = track.GetTrimmedLength(false);
+    const std::int32_t len = DiscTrackLengthMs(userLength, pass.fade, last, pass.gaps);
+    if (!MustConvert(track, pass, userLength, pass.runningMs + len)) {
+        pass.runningMs += len;
+        return KeepSongFile(pass, index, len);
     }
+    const TBurnRange range = BurnRangeOf(track, pass.automatic);
+    const std::optional<TDiscPlace> place = CutAtCapacity(pass, index, range.lengthMs, last);
+    if (!place) return false;
+    status_.SetTrackEnd(index, status_.TrackEnd(index) + place->onDiscMs);
+    status_.AddToBurnLength(place->onDiscMs);
+    // The file an earlier preparation made serves while nothing that
+    // shaped it changed; every other track is converted again.
+    char layout[64];
+    std::snprintf(layout, sizeof layout, "d%d|c%d|f%d", place->onDiscMs, place->cut ? 1 : 0, index > 0 ? 1 : 0);
+    const std::string inputs = pass.shared + SongInputs(track) + layout;
+    if (pass.reuse && ReuseTrackFile(track, index, inputs)) return true;
+    return RenderTrackFile(pass, index, range, *place, inputs);
+}
+
+bool CBurner::MustConvert(const CCDTrack& track, const TConversionPass& pass, std::int32_t userLengthMs,
+                          std::int64_t runningMs) {
+    const int tag = FormatTag(track);
+    const bool cdQuality = track.IsCdQuality();
+    const bool usable = pass.burnMode == kModeKeepCdWav && tag == kTagPcm && cdQuality &&
+                        !track.NeedsProcessing(pass.level, false);
+    // A song shorter than the disc's shortest track is converted, so its
+    // file is padded to that length.
+    return runningMs > pass.capacity || tag == kTagWma || userLengthMs < kMinDiscTrackMs ||
+           (!usable &&
+            (pass.convertFirst || !cdQuality || track.NeedsProcessing(pass.level, pass.burnMode == kModeShortOnly)));
+}
+
+std::optional<CBurner::TDiscPlace> CBurner::CutAtCapacity(TConversionPass& pass, int index, std::int32_t lengthMs,
+                                                          bool last) {
+    const std::int32_t onDisc = DiscTrackLengthMs(lengthMs, pass.fade, last, pass.gaps);
+    pass.runningMs += onDisc;
+    if (pass.runningMs <= pass.capacity) return TDiscPlace{onDisc, false};
+    // Nothing is left off that the user did not agree to: the burn asks.
+    if (!MayLeaveOff(pass.capacity)) {
+        leaveOffUnagreed_.store(true);
+        pass.prepared = 0;
+        return std::nullopt;
+    }
+    leftOff_.store(true);
+    if (pass.gaps && !last) pass.runningMs -= pass.fade.gapMs;
+    const std::int64_t cutMs = lengthMs + pass.capacity - pass.runningMs - kCutMarginMs;
+    pass.finished = true;
+    // Too little of the track would remain: it is left off with the rest.
+    if (cutMs < kMinDiscTrackMs) {
+        pass.prepared = index;
+        return std::nullopt;
+    }
+    pass.prepared = index + 1;
+    return TDiscPlace{static_cast<std::int32_t>(cutMs), true};
+}
+
+bool CBurner::ReuseTrackFile(const CCDTrack& track, int index, const std::string& inputs) {
+    if (!TrackFileStillMatches(track, inputs)) return false;
+    LogFmt("Reusing converted track #%d [%s]", index + 1, track.GetTempFile().c_str());
+    return true;
+}
+
+bool CBurner::RenderTrackFile(TConversionPass& pass, int index, const TBurnRange& range, const TDiscPlace& place,
+                              const std::string& inputs) {
+    CCDTrack* track = tracks_->GetAt(index);
+    if (!track->OpenSound() || track->GetSound() == nullptr) {
+        pass.failure = kBurnErrorSoundNotLoaded;
+        return false;
+    }
+    CSongSound& sound = *track->GetSound();
+    PrepareBurnSound(sound, range);
+    if (place.cut) {
+        sound.SetVirtualLength(place.onDiscMs);
+        if (prefs_.excessTreatment == kFadeOutExcess)
+            ApplyBurnFade(envelopes_, sound, track->GetVolume(), place.onDiscMs, index > 0, true);
+    } else {
+        ApplyBurnGain(envelopes_, sound);
+    }
+    sound.Add(pass.group.get(), 0);
     tracks_->Unlock();
-    if (failure != 0) {
-        abort.store(true);
-        FailPreparation(failure);
+    status_.SetCurrentTrack(index);
+    const bool opened = OpenTrackWav(index);
+    bool rendered = false;
+    if (opened && !status_.Aborted())
+        rendered = RenderGroup(*pass.mixer, *pass.group, pass.group->Length(0), BurnPcmSinkCallback, this);
+    if (opened) CloseTrackWav();
+    tracks_->Lock();
+    const bool made = opened && rendered && closedWell_;
+    // A track file that could not be made whole ends the pass with nothing
+    // prepared.
+    if (!made) {
+        pass.prepared = 0;
+        pass.finished = true;
     }
-    if (failure != 0 || errorIndex.load() != 0) prepared = 0;
-    group.reset();
-    preparedTracks.store(prepared);
-    lastPreparationResult.store(prepared);
-    return prepared;
+    sound.Remove();
+    if (CCDTrack* done = tracks_->GetAt(index)) {
+        done->CloseSound();
+        if (made) done->SetTempFileInputs(inputs);
+    }
+    return true;
+}
+
+bool CBurner::KeepSongFile(TConversionPass& pass, int index, std::int32_t lengthMs) {
+    tracks_->GetAt(index)->SetTempFile("");
+    if (!CopyRemoteSong(index, lengthMs)) {
+        pass.prepared = 0;
+        return false;
+    }
+    status_.SetTrackEnd(index, status_.TrackEnd(index) + lengthMs);
+    status_.AddToBurnLength(lengthMs);
+    return true;
+}
+
+int CBurner::EndConversionPass(TConversionPass& pass) {
+    if (pass.failure != kBurnErrorNone) {
+        status_.SetAborted(true);
+        FailPreparation(pass.failure);
+    }
+    if (pass.failure != kBurnErrorNone || status_.ErrorIndex() != kBurnErrorNone) pass.prepared = 0;
+    pass.group.reset();
+    status_.SetPreparedTracks(pass.prepared);
+    status_.SetLastPreparationResult(pass.prepared);
+    return pass.prepared;
 }
 
 int CBurner::GetLengthToConvert(bool convertFirst, bool onlyShortCheck) {

@@ -53,7 +53,7 @@ void LogEvent(const TBurnEvent& event) {
 }
 
 // Phases the track phase has reached; a later lead-out does not undo them.
-bool PastTracks(int phase) { return phase == 3 || phase == 4; }
+bool PastTracks(int phase) { return phase == kBurnPhaseTracks || phase == kBurnPhaseFinalizing; }
 
 }  // namespace
 
@@ -65,20 +65,20 @@ int CBurner::OnBurnEvent(const TBurnEvent& event) {
     LogEvent(event);
     switch (event.code) {
         case EVENT_GAPTYPE_LEADOUT:
-            if (!PastTracks(writePhase.load())) writePhase.store(1);
+            if (!PastTracks(status_.WritePhase())) status_.SetWritePhase(kBurnPhaseLeadOut);
             break;
         case EVENT_RECORD_GAP_START:
             ShowWriting();
-            if (writePhase.load() != 3) writePhase.store(2);
+            if (status_.WritePhase() != kBurnPhaseTracks) status_.SetWritePhase(kBurnPhaseGap);
             break;
         case EVENT_RECORD_USERDATA_START:
-            writePhase.store(0);
+            status_.SetWritePhase(kBurnPhaseNothingYet);
             ShowWriting();
             break;
-        case EVENT_RECORD_USERDATA_END: writePhase.store(4); break;
+        case EVENT_RECORD_USERDATA_END: status_.SetWritePhase(kBurnPhaseFinalizing); break;
         case EVENT_RECORD_TRACK_START: OnTrackStart(); break;
         case EVENT_RECORD_TRACK_END: OnTrackEnd(); break;
-        case EVENT_RECORD_LEADOUT_START: writePhase.store(1); break;
+        case EVENT_RECORD_LEADOUT_START: status_.SetWritePhase(kBurnPhaseLeadOut); break;
         case EVENT_COMPILE_CUESHEET_START: SetState(kBurnStateCueSheet); break;
         default: break;
     }
@@ -86,7 +86,7 @@ int CBurner::OnBurnEvent(const TBurnEvent& event) {
 }
 
 void CBurner::ShowWriting() {
-    SetState(test.load() ? kBurnStateTesting : kBurnStateBurning);
+    SetState(status_.IsTest() ? kBurnStateTesting : kBurnStateBurning);
     host_.SetLogoLevel(0);
     host_.SetLogoMode(2);
 }
@@ -94,38 +94,37 @@ void CBurner::ShowWriting() {
 void CBurner::MarkTrack(int writingState, int testState) {
     if (tracks_ == nullptr) return;
     tracks_->Lock();
-    if (CCDTrack* track = tracks_->GetAt(currentTrack.load()); track != nullptr)
-        track->SetState(test.load() ? testState : writingState);
+    if (CCDTrack* track = tracks_->GetAt(status_.CurrentTrack()); track != nullptr)
+        track->SetState(status_.IsTest() ? testState : writingState);
     tracks_->Unlock();
 }
 
 void CBurner::OnTrackStart() {
-    ++currentTrack;
-    if (writeStart.load() == kNoWriteStart) {
-        writeStart.store(Now());
-        writePhase.store(3);
+    status_.NextTrack();
+    if (status_.WriteStart() == kNoWriteStart) {
+        status_.SetWriteStart(Now());
+        status_.SetWritePhase(kBurnPhaseTracks);
     }
     MarkTrack(kTrackBurning, kTrackTesting);
 }
 
 void CBurner::OnTrackEnd() {
     MarkTrack(kTrackBurnt, kTrackReadyButNotLoaded);
-    const int index = currentTrack.load();
-    if (index >= 0 && index < static_cast<int>(trackLengths.size()))
-        msWritten += trackLengths[static_cast<std::size_t>(index)];
+    const int index = status_.CurrentTrack();
+    if (index >= 0 && index < static_cast<int>(CBurnerStatus::kMaxTracks))
+        status_.AddWritten(status_.TrackLength(index));
     MeasureSpeed();
 }
 
 // After a quarter of the disc the real speed is known well enough to
 // replace the chosen one in the time left.
 void CBurner::MeasureSpeed() {
-    if (preparedTracks.load() <= 1 || msWritten.load() <= totalBurnLength.load() / 4) return;
-    const std::int64_t elapsed = Now() - writeStart.load();
-    if (writeStart.load() == kNoWriteStart || elapsed <= 0) return;
-    const double measured = static_cast<double>(msWritten.load()) / static_cast<double>(elapsed);
+    if (status_.PreparedTracks() <= 1 || status_.MsWritten() <= status_.TotalBurnLength() / 4) return;
+    const std::int64_t elapsed = Now() - status_.WriteStart();
+    if (status_.WriteStart() == kNoWriteStart || elapsed <= 0) return;
+    const double measured = static_cast<double>(status_.MsWritten()) / static_cast<double>(elapsed);
     const int chosen = GetWriteSpeed();
     if (std::fabs(measured - chosen) <= 1.0) return;
-    measuredSpeed.store(measured);
-    measuredSpeedValid.store(true);
+    status_.SetMeasuredSpeed(measured);
     LogFmt("Burn speed is slower than expected! Burn speed is ~%0.2f X instead of %dX", measured, chosen);
 }

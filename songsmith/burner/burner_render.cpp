@@ -44,7 +44,7 @@ struct CBurner::TRenderSink {
 
 int CBurner::RenderSinkWrite(char* data, std::int32_t& bytes, void* user) {
     auto& target = *static_cast<TRenderSink*>(user);
-    if (target.burner->abort.load()) return 1;
+    if (target.burner->status_.Aborted()) return 1;
     const int code = target.sink(data, bytes, target.context);
     target.taken += std::max(bytes, 0);
     target.stopped = code != 0;
@@ -55,23 +55,23 @@ bool CBurner::RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t len
                           void* sinkContext) {
     renderFailed_ = false;
     renderBytes_ = 0;
-    renderPosition.store(0);
+    status_.SetRenderPosition(0);
     TRenderSink target{this, sink, sinkContext};
     const int ran = mixer.MixToDataSink(&group, RenderSinkWrite, &target, &kBurnCdFormat, lengthMs, -1);
-    if (ran != 1 || renderFailed_ || abort.load()) return false;
+    if (ran != 1 || renderFailed_ || status_.Aborted()) return false;
     // The mixer ends where the group's last sound ends: tracks of the disc
     // that lie past it (songs shorter than the tracks that hold them) are
     // silence.
     const std::int64_t frameBytes = kBurnCdFormat.nBlockAlign;
     const std::int64_t wanted = std::int64_t{std::max(lengthMs, 0)} * PLATTER_BYTES_PER_SECOND / 1000 / frameBytes * frameBytes;
     std::vector<char> silence(PLATTER_BYTES_PER_SECOND, '\0');
-    while (!target.stopped && target.taken < wanted && !abort.load()) {
+    while (!target.stopped && target.taken < wanted && !status_.Aborted()) {
         auto bytes = static_cast<std::int32_t>(std::min<std::int64_t>(wanted - target.taken, silence.size()));
         const std::int64_t before = target.taken;
         RenderSinkWrite(silence.data(), bytes, &target);
         if (target.taken == before) break;
     }
-    return !renderFailed_ && !abort.load();
+    return !renderFailed_ && !status_.Aborted();
 }
 
 void CBurner::SetTrackList(CTrackList* tracks) {
@@ -84,23 +84,17 @@ std::int32_t BurnAudioCallback(void* controller, TPcmSink sink, void* sinkContex
 }
 
 void CBurner::BeginConversion(bool countsTracks) {
-    conversionStart.store(Now());
-    msConverted.store(0);
+    status_.SetConversionStart(Now());
+    status_.SetMsConverted(0);
     bytesConverted_ = 0;
     nextPauseMs_.reset();
-    if (countsTracks) currentTrack.store(0);
+    if (countsTracks) status_.SetCurrentTrack(0);
 }
 
-void CBurner::FailPreparation(int error) {
-    errorIndex.store(error);
+void CBurner::FailPreparation(EBurnError error) {
+    status_.SetErrorIndex(error);
     SetState(kBurnStateNoDisc);
-    writePhase.store(0);
-}
-
-void CBurner::SetTrackEnd(int index, std::int32_t endMs) {
-    const auto slot = static_cast<std::size_t>(index);
-    trackEnds[slot + 1] = endMs;
-    trackLengths[slot] = endMs - trackEnds[slot];
+    status_.SetWritePhase(kBurnPhaseNothingYet);
 }
 
 int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity) {
@@ -109,7 +103,7 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
     // The disc takes the tracks as the session's totals count them.
     CDiscLayout layout(fade, true);
     int placed = 0;
-    for (int c = 0; c < count && !abort.load(); ++c) {
+    for (int c = 0; c < count && !status_.Aborted(); ++c) {
         CCDTrack* track = tracks_->GetAt(c);
         if (track == nullptr || !track->OpenSound() || track->GetSound() == nullptr) return -1;
         CSongSound& sound = *track->GetSound();
@@ -125,7 +119,7 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
         // Every place before this one lay within the capacity.
         const std::int32_t start = ClampedMs(place.songStartMs);
         sound.Add(&group, start);
-        SetTrackEnd(c, ClampedMs(place.trackEndMs));
+        status_.SetTrackEnd(c, ClampedMs(place.trackEndMs));
         if (CPCMBuffer* buffer = sound.GetBuffer()) buffer->LowActivityMode();
         placed = c + 1;
 
@@ -138,13 +132,12 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
         // out when too little of it would remain.
         const std::int64_t over = discLength - capacity;
         const std::int64_t cut = range.lengthMs - over - kCapacityMarginMs;
-        const std::int32_t previousEnd = trackEnds[static_cast<std::size_t>(c)];
+        const std::int32_t previousEnd = status_.TrackEnd(c);
         if (cut < kMinDiscTrackMs || start + cut < previousEnd + kMinDiscTrackMs) {
             // Out of the group before the group is measured, so nothing of
             // it is rendered past the capacity.
             sound.Remove();
-            trackEnds[static_cast<std::size_t>(c) + 1] = 0;
-            trackLengths[static_cast<std::size_t>(c)] = 0;
+            status_.ClearTrack(c);
             placed = c;
         } else {
             const auto cutMs = static_cast<std::int32_t>(cut);
@@ -155,7 +148,7 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
             sound.Remove();
             sound.Add(&group, offset);
             // The last track now: it ends where its sound ends.
-            SetTrackEnd(c, start + cutMs);
+            status_.SetTrackEnd(c, start + cutMs);
         }
         break;
     }
@@ -170,8 +163,7 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     BeginConversion(files || !render);
     if (files) SetState(kBurnStateConverting);
     TBurnGroup group = MakeBurnGroup();
-    trackEnds.fill(0);
-    trackLengths.fill(0);
+    status_.ClearTrackLayout();
     // The capacity is asked before the list is locked: the controller's lock
     // is never taken inside the list's.
     const std::int32_t capacity = MaxMilsPerCD(true);
@@ -189,19 +181,19 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     if (placed == kLeaveOffUnagreed) {
         leaveOffUnagreed_.store(true);
     } else if (placed < 0) {
-        abort.store(true);
-        FailPreparation(7);
+        status_.SetAborted(true);
+        FailPreparation(kBurnErrorSoundNotLoaded);
     }
     // The disc holds every placed track whole: a short last song too.
     const std::int32_t length =
-        result > 0 ? std::max(group->Length(0), trackEnds[static_cast<std::size_t>(result)]) : 0;
-    msToConvert.store(length);
-    totalBurnLength.store(length);
-    preparedTracks.store(result);
+        result > 0 ? std::max(group->Length(0), status_.TrackEnd(result)) : 0;
+    status_.SetMsToConvert(length);
+    status_.SetTotalBurnLength(length);
+    status_.SetPreparedTracks(result);
     renderBytes_ = 0;
-    renderPosition.store(0);
+    status_.SetRenderPosition(0);
 
-    if (result > 0 && render && !abort.load()) {
+    if (result > 0 && render && !status_.Aborted()) {
         // The first file is made once every song has opened, so a missing
         // song leaves no file behind.
         if (files && !OpenTrackWav(0)) {
@@ -213,7 +205,7 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
             if (!rendered || (files && !closedWell_)) result = 0;
         }
     }
-    if (errorIndex.load() != 0) result = 0;
+    if (status_.ErrorIndex() != kBurnErrorNone) result = 0;
 
     tracks_->Lock();
     for (int c = 0; c < count; ++c)
@@ -224,6 +216,6 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
         }
     tracks_->Unlock();
     group.reset();
-    lastPreparationResult.store(result);
+    status_.SetLastPreparationResult(result);
     return result;
 }

@@ -56,11 +56,11 @@ std::string CBurner::SharedInputs(int count) {
     // The loudest track sets every track's gain only when normalising to it.
     const double loudest = toLoudest ? tracks_->GetLoudestPeak(count) : 0.0;
     std::string out;
-    Append(out, "m%d|t%d|n%d,%d,%d|l%.17g|x%d,%d,%d,%d|e%d|c%d|r%u;", mode.load(),
+    Append(out, "m%d|t%d|n%d,%d,%d|l%.17g|x%d,%d,%d,%d|e%d|c%d|r%u;", status_.Mode(),
            prefs_.bTrimSoundsAutomatically != 0, normalise, toLoudest,
            static_cast<int>(prefs_.iNormDiffThreshold), loudest, fade.transitionMode,
            fade.gapMs, fade.overlapMs, fade.fadeMs, static_cast<int>(prefs_.excessTreatment),
-           static_cast<int>(storedCapacity.load()), static_cast<unsigned>(kBurnCdFormat.nSamplesPerSec));
+           static_cast<int>(status_.StoredCapacity()), static_cast<unsigned>(kBurnCdFormat.nSamplesPerSec));
     return out;
 }
 
@@ -83,7 +83,7 @@ bool CBurner::TrackFileStillMatches(const CCDTrack& track, const std::string& in
 }
 
 bool CBurner::WholeSessionFilesMatch(int count) {
-    if (tracks_ == nullptr || count <= 0 || lastPreparationResult.load() != count) return false;
+    if (tracks_ == nullptr || count <= 0 || status_.LastPreparationResult() != count) return false;
     // The disc's capacity shaped the layout; it is asked before the list is
     // locked.
     MaxMilsPerCD(true);

@@ -28,6 +28,39 @@ enum EBurnMode : std::int32_t {
     kBurnModeOnTheFly = 5,          // no files: the drive library pulls the rendered audio as it writes
 };
 
+// The error table's indexes: why a burn or a test failed. The numbers are
+// the ones the window is told (WM_BURN_ERROR) and the table is kept in.
+enum EBurnError : std::int32_t {
+    kBurnErrorNone = 0,
+    kBurnErrorNoRecorder = 3,         // no writer was chosen
+    kBurnErrorSoundNotLoaded = 7,     // a song could not be opened (or, to be copied, is gone)
+    kBurnErrorDiskFull = 8,           // no folder has room for the track files
+    kBurnErrorWriteFailed = 9,        // a write failed before anything reached the disc; the window words it
+    kBurnErrorAborted = 10,           // the user stopped the burn (or the test)
+    kBurnErrorAbortedWrite = 11,      // the user stopped a write: the disc is spoilt
+    kBurnErrorCommandFailed = 14,     // the drive failed once writing had begun
+    kBurnErrorUnderrun = 15,          // the drive ran dry while writing
+};
+
+// The worker's questions to the window while it waits for the answer, and
+// the window answering one.
+enum EBurnRequest : std::int32_t {
+    kBurnRequestNone = 0,
+    kBurnRequestInsertDisc = 1,
+    kBurnRequestRewritable = 2,
+    kBurnRequestAnswering = 3,
+    kBurnRequestDiscTooSmall = 4,
+};
+
+// Where a write is, as its events tell it (the phase table's indexes).
+enum EBurnWritePhase : std::int32_t {
+    kBurnPhaseNothingYet = 0,
+    kBurnPhaseLeadOut = 1,
+    kBurnPhaseGap = 2,
+    kBurnPhaseTracks = 3,
+    kBurnPhaseFinalizing = 4,
+};
+
 // Disc capacity before any disc was measured: 74 minutes less 10 ms.
 inline constexpr std::int32_t kBurnDefaultCapacityMs = 4439990;
 

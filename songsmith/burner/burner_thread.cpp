@@ -20,23 +20,24 @@ int CBurner::Shutdown() {
     return AbortBurn();
 }
 
-bool CBurner::StartBurn(int burnMode, int reuse) {
-    errorIndex.store(0);
-    measuredSpeedValid.store(false);
-    reuseConverted.store(reuse != 0 && burnMode == mode.load() && conversionComplete.load());
-    mode.store(burnMode);
-    checkingGate.store(false);
+bool CBurner::StartBurn(int burnMode, int reuse, bool test) {
+    status_.SetTest(test);
+    status_.SetErrorIndex(kBurnErrorNone);
+    status_.ForgetMeasuredSpeed();
+    status_.SetReuseConverted(reuse != 0 && burnMode == status_.Mode() && status_.ConversionComplete());
+    status_.SetMode(burnMode);
+    status_.SetCheckingGate(false);
     return StartBurnThread();
 }
 
 int CBurner::AbortBurn() {
-    abort.store(true);
-    errorIndex.store(10);
+    status_.SetAborted(true);
+    status_.SetErrorIndex(kBurnErrorAborted);
     WakeWaiters();
     int current = 0;
     {
         std::lock_guard<std::recursive_mutex> hold(lock_);
-        current = state.load();
+        current = status_.State();
     }
     if (device_ != nullptr && (current == kBurnStateTesting || current == kBurnStateBurning)) device_->AbortWrite();
     StopBurnThread();
@@ -45,7 +46,7 @@ int CBurner::AbortBurn() {
 
 CBurner::TRunningBurn CBurner::RunningBurn() const {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    return TRunningBurn{state.load(), test.load()};
+    return TRunningBurn{status_.State(), status_.IsTest()};
 }
 
 bool CBurner::JoinEndedWorker() {
@@ -60,9 +61,9 @@ bool CBurner::JoinEndedWorker() {
 bool CBurner::StartBurnThread() {
     // Only one worker at a time; one that has ended is joined first.
     if (!JoinEndedWorker()) return false;
-    threadRunning.store(true);
-    SetRequest(0);
-    abort.store(false);
+    status_.SetWorkerRunning(true);
+    SetRequest(kBurnRequestNone);
+    status_.SetAborted(false);
     {
         std::lock_guard<std::mutex> hold(waitLock_);
         workerEnded_ = false;
@@ -76,7 +77,7 @@ bool CBurner::StartBurnThread() {
         ReleaseTrackFilesAfterBurn();
         std::lock_guard<std::mutex> hold(waitLock_);
         workerEnded_ = true;
-        threadRunning.store(false);
+        status_.SetWorkerRunning(false);
         return false;
     }
     return true;
@@ -92,13 +93,13 @@ void CBurner::RunWorker() {
         std::lock_guard<std::mutex> hold(waitLock_);
         workerEnded_ = true;
         // Cleared last: whoever sees it clear may start the next burn.
-        threadRunning.store(false);
+        status_.SetWorkerRunning(false);
     }
     waitChanged_.notify_all();
 }
 
 void CBurner::StopBurnThread() {
-    abort.store(true);
+    status_.SetAborted(true);
     WakeWaiters();
     {
         std::unique_lock<std::mutex> hold(waitLock_);
@@ -128,10 +129,10 @@ void CBurner::WakeWaiters() {
 }
 
 bool CBurner::WaitFor(int ms, int seenRequest) {
-    const int requestAtStart = seenRequest >= 0 ? seenRequest : request.load();
+    const int requestAtStart = seenRequest >= 0 ? seenRequest : status_.Request();
     std::unique_lock<std::mutex> hold(waitLock_);
     // Another thread waiting on the worker's requests also wakes when the
     // worker ends; the worker itself never sees that while it waits.
-    WaitSliced(hold, ms, [&] { return abort.load() || request.load() != requestAtStart || workerEnded_; });
-    return !abort.load();
+    WaitSliced(hold, ms, [&] { return status_.Aborted() || status_.Request() != requestAtStart || workerEnded_; });
+    return !status_.Aborted();
 }

@@ -48,15 +48,15 @@ std::int32_t BurnPcmSinkCallback(void* buffer, std::int32_t& length, void* contr
 
 int CBurner::OnPcmData(void* buffer, int length) {
     const int written = WriteTrackPcm(buffer, length);
-    if (abort.load()) return 1;
+    if (status_.Aborted()) return 1;
     if (written != length) {
         renderFailed_ = true;
         return 1;
     }
     renderBytes_ += length;
     bytesConverted_ += length;
-    renderPosition.store(static_cast<int>(renderBytes_ * 1000 / PLATTER_BYTES_PER_SECOND));
-    msConverted.store(static_cast<int>(bytesConverted_ * 1000 / PLATTER_BYTES_PER_SECOND));
+    status_.SetRenderPosition(static_cast<int>(renderBytes_ * 1000 / PLATTER_BYTES_PER_SECOND));
+    status_.SetMsConverted(static_cast<int>(bytesConverted_ * 1000 / PLATTER_BYTES_PER_SECOND));
     Pace();
     return 0;
 }
@@ -77,7 +77,7 @@ void CBurner::Pace() {
 int CBurner::WriteToTrackFile(const char* data, int length) {
     if (length <= 0 || trackStream_ == nullptr) return 0;
     const std::int64_t written = std::max<std::int64_t>(trackFile_.WriteStreamData(data, length), 0);
-    bytesInCurrentFile += static_cast<int>(written);
+    bytesInCurrentFile_ += static_cast<int>(written);
     return static_cast<int>(written);
 }
 
@@ -88,9 +88,9 @@ int CBurner::WriteTrackPcm(const void* buffer, int length) {
     std::int64_t position = renderBytes_;
     // The whole session in one stream: every track boundary the buffer
     // holds starts a new file, however many there are.
-    while (mode.load() == kModeWholeSession && currentTrack.load() >= 0 &&
-           currentTrack.load() < preparedTracks.load() - 1) {
-        const int index = currentTrack.load();
+    while (status_.Mode() == kModeWholeSession && status_.CurrentTrack() >= 0 &&
+           status_.CurrentTrack() < status_.PreparedTracks() - 1) {
+        const int index = status_.CurrentTrack();
         const std::int64_t boundary = TrackBoundaryBytes(index);
         if (position + left <= boundary) break;
         const int piece = static_cast<int>(std::clamp<std::int64_t>(boundary - position, 0, left));
@@ -104,7 +104,7 @@ int CBurner::WriteTrackPcm(const void* buffer, int length) {
         position += piece;
         CloseTrackWav();
         if (!closedWell_) return written;
-        currentTrack.store(index + 1);
+        status_.SetCurrentTrack(index + 1);
         if (!OpenTrackWav(index + 1)) return 0;
     }
     return written + WriteToTrackFile(data, left);
@@ -116,7 +116,7 @@ std::int64_t CBurner::TrackBoundaryBytes(int index) const {
     // files end there too, so both write the same tracks, and every file
     // but the last holds whole sectors.
     std::int64_t bytes = 0;
-    for (int t = 0; t <= index; ++t) bytes += TrackLengthBytes(trackLengths[static_cast<std::size_t>(t)]);
+    for (int t = 0; t <= index; ++t) bytes += TrackLengthBytes(status_.TrackLength(t));
     return (bytes + PLATTER_SECTOR_BYTES / 2) / PLATTER_SECTOR_BYTES * PLATTER_SECTOR_BYTES;
 }
 
@@ -137,7 +137,7 @@ bool CBurner::FolderWithRoom(double neededKB, std::string& folder) {
     std::string root;
     if (FindFixedDriveWithSpace(std::max(neededKB, kOtherDriveLeastKB), root, -1) < 0) {
         Log("Not enough space!...");
-        FailPreparation(8);
+        FailPreparation(kBurnErrorDiskFull);
         return false;
     }
     folder = WithoutTrailingSlash(root);
@@ -148,7 +148,7 @@ bool CBurner::FolderWithRoom(double neededKB, std::string& folder) {
 bool CBurner::OpenTrackWav(int index) {
     LogCurrentMemory();
     LogCurrentHardDriveSpace();
-    bytesInCurrentFile.store(0);
+    bytesInCurrentFile_.store(0);
     std::int32_t lengthMs = 0;
     tracks_->Lock();
     if (const CCDTrack* track = tracks_->GetAt(index))
@@ -194,8 +194,8 @@ void CBurner::CloseTrackWav() {
     if (trackStream_ != nullptr) {
         static constexpr std::array<char, PLATTER_SECTOR_BYTES> kZeros{};
         bool whole = true;
-        while (bytesInCurrentFile.load() < kShortestTrackBytes) {
-            const int want = std::min<int>(PLATTER_SECTOR_BYTES, kShortestTrackBytes - bytesInCurrentFile.load());
+        while (bytesInCurrentFile_.load() < kShortestTrackBytes) {
+            const int want = std::min<int>(PLATTER_SECTOR_BYTES, kShortestTrackBytes - bytesInCurrentFile_.load());
             if (WriteToTrackFile(kZeros.data(), want) != want) {
                 whole = false;
                 break;
@@ -208,12 +208,12 @@ void CBurner::CloseTrackWav() {
         closedWell_ = whole && ended;
         if (!closedWell_) {
             Log("Failed to finish the track's wav file (disk full?)");
-            if (errorIndex.load() == 0) errorIndex.store(8);
+            if (status_.ErrorIndex() == kBurnErrorNone) status_.SetErrorIndex(kBurnErrorDiskFull);
         }
         DeleteRefObject(&trackStream_);
         trackStream_ = nullptr;
     }
-    const int index = currentTrack.load();
+    const int index = status_.CurrentTrack();
     tracks_->Lock();
     if (CCDTrack* track = tracks_->GetAt(index)) track->SetState(kTrackReadyButNotLoaded);
     LogFmt("Finished converting track #%d", index + 1);

@@ -31,10 +31,6 @@ constexpr int kModeShortOnly = 3;
 constexpr int kModeOnTheFly = 5;
 // "BurnerPrefs" burn mode choice: a test, then the real copies.
 constexpr int kTestThenBurn = 1;
-// The requests the worker raises.
-constexpr int kRequestInsertDisc = 1;
-constexpr int kRequestRewritable = 2;
-constexpr int kRequestDiscTooSmall = 4;
 // Pass results.
 constexpr int kPassFailed = 0;
 constexpr int kPassGoOn = 1;
@@ -52,18 +48,18 @@ std::string LengthText(long ms) {
 
 void CBurner::BurnThreadProc() {
     SetPowerSavingEnabled(false);
-    threadRunning.store(true);
-    burnProofInUse.store(prefs_.BurnerPrefs[kBurnerBurnProof] != 0 && SupportsBurnProof());
+    status_.SetWorkerRunning(true);
+    status_.SetBurnProofInUse(prefs_.BurnerPrefs[kBurnerBurnProof] != 0 && SupportsBurnProof());
     // A pass started again for a smaller disc goes on with the copy that
     // asked for it: the copies already written stay written.
-    copyIndex.store(0);
+    status_.SetCopyIndex(0);
     int result = kPassAgain;
     while (result == kPassAgain) result = DoBurn();
     SetPowerSavingEnabled(true);
-    if (abort.load()) {
+    if (status_.Aborted()) {
         SetState(kBurnStateNoDisc);
-        writePhase.store(0);
-        Log(test.load() ? "User aborted the test!" : "User aborted the burn!");
+        status_.SetWritePhase(kBurnPhaseNothingYet);
+        Log(status_.IsTest() ? "User aborted the test!" : "User aborted the burn!");
         result = kPassFailed;
     }
     // Posted while the thread still counts as running: the window reads the
@@ -74,15 +70,16 @@ void CBurner::BurnThreadProc() {
 void CBurner::PostBurnEnd(int result) {
     const TReceiverId window = host_.WindowReceiver();
     PostAppMessage(window, TAppMessage{WM_BURN_FINISHED, static_cast<std::uintptr_t>(result),
-                                       abort.load() ? 0 : 1, nullptr});
+                                       status_.Aborted() ? 0 : 1, nullptr});
     if (result == kPassFailed)
-        PostAppMessage(window, TAppMessage{WM_BURN_ERROR, static_cast<std::uintptr_t>(errorIndex.load()), 0, nullptr});
+        PostAppMessage(window,
+                       TAppMessage{WM_BURN_ERROR, static_cast<std::uintptr_t>(status_.ErrorIndex()), 0, nullptr});
 }
 
 int CBurner::DoBurn() {
-    errorText[0] = '\0';
+    status_.SetErrorText("");
     SetState(kBurnStateWaiting);
-    writePhase.store(0);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
     int count = 0;
     if (tracks_ != nullptr) {
         tracks_->Lock();
@@ -93,30 +90,30 @@ int CBurner::DoBurn() {
     WaitBeforePreparing();
 
     const int prepared = PrepareAudio(count);
-    int result = prepared > 0 && !abort.load() ? kPassGoOn : kPassFailed;
-    if (result == kPassFailed && leaveOffUnagreed_.exchange(false) && !abort.load()) {
+    int result = prepared > 0 && !status_.Aborted() ? kPassGoOn : kPassFailed;
+    if (result == kPassFailed && leaveOffUnagreed_.exchange(false) && !status_.Aborted()) {
         // The disc holds less than the session: the user chooses what
         // happens to the rest (or stops) before any of it is left off, and
         // the session is then laid out again.
         Log("The session does not fit the disc in the drive: asking before any of it is left off");
-        if (AskAndWait(kRequestDiscTooSmall)) result = kPassAgain;
+        if (AskAndWait(kBurnRequestDiscTooSmall)) result = kPassAgain;
     }
     if (result == kPassGoOn && device_ == nullptr) {
-        errorIndex.store(3);
+        status_.SetErrorIndex(kBurnErrorNoRecorder);
         result = kPassFailed;
     }
-    int copyCount = test.load() ? 1 : copies.load();
-    while (!abort.load() && preparedTracks.load() > 0 && copyIndex.load() < copyCount && result == kPassGoOn)
+    int copyCount = status_.IsTest() ? 1 : status_.Copies();
+    while (!status_.Aborted() && status_.PreparedTracks() > 0 && status_.CopyIndex() < copyCount && result == kPassGoOn)
         result = WriteCopy(copyCount);
 
     SetTrackStates(PLATTER_MAX_TRACKS, kTrackReady, true);
-    if (!prefs_.AllowCDRWDiscs) allowRewritable.store(false);
+    if (!prefs_.AllowCDRWDiscs) status_.SetRewritableAllowed(false);
     return result;
 }
 
 void CBurner::WaitBeforePreparing() {
-    while (!abort.load() && host_.AnyPageRipping()) WaitFor(timing_.workerWaitLongMs);
-    while (!abort.load()) {
+    while (!status_.Aborted() && host_.AnyPageRipping()) WaitFor(timing_.workerWaitLongMs);
+    while (!status_.Aborted()) {
         bool loading = false;
         if (tracks_ != nullptr) {
             tracks_->Lock();
@@ -128,7 +125,7 @@ void CBurner::WaitBeforePreparing() {
         if (!loading) break;
     }
     Log("End prep-wait cycle...");
-    while (!abort.load() && checkingGate.load()) WaitFor(timing_.workerWaitShortMs);
+    while (!status_.Aborted() && status_.CheckingGateUp()) WaitFor(timing_.workerWaitShortMs);
 }
 
 bool CBurner::EnoughSpaceFor(int msToConvertNow) {
@@ -146,7 +143,7 @@ bool CBurner::EnoughSpaceFor(int msToConvertNow) {
            reserveKB);
     if (reserveKB + neededKB >= totalKB) {
         Log("Not enough space!...");
-        FailPreparation(8);
+        FailPreparation(kBurnErrorDiskFull);
         return false;
     }
     Log("Will use multiple hard drives for converted wavs...");
@@ -156,40 +153,40 @@ bool CBurner::EnoughSpaceFor(int msToConvertNow) {
 int CBurner::PrepareAudio(int count) {
     // Lengths, trims and the files' reuse are judged from the songs on disk.
     if (tracks_ != nullptr) tracks_->AnalyseReplacedSongs(count);
-    const int burnMode = mode.load();
+    const int burnMode = status_.Mode();
     const bool wholeSession = burnMode != kModeOnTheFly && (ZentEngine() || burnMode == kModeWholeSession);
-    if (reuseConverted.load() && wholeSession) {
+    if (status_.ReuseConverted() && wholeSession) {
         // One rendering made every file: they serve again only all together,
         // for the session exactly as it was rendered, and, when they leave
         // part of it off, only as agreed for this burn.
-        if (WholeSessionFilesMatch(count) && (!leftOff_.load() || MayLeaveOff(storedCapacity.load()))) {
-            preparedTracks.store(count);
-            LogFmt("Total Burn length is %s", LengthText(totalBurnLength.load()).c_str());
+        if (WholeSessionFilesMatch(count) && (!leftOff_.load() || MayLeaveOff(status_.StoredCapacity()))) {
+            status_.SetPreparedTracks(count);
+            LogFmt("Total Burn length is %s", LengthText(status_.TotalBurnLength()).c_str());
             return count;
         }
-        reuseConverted.store(false);
+        status_.SetReuseConverted(false);
     }
-    conversionComplete.store(false);
+    status_.SetConversionComplete(false);
     // Track by track, each file that still matches its track is kept (the
     // conversion decides); otherwise every file is made anew.
-    if (tracks_ != nullptr && !reuseConverted.load()) {
+    if (tracks_ != nullptr && !status_.ReuseConverted()) {
         tracks_->Lock();
         for (int s = 0; s < count; ++s)
             if (CCDTrack* track = tracks_->GetAt(s)) track->SetTempFile("");
         tracks_->Unlock();
     }
-    preparedTracks.store(count);
+    status_.SetPreparedTracks(count);
 
     const int toConvert =
         GetLengthToConvert(prefs_.BurnerPrefs[kBurnerConvertFirst] != 0, burnMode == kModeShortOnly);
-    msToConvert.store(toConvert);
+    status_.SetMsToConvert(toConvert);
     if (burnMode != kModeOnTheFly) {
         LogFmt("Need to convert %s to wav...", LengthText(toConvert).c_str());
-        if (!EnoughSpaceFor(toConvert) || abort.load()) return 0;
+        if (!EnoughSpaceFor(toConvert) || status_.Aborted()) return 0;
     }
 
     Log("Enter Wav Convert or Zent prepping cycle...");
-    totalBurnLength.store(0);
+    status_.SetTotalBurnLength(0);
     int prepared = 0;
     if (burnMode == kModeOnTheFly) {
         // The drive pulls the audio while it writes: only the layout now.
@@ -199,20 +196,20 @@ int CBurner::PrepareAudio(int count) {
     } else {
         prepared = ConvertTracksAsNeeded();
     }
-    preparedTracks.store(prepared);
+    status_.SetPreparedTracks(prepared);
     if (prepared <= 0) return 0;
 
-    if (!abort.load() && burnMode != kModeOnTheFly) conversionComplete.store(true);
-    const std::int64_t elapsed = Now() - conversionStart.load();
-    const double rate = elapsed > 0 ? static_cast<double>(msConverted.load()) / static_cast<double>(elapsed) : 0.0;
+    if (!status_.Aborted() && burnMode != kModeOnTheFly) status_.SetConversionComplete(true);
+    const std::int64_t elapsed = Now() - status_.ConversionStart();
+    const double rate = elapsed > 0 ? static_cast<double>(status_.MsConverted()) / static_cast<double>(elapsed) : 0.0;
     LogFmt("Estimated wav file conversion rate = %0.3f data mils/real mils", rate);
     Log("Exit Wav Convert cycle...");
-    LogFmt("Total Burn length is %s", LengthText(totalBurnLength.load()).c_str());
+    LogFmt("Total Burn length is %s", LengthText(status_.TotalBurnLength()).c_str());
     return prepared;
 }
 
 int CBurner::WriteCopy(int& copyCount) {
-    writePhase.store(0);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
     // Platter copies every path when the write starts; these live until then.
     std::array<std::string, PLATTER_MAX_TRACKS> paths;
     TWriteDiscParams block;
@@ -222,15 +219,15 @@ int CBurner::WriteCopy(int& copyCount) {
         if (cue.size() < sizeof block.cueSheetPath && CreateCueSheet(cue.c_str(), block.trackCount))
             std::snprintf(block.cueSheetPath, sizeof block.cueSheetPath, "%s", cue.c_str());
     }
-    currentTrack.store(-1);
+    status_.SetCurrentTrack(-1);
     int result = kPassGoOn;
     bool written = false;
-    if (!abort.load()) {
+    if (!status_.Aborted()) {
         FillWriteSettings(block);
         result = WriteWithRetries(block, copyCount, written);
     }
     if (result == kPassGoOn && written) AfterCopy(copyCount);
-    writing.store(false);
+    status_.SetWriting(false);
     if (result != kPassFailed) WaitWhileRequestOpen();
     return result;
 }
@@ -240,56 +237,56 @@ int CBurner::WriteWithRetries(TWriteDiscParams& block, int copyCount, bool& writ
     bool retry = false;
     do {
         retry = false;
-        writeStart.store(kNoWriteStart);
-        if (abort.load()) break;
+        status_.SetWriteStart(kNoWriteStart);
+        if (status_.Aborted()) break;
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
-            writing.store(true);
+            status_.SetWriting(true);
         }
         LogCurrentMemory();
-        if (test.load())
+        if (status_.IsTest())
             Log("**Starting test...");
         else
-            LogFmt("**Starting burn...%d out of %d", copyIndex.load() + 1, copyCount);
-        msWritten.store(0);
-        currentTrack.store(-1);
+            LogFmt("**Starting burn...%d out of %d", status_.CopyIndex() + 1, copyCount);
+        status_.SetMsWritten(0);
+        status_.SetCurrentTrack(-1);
         SetCDAutoPlayEnabled(false);
         if (WaitBeforeWriting()) {
-            if (prefs_.AllowCDRWDiscs) allowRewritable.store(true);
-            block.allowRewritable = allowRewritable.load() ? 1 : 0;
+            if (prefs_.AllowCDRWDiscs) status_.SetRewritableAllowed(true);
+            block.allowRewritable = status_.RewritableAllowed() ? 1 : 0;
             const std::int32_t code = device_->WriteDisc(&block);
             if (code == PLATTER_WRITE_OK) {
                 {
                     std::lock_guard<std::recursive_mutex> hold(lock_);
-                    if (test.load()) {
+                    if (status_.IsTest()) {
                         // The next poll shows the drive again.
-                        state.store(-1);
+                        status_.SetState(-1);
                     } else {
-                        state.store(kBurnStateBurnt);
-                        storedCapacity.store(kResetCapacityMs);
+                        status_.SetState(kBurnStateBurnt);
+                        status_.SetStoredCapacity(kResetCapacityMs);
                     }
                 }
-                writePhase.store(0);
+                status_.SetWritePhase(kBurnPhaseNothingYet);
                 written = true;
-                if (test.load())
+                if (status_.IsTest())
                     Log("Finished test...");
                 else
-                    LogFmt("Finished burn...%d out of %d", copyIndex.load() + 1, copyCount);
+                    LogFmt("Finished burn...%d out of %d", status_.CopyIndex() + 1, copyCount);
             } else {
-                result = OnWriteFailure(code, state.load(), retry);
+                result = OnWriteFailure(code, status_.State(), retry);
             }
         }
         SetCDAutoPlayEnabled(true);
-    } while (retry && !abort.load());
+    } while (retry && !status_.Aborted());
     return result;
 }
 
 bool CBurner::WaitBeforeWriting() {
     // Nothing reaches the disc in this window: a stop costs no disc.
-    preWriteWindow.store(true);
+    status_.SetPreWriteWindow(true);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing_.preWriteWindowMs);
     bool goOn = false;
-    while (!abort.load()) {
+    while (!status_.Aborted()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
@@ -298,50 +295,52 @@ bool CBurner::WaitBeforeWriting() {
         }
         WaitFor(static_cast<int>(std::min<std::int64_t>(left, timing_.workerWaitShortMs)));
     }
-    preWriteWindow.store(false);
+    status_.SetPreWriteWindow(false);
     return goOn;
 }
 
 int CBurner::OnWriteFailure(std::int32_t code, int stateBefore, bool& retry) {
     SetState(kBurnStateNoDisc);
-    writePhase.store(0);
-    drives_.GetLastError(errorText.data(), errorText.size());
-    errorText.back() = '\0';
-    LogFmt("%s", errorText.data());
-    int ask = 0;
-    if (abort.load()) {
-        errorIndex.store(test.load() ? 10 : 11);
+    status_.SetWritePhase(kBurnPhaseNothingYet);
+    std::array<char, CBurnerStatus::kErrorTextBytes> text{};
+    drives_.GetLastError(text.data(), text.size());
+    text.back() = '\0';
+    status_.SetErrorText(text.data());
+    LogFmt("%s", status_.ErrorText());
+    int ask = kBurnRequestNone;
+    if (status_.Aborted()) {
+        status_.SetErrorIndex(status_.IsTest() ? kBurnErrorAborted : kBurnErrorAbortedWrite);
     } else if (code == PLATTER_WRITE_UNDERRUN) {
         // The drive runs dry only while it writes: an underrun keeps its own
         // index (its advice, and no blame on CD-Text) once writing has begun.
-        errorIndex.store(15);
+        status_.SetErrorIndex(kBurnErrorUnderrun);
     } else if (stateBefore == kBurnStateBurning || stateBefore == kBurnStateTesting) {
         // Writing had begun: the disc is spoilt whatever the code.
-        errorIndex.store(14);
+        status_.SetErrorIndex(kBurnErrorCommandFailed);
     } else {
-        errorIndex.store(9);
+        status_.SetErrorIndex(kBurnErrorWriteFailed);
         switch (code) {
             case PLATTER_WRITE_NO_DISC:
-            case PLATTER_WRITE_NOT_BLANK: ask = kRequestInsertDisc; break;
-            case PLATTER_WRITE_REWRITABLE: ask = kRequestRewritable; break;
-            case PLATTER_WRITE_DISC_TOO_SMALL: ask = kRequestDiscTooSmall; break;
+            case PLATTER_WRITE_NOT_BLANK: ask = kBurnRequestInsertDisc; break;
+            case PLATTER_WRITE_REWRITABLE: ask = kBurnRequestRewritable; break;
+            case PLATTER_WRITE_DISC_TOO_SMALL: ask = kBurnRequestDiscTooSmall; break;
             case PLATTER_WRITE_REFUSED:
-            case PLATTER_WRITE_FAILED: errorIndex.store(14); break;
+            case PLATTER_WRITE_FAILED: status_.SetErrorIndex(kBurnErrorCommandFailed); break;
             default: break;
         }
     }
-    if (ask == 0) return kPassFailed;
+    if (ask == kBurnRequestNone) return kPassFailed;
     if (!AskAndWait(ask)) {
         SetState(kBurnStateNoDisc);
-        writePhase.store(0);
+        status_.SetWritePhase(kBurnPhaseNothingYet);
         return kPassFailed;
     }
     // Answered, the failure is no longer the burn's error: a later step
     // (the new layout among them) would take it for its own.
-    errorIndex.store(0);
+    status_.SetErrorIndex(kBurnErrorNone);
     // A smaller disc needs the session laid out again; otherwise the same
     // block is written again.
-    if (ask == kRequestDiscTooSmall) return kPassAgain;
+    if (ask == kBurnRequestDiscTooSmall) return kPassAgain;
     retry = true;
     return kPassGoOn;
 }
@@ -349,53 +348,53 @@ int CBurner::OnWriteFailure(std::int32_t code, int stateBefore, bool& retry) {
 bool CBurner::AskAndWait(int value) {
     {
         std::lock_guard<std::recursive_mutex> hold(lock_);
-        request.store(value);
-        writing.store(false);
+        status_.SetRequest(value);
+        status_.SetWriting(false);
     }
     WakeWaiters();
     return WaitWhileRequestOpen();
 }
 
 bool CBurner::WaitWhileRequestOpen() {
-    for (int seen = request.load(); seen != 0 && !abort.load(); seen = request.load())
+    for (int seen = status_.Request(); seen != 0 && !status_.Aborted(); seen = status_.Request())
         WaitFor(timing_.workerWaitShortMs, seen);
-    return !abort.load();
+    return !status_.Aborted();
 }
 
 void CBurner::AfterCopy(int& copyCount) {
-    const bool wasTest = test.load();
+    const bool wasTest = status_.IsTest();
     if (!wasTest) {
-        if (copyIndex.load() == 0) AddCDPlayerIniEntry(preparedTracks.load());
+        if (status_.CopyIndex() == 0) AddCDPlayerIniEntry(status_.PreparedTracks());
         // Every written disc leaves the drive, so the next copy finds a
         // blank one instead of failing on the one just written.
         if (prefs_.BurnerPrefs[kBurnerEject] != 0) device_->Eject();
     }
     if (wasTest && prefs_.BurnerPrefs[kBurnerMode] == kTestThenBurn) {
         std::lock_guard<std::recursive_mutex> hold(lock_);
-        test.store(false);
-        copyCount = copies.load();
-        request.store(0);
-        copyIndex.store(0);
+        status_.SetTest(false);
+        copyCount = status_.Copies();
+        status_.SetRequest(kBurnRequestNone);
+        status_.SetCopyIndex(0);
         return;
     }
-    if (!wasTest) discBurntThisRun.store(true);
-    const int next = copyIndex.fetch_add(1) + 1;
+    if (!wasTest) status_.SetDiscBurntThisRun(true);
+    const int next = status_.NextCopy();
     if (next < copyCount) {
         if (prefs_.BurnerPrefs[kBurnerPlaySound] != 0 && soundPlayer_) {
             const std::string sound = FindResourceFile("success.mp3");
             soundPlayer_(sound.c_str());
         }
-        SetRequest(kRequestInsertDisc);
+        SetRequest(kBurnRequestInsertDisc);
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
-            state.store(kBurnStateConverting);
-            writePhase.store(0);
+            status_.SetState(kBurnStateConverting);
+            status_.SetWritePhase(kBurnPhaseNothingYet);
         }
         host_.SetLogoLevel(0);
         host_.SetLogoMode(2);
-        SetTrackStates(preparedTracks.load(), kTrackReady, false);
+        SetTrackStates(status_.PreparedTracks(), kTrackReady, false);
     } else {
-        SetRequest(0);
+        SetRequest(kBurnRequestNone);
     }
 }
 

@@ -42,15 +42,15 @@ void CBurner::FillTrackEntries(TWriteDiscParams& block, std::array<std::string, 
     block.trackCount = 0;
     if (tracks_ == nullptr) return;
     const TFadePreferences fade = BurnFadeSettings(prefs_);
-    const int burnMode = mode.load();
+    const int burnMode = status_.Mode();
     // Gaps are written as silence between track files only when the tracks
     // were prepared one by one.
     const bool gaps = fade.transitionMode == kTransitionGap && fade.gapMs > 0 && burnMode != kModeWholeSession &&
                       burnMode != kModeOnTheFly;
     tracks_->Lock();
-    const int count = std::min({preparedTracks.load(), tracks_->GetCount(), PLATTER_MAX_TRACKS});
+    const int count = std::min({status_.PreparedTracks(), tracks_->GetCount(), PLATTER_MAX_TRACKS});
     int s = 0;
-    for (; s < count && !abort.load(); ++s) {
+    for (; s < count && !status_.Aborted(); ++s) {
         const CCDTrack* track = tracks_->GetAt(s);
         const TONECORE_CMusicInfo info = track->GetMusicInfo();
         const std::string temp = track->GetTempFile();
@@ -67,9 +67,9 @@ void CBurner::FillTrackEntries(TWriteDiscParams& block, std::array<std::string, 
             entry.fileType = PLATTER_FILE_WAV_ORIGINAL;
         else
             entry.fileType = PLATTER_FILE_WAV_CONVERTED;
-        entry.lengthBytes = static_cast<std::int32_t>(TrackLengthBytes(trackLengths[slot]));
+        entry.lengthBytes = static_cast<std::int32_t>(TrackLengthBytes(status_.TrackLength(s)));
         char length[kLengthStringSize];
-        MakeLengthString(trackLengths[slot], length, sizeof length, 0);
+        MakeLengthString(status_.TrackLength(s), length, sizeof length, 0);
         LogFmt("Track %d: Original File Path = %s\r\n    Format = %s %s Length=%s", s + 1, song.c_str(),
                info.formatText, track->IsIncompleteWarned() ? " [Possible incomplete song]" : "", length);
         Log(KindLine(entry.fileType));
@@ -81,16 +81,16 @@ void CBurner::FillTrackEntries(TWriteDiscParams& block, std::array<std::string, 
 void CBurner::FillWriteSettings(TWriteDiscParams& block) {
     const TBurnerPrefs& choices = prefs_.BurnerPrefs;
     block.writeSpeed = static_cast<std::uint8_t>(choices[kBurnerWriteSpeed]);
-    block.burnProof = burnProofInUse.load() ? 1 : 0;
-    block.testWrite = test.load() ? 1 : 0;
+    block.burnProof = status_.BurnProofInUse() ? 1 : 0;
+    block.testWrite = status_.IsTest() ? 1 : 0;
     block.cdText = choices[kBurnerCdText] != 0 ? 1 : 0;
     block.burnerPrefsValue1 = choices[kBurnerParamFlag] != 0 ? 1 : 0;
     block.burnerPrefsValue2 = choices[kBurnerParamNumber1];
     block.burnerPrefsValue3 = choices[kBurnerParamNumber2];
-    block.onTheFly = mode.load() == kModeOnTheFly ? 1 : 0;
+    block.onTheFly = status_.Mode() == kModeOnTheFly ? 1 : 0;
     block.eventCallback = BurnEventCallback;
     block.eventContext = this;
     block.audioCallback = BurnAudioCallback;
     block.audioContext = this;
-    block.totalLengthMs = totalBurnLength.load();
+    block.totalLengthMs = status_.TotalBurnLength();
 }

@@ -313,7 +313,7 @@ void CProgram::BindFindPage() {
         if (CLibraryTab* page = pane->GetLibraryTab()) page->EditTagByPath(path);
     };
     find->partners.deleteSongByPath = [pane](const char* path) {
-        if (CLibraryTab* page = pane->GetLibraryTab()) page->DeleteSongByPath(path, false);
+        if (CLibraryTab* page = pane->GetLibraryTab()) page->Removals().DeleteSongByPath(path, false);
     };
     find->partners.showInLibrary = [this, pane](const char* path) {
         mainWindow.OnCommand(cmd::kLibraryPage);
@@ -356,7 +356,7 @@ void CProgram::BindCommands() {
         events.askToSave = [this] { return sessionCommands->AskToSave(); };
         mainWindow.SetEventPartners(std::move(events));
     }
-    TBurnCommandPartners burnPartners{mainWindow, burner, prefs, trackList, undo, burnerHost, sessionList.get()};
+    TBurnCommandPartners burnPartners{{burner, prefs, trackList, undo, sessionList.get()}, mainWindow, burnerHost};
     burnPartners.zentEngine = [this] { return drives.Engine() == kEngineZent; };
     burnPartners.playerPlaying = [this] { return player.IsPlaying(); };
     burnPartners.stopPlayer = [this] { player.Stop(); };
@@ -411,7 +411,7 @@ void CProgram::BindCommands() {
         int serial = -1;
         const std::string path = focusedTrack(serial);
         if (path.empty()) return;
-        if (CLibraryTab* page = libraryPage()) page->DeleteSongByPath(path.c_str(), false);
+        if (CLibraryTab* page = libraryPage()) page->Removals().DeleteSongByPath(path.c_str(), false);
         if (sessionList) sessionList->RemoveTrack(serial, true);
     });
     const auto openFader = [this] {

@@ -1,11 +1,12 @@
 #pragma once
 // CBurnCommand: the main window's Burn command (40021) and what the window
-// does with the burn's end and errors. OnBurn is the gate in front of the
-// burn controller: it refuses a burn that cannot run, runs the Burn dialog,
-// stops what competes with a burn, picks how the audio is prepared, starts
-// the burn and keeps the progress dialog up until the worker ends.
-// ReportBurnError and OnBurnFinished tell the user how it went; a failed
-// burn may be tried again from there.
+// does with the burn's end and errors. OnBurn runs the burn's way to a start
+// (songsmith/burn/burn_start.h: the refusals, the questions, the burn mode,
+// the start), showing what only a window shows for it: the will-not-fit and
+// Burn dialogs, the wait cursor and the progress dialog, up until the worker
+// ends. ReportBurnError and OnBurnFinished run the burn's end
+// (songsmith/burn/burn_end.h), showing the success and burn-failed dialogs;
+// a failed burn may be tried again from there.
 //
 // The burn's messages wait while the command runs (its progress dialog
 // spins a loop of its own) and are handled once it has returned, so a burn
@@ -13,50 +14,35 @@
 // at a time. Everything here runs on the main thread.
 
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "songsmith/app/app_message.h"
+#include "songsmith/burn/burn_end.h"
+#include "songsmith/burn/burn_partners.h"
+#include "songsmith/burn/burn_start.h"
+#include "songsmith/dialogs/ui/wait_cursor.h"
 
-class CBurner;
 class CMainWindow;
-class CPreferences;
-class CSessionList;
-class CTrackList;
-class CUndoMgr;
 class IBurnerHost;
 class QWidget;
 
-struct TBurnCommandPartners {
+// The burn's partners (burn_partners.h) and the window's own.
+struct TBurnCommandPartners : TBurnPartners {
     CMainWindow& window;
-    CBurner& burner;
-    CPreferences& prefs;
-    CTrackList& tracks;
-    CUndoMgr& undo;
     // The main window's status bar and logo panel, for the progress dialog.
     IBurnerHost& host;
-    // The session list: its rows and its changed-since-conversion flag.
-    // Null: no rows to select, and converted files are never reused.
-    CSessionList* session = nullptr;
-    // The Zent engine writes the discs; empty: the other engine.
-    std::function<bool()> zentEngine = nullptr;
-    // Whether the player plays, and stopping it; empty: nothing plays.
-    std::function<bool()> playerPlaying = nullptr;
-    std::function<void()> stopPlayer = nullptr;
-    // Plays a signal sound file; empty: none is played.
-    std::function<void(const char* path)> playSound = nullptr;
-    // Saves the session automatically before a burn; may be empty.
-    std::function<void()> autoSave = nullptr;
 };
 
-class CBurnCommand {
+class CBurnCommand final : private IBurnStartWindow, private IBurnEndWindow {
 public:
     // The help context of the advice about automatic disc notification.
-    static constexpr int kAutoInsertHelpContext = 16;
+    static constexpr int kAutoInsertHelpContext = CBurnEnd::kAutoInsertHelpContext;
 
     explicit CBurnCommand(TBurnCommandPartners partners);
     // Takes its handlers off the main window.
-    ~CBurnCommand();
+    ~CBurnCommand() override;
     CBurnCommand(const CBurnCommand&) = delete;
     CBurnCommand& operator=(const CBurnCommand&) = delete;
 
@@ -82,25 +68,27 @@ private:
     };
     class CRunningScope;
 
-    QWidget* Owner() const;
-    bool ZentEngine() const;
-    // Step by step; false ends the command.
-    bool AbortOrRefuseRunningBurn();
-    bool RefuseSession();
-    bool CheckLength();
-    bool RunBurnDialog();
-    bool AgreeOnSpeed();
-    void StopCompetingWork();
-    void LogSettings();
-    void StartAndWatch();
+    QWidget* OwnerWidget() const;
+    // The owner of the burn's message boxes.
+    void* Owner() override;
+    // What the burn's way to a start asks of the window.
+    bool AgreeToLeaveOff() override;
+    bool RunBurnDialog() override;
+    void ShowBusy(bool busy) override;
+    void StopSearchAndImport() override;
+    void WatchBurn() override;
+    // What the burn's end asks of the window (burn_results.cpp).
+    void UpdateTitle() override;
+    void ShowSuccess(bool test, int copies) override;
+    EFailedChoice AskAfterFailure(const std::string& text, const std::string& second, bool test, bool usable,
+                                  int lastSpeed) override;
+    void BurnAgain() override;
+    void SaveSession() override;
     // The messages held back, posted again to the window in their order.
     void RepostPending();
 
-    void ShowBurnFailed(int index);
-    void RetrySlower();
-    void AdviseOnUnderrun();
-    void AdviseOnAutoInsert();
-
     TBurnCommandPartners partners_;
     std::vector<TPending> pending_;
+    // The wait cursor while ShowBusy asks for it.
+    std::optional<CWaitCursor> busy_;
 };

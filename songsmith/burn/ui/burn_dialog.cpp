@@ -324,7 +324,7 @@ int CBurnDialog::Ask(const char* key, const char* captionKey, std::uint32_t flag
 void CBurnDialog::OnStart() {
     CPreferences& prefs = context_.prefs;
     CBurner& burner = context_.burner;
-    if (!burner.discBurntThisRun.load() && mode_ == kModeBurn && prefs.bFirstBurnWarning != 0) {
+    if (!burner.Status().DiscBurntThisRun() && mode_ == kModeBurn && prefs.bFirstBurnWarning != 0) {
         bool dontAsk = false;
         const int answer = Ask("BEM_FirstBurn", "BEM_FirstBurnTitle",
                                MB_YESNO | MB_ICONWARNING | kMessageBoxDontAskAgain, &dontAsk);
@@ -361,7 +361,7 @@ void CBurnDialog::OnStart() {
     prefs.BurnerPrefs[kBurnerMode] = mode_;
     if (const std::optional<int> copies = CopiesInBox()) {
         prefs.BurnerPrefs[kBurnerCopies] = *copies;
-        burner.copies.store(*copies);
+        burner.Status().SetCopies(*copies);
     }
     prefs.BurnerPrefs[kBurnerCdText] = cdText_->isChecked() ? 1 : 0;
     prefs.BurnerPrefs[kBurnerBurnProof] = burnProof_->isChecked() ? 1 : 0;

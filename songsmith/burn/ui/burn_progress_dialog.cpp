@@ -126,7 +126,7 @@ void CBurnProgressDlg::OnInitDialog(QWidget* parent) {
     QObject::connect(timer_, &QTimer::timeout, dialog_, [this] { OnTimer(); });
     timer_->start(context_.burner.Timing().dialogTickMs);
     // The worker waits before writing until the session was looked over.
-    context_.burner.checkingGate.store(true);
+    context_.burner.Status().SetCheckingGate(true);
 }
 
 void CBurnProgressDlg::CreateControls() {
@@ -203,6 +203,7 @@ void CBurnProgressDlg::OnTimer() {
     } tickEnd{ticking_};
 
     CBurner& burner = context_.burner;
+    CBurnerStatus& status = burner.Status();
     const TBurnTiming& timing = burner.Timing();
     if (firstTick_) {
         firstTick_ = false;
@@ -210,22 +211,22 @@ void CBurnProgressDlg::OnTimer() {
         timer_->start(timing.dialogShortTickMs);
     }
 
-    if (burner.checkingGate.load() && !burner.writing.load() && !burner.abort.load() &&
+    if (status.CheckingGateUp() && !status.IsWriting() && !status.Aborted() &&
         !context_.tracks.HasPendingTracks()) {
         if (!CheckSession()) return;
-        burner.checkingGate.store(false);
+        status.SetCheckingGate(false);
     }
 
-    if (!burner.threadRunning.load()) {
+    if (!status.WorkerRunning()) {
         Log("Burning Dialog -> Detected Burning thread is not up...closing dialog");
         End(1);
         return;
     }
 
-    if (!burner.writing.load() && burner.copyIndex.load() < burner.copies.load() && !AnswerRequest()) return;
+    if (!status.IsWriting() && status.CopyIndex() < status.Copies() && !AnswerRequest()) return;
 
-    if (burner.measuredSpeedValid.load())
-        speed_->setText(QString::fromStdString(FormatKeyedText("BGD_Actual", {burner.measuredSpeed.load()})));
+    if (status.SpeedMeasured())
+        speed_->setText(QString::fromStdString(FormatKeyedText("BGD_Actual", {status.MeasuredSpeed()})));
     RefreshDisplay();
 }
 
@@ -310,7 +311,7 @@ bool CBurnProgressDlg::AskAboutRewritable() {
         const int answer = ShowMessageKey(dialog_.data(), "CDRW_body",
                                           MB_YESNO | MB_ICONQUESTION | kMessageBoxDontAskAgain, caption.c_str());
         if (answer != IDYES) return false;
-        context_.burner.allowRewritable.store(true);
+        context_.burner.Status().SetRewritableAllowed(true);
         if (GetLastDontAskAgain() != 0) context_.prefs.AllowCDRWDiscs = true;
         return true;
     });
@@ -334,14 +335,14 @@ void CBurnProgressDlg::ResumeTimer() {
 void CBurnProgressDlg::OnAbort() {
     if (ended_ || dialog_ == nullptr) return;
     CBurner& burner = context_.burner;
-    if (burner.writing.load() && !burner.preWriteWindow.load()) {
+    if (burner.Status().IsWriting() && !burner.Status().InPreWriteWindow()) {
         // Stopping a write spoils the disc (or wastes the test): only after
         // the user said so. In the window before the write nothing has
         // reached the disc yet, so there is nothing to warn about.
         const bool wasRunning = timer_ != nullptr && timer_->isActive();
         PauseTimer();
         const int answer = ShowMessageKey(dialog_.data(),
-                                          burner.test.load() ? "BEM_AbortTestWarning" : "BEM_AbortWarning",
+                                          burner.Status().IsTest() ? "BEM_AbortTestWarning" : "BEM_AbortWarning",
                                           MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
             if (wasRunning) ResumeTimer();
@@ -368,15 +369,15 @@ void CBurnProgressDlg::End(int result) {
 void CBurnProgressDlg::SetTitle() {
     const CBurner& burner = context_.burner;
     std::string title;
-    if (burner.test.load()) {
+    if (burner.Status().IsTest()) {
         title = KeyedText("BGD_TITLE_Test");
-    } else if (burner.copies.load() <= 1) {
+    } else if (burner.Status().Copies() <= 1) {
         title = KeyedText("BGD_TITLE");
     } else {
-        title = FormatKeyedText("BGD_TITLE_Multi", {burner.copyIndex.load() + 1, burner.copies.load()});
+        title = FormatKeyedText("BGD_TITLE_Multi", {burner.Status().CopyIndex() + 1, burner.Status().Copies()});
     }
     dialog_->setWindowTitle(QString::fromStdString(title));
-    stepLabels_[3]->setText(ProgString(burner.test.load() ? "BGD_Step3B" : "BGD_Step3"));
+    stepLabels_[3]->setText(ProgString(burner.Status().IsTest() ? "BGD_Step3B" : "BGD_Step3"));
 }
 
 void CBurnProgressDlg::ShowMarks(int count) {
@@ -390,7 +391,7 @@ void CBurnProgressDlg::ShowStatus(const std::string& line) {
 
 void CBurnProgressDlg::SetProgress(double fraction) {
     CBurner& burner = context_.burner;
-    const bool writing = burner.writing.load();
+    const bool writing = burner.Status().IsWriting();
     if (!bar_.Set(fraction, writing)) return;
     if (writing) {
         frame_ = std::min(static_cast<int>(fraction * kAnimationSteps), kLastProgressFrame);
@@ -402,8 +403,8 @@ void CBurnProgressDlg::SetProgress(double fraction) {
 
 void CBurnProgressDlg::RefreshDisplay() {
     CBurner& burner = context_.burner;
-    const int state = burner.state.load();
-    const int copy = burner.copyIndex.load();
+    const int state = burner.Status().State();
+    const int copy = burner.Status().CopyIndex();
     char stateText[256] = {};
     burner.GetStateText(stateText, sizeof stateText);
     std::string line = stateText;
@@ -446,9 +447,9 @@ void CBurnProgressDlg::RefreshDisplay() {
 
 void CBurnProgressDlg::ShowWriting(std::string& line) {
     CBurner& burner = context_.burner;
-    const int state = burner.state.load();
+    const int state = burner.Status().State();
     const int timeLeft = burner.GetTimeRemaining();
-    const int phase = burner.writePhase.load();
+    const int phase = burner.Status().WritePhase();
     const bool writingTracks = phase == 3 && timeLeft >= 0;
     // Past the tracks' time, or the Zent engine finalising: the last step,
     // whose length nobody knows.
@@ -458,7 +459,7 @@ void CBurnProgressDlg::ShowWriting(std::string& line) {
     if (shownPhase != shownPhase_) {
         shownPhase_ = shownPhase;
         const std::string key =
-            PhaseDescriptionKey(shownPhase, state == kBurnStateBurning, burner.burnProofInUse.load());
+            PhaseDescriptionKey(shownPhase, state == kBurnStateBurning, burner.Status().BurnProofInUse());
         message_->setText(ProgString(key.c_str()));
     }
     if (writingTracks) {

@@ -63,13 +63,13 @@ void CInsertDiscDlg::OnInitDialog(QWidget* parent) {
     const QSize frame(kInsertDiscFrameWidth, strip_.GetHeight());
     frameRect_ = QRect(place->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2), frame);
 
-    const int copies = burner_.copies.load();
-    const bool test = burner_.test.load();
+    const int copies = burner_.Status().Copies();
+    const bool test = burner_.Status().IsTest();
     std::string text;
     if (copies <= 1) {
         text = KeyedText(test ? "IDD_MessageTest" : "IDD_Message");
     } else {
-        text = FormatKeyedText(test ? "IDD_MultiMessageTest" : "IDD_MultiMessage", {burner_.copyIndex.load() + 1});
+        text = FormatKeyedText(test ? "IDD_MultiMessageTest" : "IDD_MultiMessage", {burner_.Status().CopyIndex() + 1});
     }
     const int messageLeft = kMargin + kPlaceWidth + kMargin;
     auto* message = AddDialogControl<QLabel>(dialog, kMessage, QString::fromStdString(text), messageLeft, kMargin,
@@ -100,9 +100,9 @@ void CInsertDiscDlg::OnTimer() {
     frame_ = (frame_ + 1) % kInsertDiscFrames;
     dialog_->update(frameRect_);
     // A written disc left in the writer is not ready: only a blank one is.
-    if (burner_.writing.load() || burner_.IsDiscReady()) {
+    if (burner_.Status().IsWriting() || burner_.IsDiscReady()) {
         dialog_->done(1);
-    } else if (!burner_.threadRunning.load()) {
+    } else if (!burner_.Status().WorkerRunning()) {
         dialog_->done(0);
     }
 }

@@ -83,7 +83,7 @@ double RenderSession(CPreferences& prefs, CTrackList& tracks, const TBurnTiming&
     CBurner burner(drives, prefs, host, nullptr, timing);
     if (burner.Initialize() != 1) return -1;
     burner.SetTrackList(&tracks);
-    burner.mode = 1;
+    burner.Status().SetMode(1);
     RemoveTrackFiles(temp);
     const auto start = std::chrono::steady_clock::now();
     const int placed = burner.MixSessionToWav(BurnPcmSinkCallback, &burner, true, true);
@@ -91,7 +91,7 @@ double RenderSession(CPreferences& prefs, CTrackList& tracks, const TBurnTiming&
     burner.SetTrackList(nullptr);
     if (placed != tracks.GetCount()) {
         std::fprintf(stderr, "%d of %d tracks placed (error %d)\n", placed, tracks.GetCount(),
-                     burner.errorIndex.load());
+                     burner.Status().ErrorIndex());
         return -1;
     }
     return seconds;

@@ -31,13 +31,13 @@ using rendertest::WavData;
 class TrackConvertTest : public rendertest::RenderTest {
 protected:
     int Convert(int burnMode) {
-        burner_->mode = burnMode;
-        burner_->errorIndex = 0;
+        burner_->Status().SetMode(burnMode);
+        burner_->Status().SetErrorIndex(0);
         for (const std::string& file : FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
         return burner_->ConvertTracksAsNeeded();
     }
     std::vector<std::int32_t> Ends(int count) const {
-        return {burner_->trackEnds.begin() + 1, burner_->trackEnds.begin() + 1 + count};
+        return rendertest::TrackEnds(*burner_, count);
     }
 };
 
@@ -55,10 +55,10 @@ TEST_F(TrackConvertTest, OnlyTheTracksThatNeedItAreConverted) {
         SCOPED_TRACE(burnMode);
         prefs_.BurnerPrefs[kBurnerConvertFirst] = burnMode == 4 ? 1 : 0;
         ASSERT_EQ(Convert(burnMode), 3);
-        EXPECT_EQ(burner_->preparedTracks.load(), 3);
+        EXPECT_EQ(burner_->Status().PreparedTracks(), 3);
         // The ends are the running sum of the lengths, the short song's 4000.
         EXPECT_EQ(Ends(3), (std::vector<std::int32_t>{4000, 9000, 14000}));
-        EXPECT_EQ(burner_->totalBurnLength.load(), 14000);
+        EXPECT_EQ(burner_->Status().TotalBurnLength(), 14000);
         std::string padded = WavData(shortSong);
         padded.resize(705600, '\0');
         EXPECT_EQ(tracks_.GetAt(0)->GetTempFile(), temp_ + "/songsmith_track01.tmp");
@@ -107,7 +107,7 @@ TEST_F(TrackConvertTest, TheTrackAtTheCapacityIsCutOrSkipped) {
         EXPECT_EQ(fades_, k.fades);
         const std::vector<std::string> files = FilesIn(temp_, ".tmp");
         if (k.prepared == 0) {
-            EXPECT_EQ(burner_->errorIndex.load(), 0);
+            EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
             EXPECT_TRUE(files.empty());
             continue;
         }
@@ -260,7 +260,7 @@ TEST_F(TrackConvertTest, ThePlayersMixerPlaysOnThroughARendering) {
     ASSERT_EQ(player.Play(group.get(), 0, 0), 1);
     ASSERT_EQ(GetCurrentMixer(), &player);
     Add(Song("a.wav", 5));
-    burner_->mode = 1;
+    burner_->Status().SetMode(1);
     ASSERT_EQ(burner_->MixSessionToWav(BurnPcmSinkCallback, burner_.get(), true, true), 1);
     ASSERT_EQ(Convert(2), 1);
     EXPECT_EQ(GetCurrentMixer(), &player);

@@ -39,15 +39,14 @@ protected:
         int total = 0;
         for (std::size_t i = 0; i < lengths.size(); ++i) {
             tracks.AppendCopy(*tracktest::AnalysedTrack(prefs, lengths[i]));
-            burner->trackLengths[i] = lengths[i];
             total += lengths[i];
-            burner->trackEnds[i + 1] = total;
+            burner->Status().SetTrackEnd(static_cast<int>(i), total);
         }
-        burner->preparedTracks = static_cast<int>(lengths.size());
-        burner->totalBurnLength = total;
-        burner->test = test;
-        burner->currentTrack = -1;
-        burner->writeStart = CBurner::kNoWriteStart;
+        burner->Status().SetPreparedTracks(static_cast<int>(lengths.size()));
+        burner->Status().SetTotalBurnLength(total);
+        burner->Status().SetTest(test);
+        burner->Status().SetCurrentTrack(-1);
+        burner->Status().SetWriteStart(CBurner::kNoWriteStart);
     }
 
     // Runs the events on the drive's own thread through the write call.
@@ -98,9 +97,9 @@ TEST_F(BurnerEventsTest, TracksPassThroughWritingAndAFarOffSpeedReplacesTheChose
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         tracks.Clear(false);
-        burner->measuredSpeedValid = false;
-        burner->measuredSpeed = 0.0;
-        burner->msWritten = 0;
+        burner->Status().SetMeasuredSpeed(0.0);
+        burner->Status().ForgetMeasuredSpeed();
+        burner->Status().SetMsWritten(0);
         Prepare(c.lengths, c.test);
         std::vector<TFakeTimedEvent> events = {At(0, EVENT_COMPILE_CUESHEET_START),
                                                At(0, EVENT_RECORD_USERDATA_START)};
@@ -112,12 +111,12 @@ TEST_F(BurnerEventsTest, TracksPassThroughWritingAndAFarOffSpeedReplacesTheChose
         events.push_back(At(0, EVENT_RECORD_USERDATA_END));
         Write(events);
         EXPECT_EQ(TrackStates(), std::vector<int>(c.lengths.size(), c.trackState));
-        EXPECT_EQ(burner->writeStart.load(), started);
-        EXPECT_EQ(burner->currentTrack.load(), static_cast<int>(c.lengths.size()) - 1);
+        EXPECT_EQ(burner->Status().WriteStart(), started);
+        EXPECT_EQ(burner->Status().CurrentTrack(), static_cast<int>(c.lengths.size()) - 1);
         EXPECT_EQ(burner->State(), c.test ? kBurnStateTesting : kBurnStateBurning);
-        EXPECT_EQ(burner->writePhase.load(), 4);
-        EXPECT_EQ(burner->measuredSpeedValid.load(), c.measured);
-        EXPECT_NEAR(burner->measuredSpeed.load(), c.speed, 1e-9);
+        EXPECT_EQ(burner->Status().WritePhase(), 4);
+        EXPECT_EQ(burner->Status().SpeedMeasured(), c.measured);
+        EXPECT_NEAR(burner->Status().MeasuredSpeed(), c.speed, 1e-9);
         EXPECT_EQ(host.logoModes.back(), 2);
         EXPECT_EQ(host.logoLevels.back(), 0);
     }
@@ -154,13 +153,13 @@ TEST_F(BurnerEventsTest, ALeadOutAfterTheTracksKeepsTheTrackPhase) {
     for (const TCase& c : cases) {
         tracks.Clear(false);
         Prepare({40000}, false);
-        burner->writePhase = 0;
+        burner->Status().SetWritePhase(0);
         for (std::int32_t code : c.codes) {
             TBurnEvent event;
             event.code = code;
             EXPECT_EQ(burner->OnBurnEvent(event), 1);
         }
-        EXPECT_EQ(burner->writePhase.load(), c.phase) << c.codes.size();
+        EXPECT_EQ(burner->Status().WritePhase(), c.phase) << c.codes.size();
     }
 }
 

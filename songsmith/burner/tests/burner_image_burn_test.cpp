@@ -192,7 +192,7 @@ TEST_F(ImageBurnTest, CopiesAreEjectedOneByOneOrTheNextMeetsTheWrittenDisc) {
     int asked = 0;
     Burn(4, false, 2, [&asked](int) { return ++asked < 2; });
     EXPECT_EQ(Notes(), (std::vector<std::string>{"request 1", "request 1"}));
-    EXPECT_EQ(burner_->copyIndex.load(), 1);
+    EXPECT_EQ(burner_->Status().CopyIndex(), 1);
     EXPECT_EQ(Posts().back(), workertest::Error(10));
 }
 

@@ -52,9 +52,9 @@ TEST(BurnerImageDriveTest, TheFirstPollShowsABlankDiscOrAnEmptyTray) {
         EXPECT_EQ(host.texts[0], text);
         // A blank disc's capacity comes from the drive.
         if (c.state == kBurnStateBlankDisc) {
-            EXPECT_GT(burner.storedCapacity.load(), 79 * 60000);
+            EXPECT_GT(burner.Status().StoredCapacity(), 79 * 60000);
         } else {
-            EXPECT_EQ(burner.storedCapacity.load(), kBurnDefaultCapacityMs);
+            EXPECT_EQ(burner.Status().StoredCapacity(), kBurnDefaultCapacityMs);
         }
     }
 }

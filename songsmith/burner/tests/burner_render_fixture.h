@@ -44,6 +44,13 @@ inline std::vector<std::string> FilesIn(const std::string& folder, const std::st
     return names;
 }
 
+// Where the first count tracks of the controller's layout end.
+inline std::vector<std::int32_t> TrackEnds(const CBurner& burner, int count) {
+    std::vector<std::int32_t> ends;
+    for (int t = 1; t <= count; ++t) ends.push_back(burner.Status().TrackEnd(t));
+    return ends;
+}
+
 class RenderTest : public testing::Test {
 protected:
     void SetUp() override {

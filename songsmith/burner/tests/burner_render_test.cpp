@@ -33,12 +33,12 @@ protected:
         return stream;
     }
     int RenderFiles() {
-        burner_->mode = 1;
+        burner_->Status().SetMode(1);
         return burner_->MixSessionToWav(BurnPcmSinkCallback, burner_.get(), true, true);
     }
     std::string RenderOnTheFly(int* placed) {
         std::string stream;
-        burner_->mode = 5;
+        burner_->Status().SetMode(5);
         *placed = BurnAudioCallback(burner_.get(), Collect, &stream);
         return stream;
     }
@@ -63,10 +63,10 @@ TEST_F(SessionRenderTest, FilesAndTheStreamHoldTheSongsSampleForSample) {
         prefs_.fadePreferences.transitionMode = c.kind;
         for (const std::string& file : FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
         ASSERT_EQ(RenderFiles(), 3);
-        EXPECT_EQ(burner_->errorIndex.load(), 0);
-        EXPECT_EQ(burner_->lastPreparationResult.load(), 3);
-        EXPECT_EQ(std::vector<std::int32_t>(burner_->trackEnds.begin() + 1, burner_->trackEnds.begin() + 4), c.ends);
-        EXPECT_EQ(burner_->totalBurnLength.load(), c.ends.back());
+        EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
+        EXPECT_EQ(burner_->Status().LastPreparationResult(), 3);
+        EXPECT_EQ(rendertest::TrackEnds(*burner_, 3), c.ends);
+        EXPECT_EQ(burner_->Status().TotalBurnLength(), c.ends.back());
         // The totals the user is shown are the disc's.
         EXPECT_EQ(tracks_.GetBurnLength(false, true), c.ends.back());
         const std::string expected = Expected(songs, c.ends);
@@ -85,11 +85,11 @@ TEST_F(SessionRenderTest, FilesAndTheStreamHoldTheSongsSampleForSample) {
         // On the fly the write's events count the tracks as the audio is
         // rendered: the rendering leaves their count as it finds it.
         int placed = 0;
-        burner_->currentTrack.store(2);
+        burner_->Status().SetCurrentTrack(2);
         const std::string stream = RenderOnTheFly(&placed);
         EXPECT_EQ(placed, 3);
         EXPECT_TRUE(stream == expected) << stream.size() << " vs " << expected.size();
-        EXPECT_EQ(burner_->currentTrack.load(), 2);
+        EXPECT_EQ(burner_->Status().CurrentTrack(), 2);
     }
 }
 
@@ -144,8 +144,7 @@ TEST_F(SessionRenderTest, OverlapsSplitEveryBoundaryAtWholeSectors) {
         const int count = static_cast<int>(c.seconds.size());
         ASSERT_EQ(RenderFiles(), count);
         EXPECT_EQ(fades_, c.fades);
-        EXPECT_EQ(std::vector<std::int32_t>(burner_->trackEnds.begin() + 1, burner_->trackEnds.begin() + 1 + count),
-                  c.ends);
+        EXPECT_EQ(rendertest::TrackEnds(*burner_, count), c.ends);
         EXPECT_EQ(tracks_.GetBurnLength(false, true), c.ends.back());
         const std::vector<std::string> files = FilesIn(temp_, ".tmp");
         ASSERT_EQ(files.size(), c.seconds.size());
@@ -198,9 +197,9 @@ TEST_F(SessionRenderTest, TheTrackAtTheCapacityIsCutOrLeftOut) {
         prefs_.excessTreatment = c.excess;
         for (const std::string& file : FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
         ASSERT_EQ(RenderFiles(), c.placed);
-        EXPECT_EQ(burner_->errorIndex.load(), 0);
-        EXPECT_EQ(burner_->totalBurnLength.load(), c.total);
-        EXPECT_EQ(burner_->trackEnds[static_cast<std::size_t>(c.placed)], c.total);
+        EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
+        EXPECT_EQ(burner_->Status().TotalBurnLength(), c.total);
+        EXPECT_EQ(burner_->Status().TrackEnd(c.placed), c.total);
         EXPECT_EQ(fades_, c.fades);
         EXPECT_EQ(FilesIn(temp_, ".tmp").size(), static_cast<std::size_t>(c.placed));
         const std::string joined = JoinedTrackFiles();
@@ -226,15 +225,15 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
     Add(gone);
     std::filesystem::remove(gone);
     EXPECT_EQ(RenderFiles(), 0);
-    EXPECT_EQ(burner_->errorIndex.load(), 7);
-    EXPECT_TRUE(burner_->abort.load());
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 7);
+    EXPECT_TRUE(burner_->Status().Aborted());
     EXPECT_EQ(burner_->State(), kBurnStateNoDisc);
     EXPECT_TRUE(FilesIn(temp_, ".tmp").empty());
     EXPECT_EQ(tracks_.GetAt(0)->GetSound(), nullptr);
 
     tracks_.RemoveAt(1);
-    burner_->errorIndex = 0;
-    burner_->abort = false;
+    burner_->Status().SetErrorIndex(0);
+    burner_->Status().SetAborted(false);
     burner_->SetFreeSpaceFunction([](const char*) { return 1000.0; });
     TFixedDriveProbe probe;
     probe.freeKB = [](const std::string&) { return 10.0; };
@@ -242,7 +241,7 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
     SetFixedDriveProbe(probe);
     EXPECT_EQ(RenderFiles(), 0);
     SetFixedDriveProbe({});
-    EXPECT_EQ(burner_->errorIndex.load(), 8);
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 8);
     EXPECT_TRUE(FilesIn(temp_, ".tmp").empty());
 
     // The disk fills up half way through the song.
@@ -253,11 +252,11 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
             return CFileObj::Write(buf, std::min(len, room));
         }
     };
-    burner_->errorIndex = 0;
+    burner_->Status().SetErrorIndex(0);
     burner_->SetFreeSpaceFunction([](const char*) { return 1e12; });
     burner_->SetTrackFileMaker([] { return new CShortFile; });
     EXPECT_EQ(RenderFiles(), 0);
-    EXPECT_EQ(burner_->lastPreparationResult.load(), 0);
+    EXPECT_EQ(burner_->Status().LastPreparationResult(), 0);
 
     // Or once the song is in, while a short song's file is padded to the
     // shortest track: no track file that short is ever written to a disc.
@@ -270,11 +269,11 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
     };
     tracks_.Clear(false);
     Add(Song("short.wav", 3));
-    burner_->errorIndex = 0;
-    burner_->mode = 2;
+    burner_->Status().SetErrorIndex(0);
+    burner_->Status().SetMode(2);
     burner_->SetTrackFileMaker([] { return new CFullAfterTheSong; });
     EXPECT_EQ(burner_->ConvertTracksAsNeeded(), 0);
-    EXPECT_EQ(burner_->errorIndex.load(), 8);
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 8);
     EXPECT_EQ(tracks_.GetAt(0)->GetTempFileInputs(), "");
 }
 

@@ -90,8 +90,8 @@ TEST_F(BurnerTest, WriterChoiceKeepsAPresentSavedWriterElseTakesTheFirstWriterAn
         host = CTestHost();
         auto burner = MakeBurner();
         EXPECT_EQ(burner->Initialize(), c.result);
-        EXPECT_EQ(burner->errorIndex.load(), c.error);
-        EXPECT_EQ(burner->initialised, c.result);
+        EXPECT_EQ(burner->Status().ErrorIndex(), c.error);
+        EXPECT_EQ(burner->IsInitialized() ? 1 : 0, c.result);
         EXPECT_EQ(burner->Device(), c.chosen < 0 ? nullptr : drives.GetDevice(c.chosen));
         const int savedTarget = c.chosen < 0 ? c.savedTarget : c.chosen;
         EXPECT_EQ(prefs.BurnerPrefs[kBurnerWriterSecond], savedTarget);
@@ -152,7 +152,7 @@ TEST_F(BurnerTest, WhatOthersAskFollowsTheStateTheWorkerAndTheRips) {
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     IDriveBusy& busy = *burner;
     for (const TCase& c : cases) {
-        burner->threadRunning = c.worker;
+        burner->Status().SetWorkerRunning(c.worker);
         host.anyRipping = c.ripping;
         EXPECT_EQ(busy.BurnOrRipRunning(), c.worker || c.ripping) << c.worker << c.ripping;
     }
@@ -233,7 +233,7 @@ TEST_F(BurnerTest, PollFollowsTheDriveAndShowsOnlyChangedStates) {
         auto burner = WithWriter();
         auto& device = *drives.devices.front();
         device.capacityMs = 60000;
-        burner->storedCapacity = 1234;
+        burner->Status().SetStoredCapacity(1234);
         burner->SetState(c.state);
         device.ScriptStatuses(c.statuses);
         burner->PollDriveState();
@@ -241,7 +241,7 @@ TEST_F(BurnerTest, PollFollowsTheDriveAndShowsOnlyChangedStates) {
         ASSERT_EQ(host.texts.size(), 1u);
         EXPECT_EQ(host.texts[0], TextOf(BurnStateKey(c.expected)));
         EXPECT_EQ(host.logoModes, c.logo == kNone ? std::vector<int>{} : std::vector<int>{c.logo});
-        EXPECT_EQ(burner->storedCapacity.load(), c.capacity);
+        EXPECT_EQ(burner->Status().StoredCapacity(), c.capacity);
         EXPECT_EQ(host.refreshes, 1);
         // Nothing changed: nothing shown again.
         burner->PollDriveState();
@@ -320,8 +320,8 @@ TEST_F(BurnerTest, CapacityComesFromTheDiscOrTheDefaultSizeAndSurvivesRips) {
         prefs.iDefaultMediaSize = c.defaultMinutes;
         host.writerRipping = c.writerRipping;
         host.anyRipping = c.anyRipping;
-        burner->writing = c.writing;
-        burner->storedCapacity = 1234;
+        burner->Status().SetWriting(c.writing);
+        burner->Status().SetStoredCapacity(1234);
         EXPECT_EQ(burner->MaxMilsPerCD(c.askDevice), c.expected);
     }
     host = CTestHost();
@@ -417,11 +417,12 @@ TEST_F(BurnerTest, TimeLeftAndProgressGuardEveryDivision) {
                                           c.engine);
         prefs.BurnerPrefs[kBurnerWriteSpeed] = c.engine == 0 && c.chosenSpeed != 255 ? 0 : c.chosenSpeed;
         burner->SetState(c.state);
-        burner->totalBurnLength = 80000 / (c.engine == 0 ? 8 : 1);
-        burner->writeStart = c.sinceWriteStart < 0 ? CBurner::kNoWriteStart : clock.now.load() - c.sinceWriteStart;
-        burner->msConverted = c.converted;
-        burner->msToConvert = c.toConvert;
-        burner->conversionStart = clock.now.load() - c.sinceConversionStart;
+        burner->Status().SetTotalBurnLength(80000 / (c.engine == 0 ? 8 : 1));
+        burner->Status().SetWriteStart(c.sinceWriteStart < 0 ? CBurner::kNoWriteStart
+                                                             : clock.now.load() - c.sinceWriteStart);
+        burner->Status().SetMsConverted(c.converted);
+        burner->Status().SetMsToConvert(c.toConvert);
+        burner->Status().SetConversionStart(clock.now.load() - c.sinceConversionStart);
         EXPECT_EQ(burner->GetTimeRemaining(), c.timeLeft);
         EXPECT_DOUBLE_EQ(burner->GetProgress(), c.progress);
         if (c.rateStored)
@@ -435,11 +436,11 @@ TEST_F(BurnerTest, TimeLeftAndProgressGuardEveryDivision) {
     drives.devices.front()->SetSpeeds({1, 8}, 0);
     prefs.BurnerPrefs[kBurnerWriteSpeed] = 0;
     burner->SetState(kBurnStateBurning);
-    burner->totalBurnLength = 10000;
-    burner->writeStart = clock.now.load() - 20000;
-    burner->msWritten = 5000;
+    burner->Status().SetTotalBurnLength(10000);
+    burner->Status().SetWriteStart(clock.now.load() - 20000);
+    burner->Status().SetMsWritten(5000);
     EXPECT_EQ(burner->GetTimeRemaining(), 20000);
-    burner->msWritten = 10000;
+    burner->Status().SetMsWritten(10000);
     EXPECT_EQ(burner->GetTimeRemaining(), 0);
 }
 
@@ -448,9 +449,8 @@ TEST_F(BurnerTest, AMeasuredSpeedReplacesTheChosenOne) {
     drives.engine = 1;
     prefs.BurnerPrefs[kBurnerWriteSpeed] = 8;
     burner->SetState(kBurnStateBurning);
-    burner->totalBurnLength = 80000;
-    burner->measuredSpeed = 4.0;
-    burner->measuredSpeedValid = true;
+    burner->Status().SetTotalBurnLength(80000);
+    burner->Status().SetMeasuredSpeed(4.0);
     EXPECT_EQ(burner->GetTimeRemaining(), 20000);
 }
 
@@ -484,13 +484,13 @@ TEST_F(BurnerTest, RequestsAndDiscReadinessAnswerUnderTheLock) {
     EXPECT_TRUE(burner->IsInsertDiscRequested());
     burner->MarkRequestAnswering();
     EXPECT_FALSE(burner->IsInsertDiscRequested());
-    EXPECT_EQ(burner->request.load(), 3);
+    EXPECT_EQ(burner->Status().Request(), 3);
     burner->SetRequest(2);
     EXPECT_TRUE(burner->IsRewritableDiscRequested());
     burner->SetRequest(4);
     EXPECT_TRUE(burner->IsDiscTooSmallRequested());
     burner->ClearRequest();
-    EXPECT_EQ(burner->request.load(), 0);
+    EXPECT_EQ(burner->Status().Request(), 0);
 
     // Only a blank disc is ready for writing; nothing is asked while writing.
     for (const auto& [status, ready] : std::vector<std::pair<std::int32_t, bool>>{
@@ -501,9 +501,9 @@ TEST_F(BurnerTest, RequestsAndDiscReadinessAnswerUnderTheLock) {
         SCOPED_TRACE(status);
         device.ScriptStatuses({status});
         EXPECT_EQ(burner->IsDiscReady(), ready);
-        burner->writing = true;
+        burner->Status().SetWriting(true);
         EXPECT_FALSE(burner->IsDiscReady());
-        burner->writing = false;
+        burner->Status().SetWriting(false);
     }
 }
 

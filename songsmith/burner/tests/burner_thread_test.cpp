@@ -30,7 +30,7 @@ CBurner::TBurnPass AskForDisc(std::promise<void>& asking, std::atomic<bool>& abo
         asking.set_value();
         // The request read before each wait, so an answer given in between
         // still ends it.
-        for (int seen = burner.request.load(); seen == 1; seen = burner.request.load()) {
+        for (int seen = burner.Status().Request(); seen == 1; seen = burner.Status().Request()) {
             if (!burner.WaitFor(burner.Timing().workerWaitLongMs, seen)) {
                 aborted = true;
                 return;
@@ -59,7 +59,7 @@ TEST_F(BurnerThreadTest, AbortEndsAPassWaitingForAnAnswerAndASecondBurnStarts) {
     std::promise<void> asking;
     std::atomic<bool> aborted{false};
     burner->SetBurnPass(AskForDisc(asking, aborted));
-    ASSERT_TRUE(burner->StartBurn(2, 0));
+    ASSERT_TRUE(burner->StartBurn(2, 0, false));
     asking.get_future().wait();
     // Only one worker at a time.
     EXPECT_FALSE(burner->StartBurnThread());
@@ -68,21 +68,21 @@ TEST_F(BurnerThreadTest, AbortEndsAPassWaitingForAnAnswerAndASecondBurnStarts) {
     EXPECT_EQ(burner->AbortBurn(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 16s);
     EXPECT_TRUE(aborted.load());
-    EXPECT_FALSE(burner->threadRunning.load());
-    EXPECT_EQ(burner->errorIndex.load(), 10);
+    EXPECT_FALSE(burner->Status().WorkerRunning());
+    EXPECT_EQ(burner->Status().ErrorIndex(), 10);
     EXPECT_EQ(drives.devices.front()->abortWriteCalls.load(), 1);
 
     std::promise<void> ran;
     burner->SetBurnPass([&ran](CBurner& b) {
-        EXPECT_FALSE(b.abort.load());
-        EXPECT_EQ(b.request.load(), 0);
+        EXPECT_FALSE(b.Status().Aborted());
+        EXPECT_EQ(b.Status().Request(), 0);
         ran.set_value();
     });
-    ASSERT_TRUE(burner->StartBurn(2, 0));
+    ASSERT_TRUE(burner->StartBurn(2, 0, false));
     ran.get_future().wait();
-    EXPECT_EQ(burner->errorIndex.load(), 0);
+    EXPECT_EQ(burner->Status().ErrorIndex(), 0);
     burner->StopBurnThread();
-    EXPECT_FALSE(burner->threadRunning.load());
+    EXPECT_FALSE(burner->Status().WorkerRunning());
 }
 
 TEST_F(BurnerThreadTest, AnAnswerEndsTheWaitEarly) {
@@ -95,7 +95,7 @@ TEST_F(BurnerThreadTest, AnAnswerEndsTheWaitEarly) {
         ask(b);
         done.set_value();
     });
-    ASSERT_TRUE(burner->StartBurn(2, 0));
+    ASSERT_TRUE(burner->StartBurn(2, 0, false));
     asking.get_future().wait();
     burner->MarkRequestAnswering();
     // The bound only keeps a broken wake-up from hanging the run.
@@ -109,7 +109,7 @@ TEST_F(BurnerThreadTest, DestroyingTheControllerJoinsARunningPass) {
     std::promise<void> asking;
     std::atomic<bool> aborted{false};
     burner->SetBurnPass(AskForDisc(asking, aborted));
-    ASSERT_TRUE(burner->StartBurn(1, 0));
+    ASSERT_TRUE(burner->StartBurn(1, 0, false));
     asking.get_future().wait();
     burner.reset();
     EXPECT_TRUE(aborted.load());
@@ -131,12 +131,12 @@ TEST_F(BurnerThreadTest, ConvertedFilesAreReusedOnlyForTheSameModeWhenComplete) 
         {2, true, 2, 0, false},
     };
     for (const TCase& c : cases) {
-        burner->mode = c.previousMode;
-        burner->conversionComplete = c.complete;
-        ASSERT_TRUE(burner->StartBurn(c.mode, c.reuse));
+        burner->Status().SetMode(c.previousMode);
+        burner->Status().SetConversionComplete(c.complete);
+        ASSERT_TRUE(burner->StartBurn(c.mode, c.reuse, false));
         burner->StopBurnThread();
-        EXPECT_EQ(burner->reuseConverted.load(), c.expected);
-        EXPECT_EQ(burner->mode.load(), c.mode);
+        EXPECT_EQ(burner->Status().ReuseConverted(), c.expected);
+        EXPECT_EQ(burner->Status().Mode(), c.mode);
     }
 }
 

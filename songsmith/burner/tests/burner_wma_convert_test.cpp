@@ -52,12 +52,12 @@ TEST_F(WmaConvertTest, AWmaSongIsConvertedAndCountedOnRealAudio) {
     EXPECT_NEAR(length, 6000, 100);
     // Mode 4 keeps CD-quality songs as they are, but never a WMA.
     EXPECT_EQ(burner_->GetLengthToConvert(false, false), length);
-    burner_->mode = 4;
+    burner_->Status().SetMode(4);
     ASSERT_EQ(burner_->ConvertTracksAsNeeded(), 1);
     const std::string file = tracks_.GetAt(0)->GetTempFile();
     ASSERT_FALSE(file.empty());
     const std::string converted = rendertest::WavData(file);
-    EXPECT_EQ(converted.size(), rendertest::Bytes(burner_->trackLengths[0]));
+    EXPECT_EQ(converted.size(), rendertest::Bytes(burner_->Status().TrackLength(0)));
     // The tone at its level: lossy coding keeps the loudness close.
     const double expected = Rms(rendertest::WavData(source));
     EXPECT_NEAR(Rms(converted.substr(0, rendertest::Bytes(5000))), expected, expected * 0.1);

@@ -137,19 +137,18 @@ protected:
     // leave off what does not fit the disc in the drive.
     void Burn(int burnMode, bool isTest = false, int copies = 1,
               const std::function<bool(int)>& answer = [](int) { return true; }) {
-        burner_->test = isTest;
-        burner_->copies = copies;
-        ASSERT_TRUE(burner_->StartBurn(burnMode, reuse_));
+        burner_->Status().SetCopies(copies);
+        ASSERT_TRUE(burner_->StartBurn(burnMode, reuse_, isTest));
         // A burn that never ends (a session that never finishes loading)
         // fails the test instead of hanging the run.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (burner_->threadRunning.load()) {
+        while (burner_->Status().WorkerRunning()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ADD_FAILURE() << "the burn did not end";
                 burner_->AbortBurn();
                 break;
             }
-            const int request = burner_->request.load();
+            const int request = burner_->Status().Request();
             if (request == 1 || request == 2 || request == 4) {
                 Note("request " + std::to_string(request));
                 if (!answer(request)) {

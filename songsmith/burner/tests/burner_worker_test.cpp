@@ -62,9 +62,9 @@ TEST_F(BurnWorkerTest, EachWriteCodeBecomesAnErrorIndexOrARequestThatRetriesTheW
         } else {
             EXPECT_TRUE(Notes().empty());
             EXPECT_EQ(WriteCount(), writesBefore + 1);
-            EXPECT_EQ(burner_->errorIndex.load(), c.errorIndex);
+            EXPECT_EQ(burner_->Status().ErrorIndex(), c.errorIndex);
             EXPECT_EQ(posts, (std::vector<std::string>{Finished(0, 1), Error(c.errorIndex)}));
-            EXPECT_EQ(std::string(burner_->errorText.data()), "drive says " + std::to_string(c.code));
+            EXPECT_EQ(std::string(burner_->Status().ErrorText()), "drive says " + std::to_string(c.code));
             EXPECT_EQ(burner_->State(), kBurnStateNoDisc);
         }
     }
@@ -81,7 +81,7 @@ TEST_F(BurnWorkerTest, ADiscTooSmallAnsweredLaysTheSessionOutAgainForTheNewDisc)
         writer_->capacityMs = 60000 - 10;
         return true;
     });
-    ASSERT_EQ(WriteCount(), 2u) << burner_->errorIndex.load() << " " << ::testing::PrintToString(Posts());
+    ASSERT_EQ(WriteCount(), 2u) << burner_->Status().ErrorIndex() << " " << ::testing::PrintToString(Posts());
     const auto writes = writer_->Writes();
     EXPECT_EQ(writes[0].block.totalLengthMs, 80000);
     EXPECT_LT(writes[1].block.totalLengthMs, 60000);
@@ -112,7 +112,7 @@ TEST_F(BurnWorkerTest, ADiscTooSmallForTheSecondCopyRedoesOnlyThatCopy) {
     const auto writes = writer_->Writes();
     EXPECT_EQ(writes[0].block.totalLengthMs, 80000);
     EXPECT_LT(writes[2].block.totalLengthMs, 60000);
-    EXPECT_EQ(burner_->copyIndex.load(), 2);
+    EXPECT_EQ(burner_->Status().CopyIndex(), 2);
     EXPECT_EQ(Posts(), std::vector<std::string>{Finished(1, 1)});
 }
 
@@ -140,7 +140,7 @@ TEST_F(BurnWorkerTest, AFailureOnceWritingHasBegunSpoilsTheDiscAndAnAbortThenIsR
         const std::size_t postsBefore = Posts().size();
         notes_.clear();
         host_.onLogoMode = [this, &c](int mode) {
-            if (mode == 2 && c.abortWhileWriting) burner_->abort = true;
+            if (mode == 2 && c.abortWhileWriting) burner_->Status().SetAborted(true);
         };
         writer_->ScriptWrite(TFakeWrite{c.code, "lost", begun, -1});
         Burn(2, c.isTest);
@@ -157,16 +157,15 @@ TEST_F(BurnWorkerTest, AnAbortInTheWindowBeforeTheWriteCostsNoDisc) {
     TBurnTiming timing = workertest::ShortTiming();
     timing.preWriteWindowMs = 600000;
     MakeBurner(drives_, timing);
-    burner_->test = false;
-    ASSERT_TRUE(burner_->StartBurn(2, 0));
+    ASSERT_TRUE(burner_->StartBurn(2, 0, false));
     // The worker sets the writing flag as the window opens.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!burner_->writing.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_TRUE(burner_->writing.load());
+    while (!burner_->Status().IsWriting() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(burner_->Status().IsWriting());
     burner_->AbortBurn();
-    EXPECT_FALSE(burner_->threadRunning.load());
+    EXPECT_FALSE(burner_->Status().WorkerRunning());
     EXPECT_EQ(WriteCount(), 0u);
-    EXPECT_EQ(burner_->errorIndex.load(), 10);
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 10);
     EXPECT_EQ(Posts(), (std::vector<std::string>{Finished(0, 0), Error(10)}));
 }
 
@@ -194,7 +193,7 @@ TEST_F(BurnWorkerTest, TooLittleSpaceFailsWithError8BeforeAnyTrackFile) {
     SetFixedDriveProbe(probe);
     Burn(2);
     SetFixedDriveProbe({});
-    EXPECT_EQ(burner_->errorIndex.load(), 8);
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 8);
     EXPECT_EQ(WriteCount(), 0u);
     EXPECT_TRUE(rendertest::FilesIn(temp_, ".tmp").empty());
     EXPECT_EQ(Posts(), (std::vector<std::string>{Finished(0, 1), Error(8)}));
@@ -253,9 +252,8 @@ TEST_F(BurnWorkerTest, TheWriteBlockCarriesEachTracksFileKindGapAndLengthAndTheC
             const TWriteTrackEntry& entry = block.tracks[t];
             EXPECT_EQ(entry.bytesPerSector, 2352);
             EXPECT_EQ(entry.lengthBytes,
-                      static_cast<std::int32_t>(std::int64_t{burner_->trackLengths[static_cast<std::size_t>(t)]} *
-                                                1764 / 10));
-            total += burner_->trackLengths[static_cast<std::size_t>(t)];
+                      static_cast<std::int32_t>(std::int64_t{burner_->Status().TrackLength(t)} * 1764 / 10));
+            total += burner_->Status().TrackLength(t);
         }
         EXPECT_EQ(block.totalLengthMs, total);
         if (c.mode == 2) {
@@ -283,7 +281,7 @@ TEST_F(BurnWorkerTest, ATestFollowedByTheBurnWritesOnceAsATestThenEachCopy) {
     ASSERT_EQ(WriteCount(), 1u);
     EXPECT_EQ(writer_->Writes()[0].block.testWrite, 1);
     EXPECT_EQ(burner_->State(), -1);
-    EXPECT_FALSE(burner_->discBurntThisRun.load());
+    EXPECT_FALSE(burner_->Status().DiscBurntThisRun());
     notes_.clear();
 
     prefs_.BurnerPrefs[kBurnerMode] = 1;
@@ -295,8 +293,8 @@ TEST_F(BurnWorkerTest, ATestFollowedByTheBurnWritesOnceAsATestThenEachCopy) {
     EXPECT_EQ((std::vector<int>{writes[0].block.testWrite, writes[1].block.testWrite, writes[2].block.testWrite}),
               (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(Notes(), (std::vector<std::string>{"sound success.mp3", "request 1"}));
-    EXPECT_TRUE(burner_->discBurntThisRun.load());
-    EXPECT_EQ(burner_->copyIndex.load(), 2);
+    EXPECT_TRUE(burner_->Status().DiscBurntThisRun());
+    EXPECT_EQ(burner_->Status().CopyIndex(), 2);
     EXPECT_EQ(burner_->State(), kBurnStateBurnt);
     EXPECT_EQ(Posts(), (std::vector<std::string>{Finished(1, 1), Finished(1, 1)}));
 }

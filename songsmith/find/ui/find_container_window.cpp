@@ -85,7 +85,7 @@ void CFindContainerWindow::CreatePages() {
             auto* cd = static_cast<CCDTab*>(page);
             // A rip replaces the library's song of a path it writes.
             cd->hooks.deleteLibrarySong = [this](const char* path) {
-                if (CLibraryTab* library = GetLibraryTab()) library->DeleteSongByPath(path, true);
+                if (CLibraryTab* library = GetLibraryTab()) library->Removals().DeleteSongByPath(path, true);
             };
             return cd->Create(tabs_, 0, 0, area.width(), area.height());
         });

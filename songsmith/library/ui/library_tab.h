@@ -19,13 +19,13 @@
 
 #include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_nodes.h"
+#include "songsmith/library/library_removals.h"
 #include "songsmith/library/library_rows.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/app/ui/tab_page.h"
 
 class CAppMessageReceiver;
 class CLibraryImport;
-struct TSVT_Song;
 class CPreferences;
 class CProgressWindow;
 class CLibTreeView;
@@ -45,7 +45,7 @@ inline constexpr int kLibFolderTextId = 1481;
 inline constexpr int kLibImportImage = 245;
 inline constexpr int kLibStopImage = 246;
 
-class CLibraryTab : public CTabPage, public ILibraryEditView {
+class CLibraryTab : public CTabPage, public ILibraryEditView, public ILibraryRemovalView {
 public:
     static constexpr int kTemplateWidth = 240;
     static constexpr int kTemplateHeight = 300;
@@ -101,6 +101,8 @@ public:
     // The node's own rows alone, none below it.
     void RefreshRows(CLibNode* node);
     void UnpopulateItem(CLibNode* node) override;
+    // The node's own rows drawn again as they are.
+    void RedrawRows(CLibNode* node) override;
     // The node of a tree row and the row of a node.
     static CLibNode* NodeOfItem(const QTreeWidgetItem* item);
     static bool IsGenreRow(const QTreeWidgetItem* item);
@@ -111,7 +113,7 @@ public:
     // those of the row clicked before.
     void SetClickedRow(TLibRow row);
     TLibRow ClickedRow() const { return clicked_; }
-    CLibNode* PlayingNode() const { return playing_; }
+    CLibNode* PlayingNode() const override { return playing_; }
     // Menu 180 with its items' texts and states set.
     std::unique_ptr<QMenu> MakeContextMenu();
 
@@ -138,29 +140,17 @@ public:
     // The edits of the song store, the tree and the song files
     // (songsmith/library/library_edits.h); the page shows what they change.
     CLibraryEdits& Edits() { return edits_; }
+    // The removals of the song store's songs and folders, the trash and the
+    // clean of the library (songsmith/library/library_removals.h); the
+    // page shows what they change.
+    CLibraryRemovals& Removals() { return removals_; }
     // The tag dialog of the node's kind; OK applies it as one undo step.
     void OnEdit(CLibNode* node);
-    // Into the trash, a folder song by song. True when done.
-    bool ThrowAway(CLibNode* node, bool deleteFolders);
-    // A song in the trash: deleted from the store, or restored (to its
-    // folders unless keepPlace).
-    void DeleteTrashItem(CLibNode* node, bool remove, bool keepPlace);
-    void EmptyTrash();
-    // Removes the songs whose files are gone.
-    void RemoveMissingSongs();
-    // A folder left without children goes too: its record as well when
-    // remove is set, else only its node.
-    void DeleteEmptyFolder(CLibNode* folder, bool remove) override;
-    // Rows, lists and node (and every node below it) go.
-    void DestroyNode(CLibNode* node) override;
-    void DeleteSongByPath(const char* path, bool permanently);
     void EditTagByPath(const char* path);
-    // The undo history's callbacks of the trash: each applies without
-    // recording.
-    void AddNode(std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId);
-    void ThrowAwayNode(std::uint32_t kind, std::int32_t id);
-    // The Empty Trash dialog's last choice (1 until one is made).
-    int emptyTrashChoice = 1;
+    // What the edits ask of the tree, done by the removals: a folder left
+    // without children goes too; a node and everything below it go.
+    void DeleteEmptyFolder(CLibNode* folder, bool remove) override;
+    void DestroyNode(CLibNode* node) override;
     // Runs the Empty Trash dialog with the last choice; its result.
     std::function<int(int& choice)> askEmptyTrash;
     // Opens the Preferences dialog at the page the preferences name.
@@ -185,7 +175,7 @@ private:
     // The main window's status bar (text may be null) and title.
     void PostImportState(const char* statusKey);
     void OnPlayStateChanged(const TAppMessage& message);
-    void ShowSongCount();
+    void ShowSongCount() override;
     void ShowFolderText(const char* folder);
     void SetImportImage(int image);
     // Asks about a song file that is gone; Yes cleans the library once the
@@ -203,7 +193,6 @@ private:
     void PopulateItem(CLibNode* node);
     QTreeWidgetItem* MakeItem(CLibNode* node, bool genreRow);
     void UpdateItem(QTreeWidgetItem* item);
-    void RedrawRows(CLibNode* node);
     // A row is drawn across the whole width of the tree, past its column,
     // while the tree itself repaints a row's cell alone: the whole lines of
     // the node's rows are drawn again.
@@ -222,20 +211,26 @@ private:
     void DropRow(CLibNode* node, bool genreRow);
     void OnItemExpanded(QTreeWidgetItem* item, bool expanded);
 
-    // Edits (library_tab_edits.cpp, library_tab_trash.cpp).
+    // Edits and removals (library_tab_edits.cpp, library_tab_trash.cpp).
     void BindEdits();
     // What the library's edits show: the wait cursor, the song files whose
     // tags could not be written.
     void ShowBusy(bool busy) override;
     void WarnUnwrittenTags(const std::vector<std::string>& paths) override;
-    void TakeOutOfTree(CLibNode* node, bool removeFolders);
-    void ForgetNode(const CLibNode* node);
-    CLibNode* RestoreParent(const TSVT_Song& song);
+    // What the removals ask of the page.
+    void* Owner() override;
+    void ForgetNode(const CLibNode* node) override;
+    void ForgetPlaying() override { playing_ = nullptr; }
+    void SelectRow(TLibRow row, bool scroll) override;
+    void ClearSelection() override;
+    int AskEmptyTrash(int& choice) override;
+    void OpenPreferences() override;
     friend class CLibTreeView;
 
     CPreferences* prefs_;
     CLibraryNodes nodes_;
     CLibraryEdits edits_{nodes_, *this};
+    CLibraryRemovals removals_{nodes_, edits_, *this, prefs_};
     CSongEntry entry_;
     std::vector<CLibNode*> checkSelection_;
     TLibRow clicked_;

@@ -77,3 +77,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
         default: break;
     }
 }
+
+void CLibraryTab::EditTagByPath(const char* path) {
+    if (CLibNode* node = path != nullptr ? nodes_.FindSongByPath(path) : nullptr) OnEdit(node);
+}

@@ -491,11 +491,11 @@ void CLibTreeView::Drop(TLibRow target) {
     CLibraryEdits& edits = page_.Edits();
     switch (source->kind) {
         case kLibNodeArtist:
-            if (to == kLibNodeTrash) page_.ThrowAway(source, true);
+            if (to == kLibNodeTrash) page_.Removals().ThrowAway(source, true);
             if (to == kLibNodeArtist) edits.ChangeArtistTag(source, onto->name.c_str(), true);
             break;
         case kLibNodeAlbum:
-            if (to == kLibNodeTrash) page_.ThrowAway(source, true);
+            if (to == kLibNodeTrash) page_.Removals().ThrowAway(source, true);
             if (to == kLibNodeArtist) edits.ChangeAlbumTag(source, onto->name.c_str(), nullptr, -1, -1, true);
             if (to == kLibNodeAlbum && onto->parent != nullptr)
                 edits.ChangeAlbumTag(source, onto->parent->name.c_str(), onto->name.c_str(), -1, -1, true);
@@ -509,7 +509,7 @@ void CLibTreeView::Drop(TLibRow target) {
             if (to == kLibNodeGenre) edits.ChangeGenreTag(source, genreNumber(onto), true);
             break;
         case kLibNodeSong:
-            if (to == kLibNodeTrash) page_.ThrowAway(source, true);
+            if (to == kLibNodeTrash) page_.Removals().ThrowAway(source, true);
             if (to == kLibNodeUntagged) edits.DeleteTag(source, true);
             if (to == kLibNodeArtist) {
                 // A move to another artist keeps the album; a second step

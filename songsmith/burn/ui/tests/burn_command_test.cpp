@@ -137,7 +137,7 @@ protected:
         burner_->SetBurnPass([this](CBurner& burner) { Pass(burner); });
         session_ = std::make_unique<CSessionList>(TSessionListPartners{
             tracks_, prefs_, undo_, burner_.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-        TBurnCommandPartners partners{*window_, *burner_, prefs_, tracks_, undo_, host_, session_.get()};
+        TBurnCommandPartners partners{{*burner_, prefs_, tracks_, undo_, session_.get()}, *window_, host_};
         partners.zentEngine = [this] { return drives_.engine == kEngineZent; };
         partners.playerPlaying = [this] { return playing_; };
         partners.stopPlayer = [this] {
@@ -152,8 +152,8 @@ protected:
 
     // The burn the worker runs: what the test put in pass_, else nothing.
     void Pass(CBurner& burner) {
-        passModes_.push_back(burner.mode.load());
-        passTests_.push_back(burner.test.load());
+        passModes_.push_back(burner.Status().Mode());
+        passTests_.push_back(burner.Status().IsTest());
         if (pass_) pass_(burner);
     }
 
@@ -212,7 +212,7 @@ protected:
         return false;
     }
     void WaitForWorkerEnd() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !burner_->threadRunning.load(); },
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !burner_->Status().WorkerRunning(); },
                                     testsupport::kHangLimitMs));
     }
 
@@ -331,7 +331,7 @@ TEST_F(BurnCommandTest, BurnDuringATestStopsItAtOnceAndDuringAWriteAsksWhileTheD
     std::mutex eventLock;
     std::condition_variable eventArrived;
     pass_ = [&](CBurner& burner) {
-        while (!burner.abort.load() && !finish_.load()) {
+        while (!burner.Status().Aborted() && !finish_.load()) {
             TBurnEvent event{};
             event.code = EVENT_RECORD_GAP_START;
             BurnEventCallback(&burner, &event);
@@ -352,8 +352,7 @@ TEST_F(BurnCommandTest, BurnDuringATestStopsItAtOnceAndDuringAWriteAsksWhileTheD
         SCOPED_TRACE(::testing::Message() << "test " << c.test << " answer " << c.answer);
         finish_.store(false);
         events.store(0);
-        burner_->test.store(c.test);
-        ASSERT_TRUE(burner_->StartBurn(kBurnModeOnTheFly, 0));
+        ASSERT_TRUE(burner_->StartBurn(kBurnModeOnTheFly, 0, c.test));
         ASSERT_TRUE(QTest::qWaitFor([&] { return events.load() > 0; }, testsupport::kHangLimitMs));
         ASSERT_EQ(burner_->State(), c.test ? kBurnStateTesting : kBurnStateBurning);
         bool eventsDuringQuestion = false;
@@ -371,12 +370,12 @@ TEST_F(BurnCommandTest, BurnDuringATestStopsItAtOnceAndDuringAWriteAsksWhileTheD
         if (c.answer != 0) {
             EXPECT_TRUE(eventsDuringQuestion);
         }
-        EXPECT_EQ(!burner_->threadRunning.load(), c.aborted);
+        EXPECT_EQ(!burner_->Status().WorkerRunning(), c.aborted);
         EXPECT_EQ(burnDialogs_, 0);
         finish_.store(true);
         WaitForWorkerEnd();
-        EXPECT_EQ(burner_->errorIndex.load(), c.aborted ? 10 : 0);
-        burner_->errorIndex.store(0);
+        EXPECT_EQ(burner_->Status().ErrorIndex(), c.aborted ? 10 : 0);
+        burner_->Status().SetErrorIndex(0);
     }
     EXPECT_EQ(writer_->abortWriteCalls, 2);
 }
@@ -515,12 +514,12 @@ TEST_F(BurnCommandTest, TheStrategyTableChoosesTheModeAndLogsIt) {
     // while the session has not changed since.
     for (const bool changed : {true, false}) {
         SCOPED_TRACE(changed);
-        burner_->conversionComplete.store(true);
+        burner_->Status().SetConversionComplete(true);
         session_->SetChangedSinceConversion(changed);
         StartWhenAsked();
         window_->OnCommand(cmd::kBurn);
         WaitForWorkerEnd();
-        EXPECT_EQ(burner_->reuseConverted.load(), !changed);
+        EXPECT_EQ(burner_->Status().ReuseConverted(), !changed);
     }
 }
 
@@ -535,7 +534,7 @@ TEST_F(BurnCommandTest, ResultsWaitForTheCommandSoARetryStartsFromTheTop) {
         // The worker's own reports: the first pass fails with an underrun,
         // the second burns.
         const bool fail = passes == 1;
-        if (fail) burner.errorIndex.store(15);
+        if (fail) burner.Status().SetErrorIndex(15);
         PostAppMessage(host_.receiver, TAppMessage{WM_BURN_FINISHED, fail ? 0u : 1u, 1, nullptr});
         if (fail) PostAppMessage(host_.receiver, TAppMessage{WM_BURN_ERROR, 15, 0, nullptr});
         // Still running while the messages reach the progress dialog's loop.
@@ -569,14 +568,14 @@ TEST_F(BurnCommandTest, ResultsWaitForTheCommandSoARetryStartsFromTheTop) {
     EXPECT_EQ(steps, (std::vector<std::string>{"failed after the command", "progress dialogs open: 0",
                                                "retry: progress dialogs open: 0", "success"}));
     EXPECT_EQ(passes, 2);
-    EXPECT_EQ(burner_->errorIndex.load(), 0);
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
 }
 
 // A report shown as a box: the controller's own text, or the text of the
 // index's key (logged), always as the exclamation box with OK; the index
 // is reset after.
 TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
-    std::snprintf(burner_->errorText.data(), burner_->errorText.size(), "%s", "The drive said no.");
+    burner_->Status().SetErrorText("The drive said no.");
     struct TCase {
         int index;
         const char* shown;  // key, or the text for index 0
@@ -587,20 +586,20 @@ TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
                  {11, "BE_UserAbortedBadCD"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.index);
-        burner_->errorIndex.store(c.index);
+        burner_->Status().SetErrorIndex(c.index);
         ui_.ExpectMessage(c.shown, IDOK);
         const std::size_t logAt = LogText().size();
         command_->ReportBurnError(c.index);
         const testsupport::TUiCall call = ui_.Calls().back();
         EXPECT_EQ(call.flags, MB_OK | MB_ICONWARNING);
-        EXPECT_EQ(burner_->errorIndex.load(), 0);
+        EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
         if (c.index >= 8) {
             EXPECT_TRUE(HasLine(LogSince(logAt), KeyedText(c.shown))) << LogSince(logAt);
         }
     }
     // A failure that left no text of the drive library's still says so.
-    burner_->errorText[0] = '\0';
-    burner_->errorIndex.store(0);
+    burner_->Status().SetErrorText("");
+    burner_->Status().SetErrorIndex(0);
     ui_.ExpectMessage("BE_GenError", IDOK);
     command_->ReportBurnError(0);
     EXPECT_EQ(ui_.Calls().back().text, KeyedText("BE_GenError"));
@@ -610,7 +609,7 @@ TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
 // switched off after a command failure, and the advice after an underrun
 // the user does not retry.
 TEST_F(BurnCommandTest, TheBurnFailedDialogTellsWhatFailedAndWhetherTheDiscIsUsable) {
-    std::snprintf(burner_->errorText.data(), burner_->errorText.size(), "%s", "Write error at track 2.");
+    burner_->Status().SetErrorText("Write error at track 2.");
     struct TCase {
         int index;
         bool test;
@@ -631,12 +630,12 @@ TEST_F(BurnCommandTest, TheBurnFailedDialogTellsWhatFailedAndWhetherTheDiscIsUsa
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " test " << c.test << " copies " << c.copies);
         prefs_.BurnerPrefs[kBurnerCdText] = 1;
-        burner_->errorIndex.store(c.index);
-        burner_->test.store(c.test);
-        burner_->copies.store(c.copies);
-        burner_->copyIndex.store(c.copyIndex);
+        burner_->Status().SetErrorIndex(c.index);
+        burner_->Status().SetTest(c.test);
+        burner_->Status().SetCopies(c.copies);
+        burner_->Status().SetCopyIndex(c.copyIndex);
         // The underrun came after the second track.
-        burner_->currentTrack.store(2);
+        burner_->Status().SetCurrentTrack(2);
         bool shown = false;
         WhenDialogShown(CBurnFailedDlg::kDialogId, [&](QDialog* dialog) {
             shown = true;
@@ -660,7 +659,7 @@ TEST_F(BurnCommandTest, TheBurnFailedDialogTellsWhatFailedAndWhetherTheDiscIsUsa
         EXPECT_TRUE(shown);
         EXPECT_EQ(prefs_.BurnerPrefs[kBurnerCdText], c.index == 14 ? 0 : 1);
         EXPECT_TRUE(InOrder(LogSince(logAt), {"Burn/test failed!", c.outcome}));
-        EXPECT_EQ(burner_->errorIndex.load(), 0);
+        EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
         EXPECT_EQ(burnDialogs_, 0);
     }
 }
@@ -692,8 +691,8 @@ TEST_F(BurnCommandTest, AnEarlyUnderrunAdvisesOnTheDiscNotification) {
             service->SetKeyNum("Autorun", c.store == EStore::kOn ? 1 : 0);
         }
         prefs_.bAutoInsertWarning = c.warnedBefore;
-        burner_->test.store(false);
-        burner_->currentTrack.store(1);
+        burner_->Status().SetTest(false);
+        burner_->Status().SetCurrentTrack(1);
         WhenDialogShown(CBurnFailedDlg::kDialogId,
                         [](QDialog* dialog) { ClickControl(dialog, CBurnFailedDlg::kCancel); });
         for (const std::string& key : c.keys)
@@ -734,7 +733,7 @@ TEST_F(BurnCommandTest, ASlowerRetryStoresTheNextLowerSpeedAndBurnsAgain) {
         drives_.engine = c.engine;
         writer_->SetSpeeds({4, 8, 16, 24}, c.engine);
         prefs_.BurnerPrefs[kBurnerWriteSpeed] = c.stored;
-        burner_->errorIndex.store(9);
+        burner_->Status().SetErrorIndex(9);
         WhenDialogShown(CBurnFailedDlg::kDialogId,
                         [](QDialog* dialog) { ClickControl(dialog, CBurnFailedDlg::kRetrySlower); });
         const int dialogsBefore = burnDialogs_;

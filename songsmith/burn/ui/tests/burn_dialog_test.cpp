@@ -403,7 +403,7 @@ TEST_F(BurnDialogTest, StartStoresWhatTheControlsShowAndTellsTheController) {
     expected[kBurnerConvertFirst] = 1;
     expected[kBurnerWriteSpeed] = 8;
     EXPECT_EQ(prefs_.BurnerPrefs, expected);
-    EXPECT_EQ(burner_->copies.load(), 3);
+    EXPECT_EQ(burner_->Status().Copies(), 3);
     EXPECT_EQ(conversionOutdated_, 1);
     EXPECT_TRUE(ui_.MessageKeys().empty());
 }
@@ -445,7 +445,7 @@ TEST_F(BurnDialogTest, CancelAndTheCloseBoxStoreNothing) {
         });
         EXPECT_EQ(result, 0);
         EXPECT_EQ(prefs_.BurnerPrefs, before);
-        EXPECT_EQ(burner_->copies.load(), 1);
+        EXPECT_EQ(burner_->Status().Copies(), 1);
         EXPECT_EQ(conversionOutdated_, 0);
     }
 }
@@ -513,7 +513,7 @@ TEST_F(BurnDialogTest, StartAsksItsQuestionsInTurnAndOnlyTheGoingOnAnswerProceed
         SCOPED_TRACE(c.name);
         drives_.devices.clear();
         MakeWriter({PLATTER_CAP_WRITER, {4, 8}, c.zent ? kEngineZent : kEngineGoldenHawk});
-        burner_->discBurntThisRun = c.discBurnt;
+        burner_->Status().SetDiscBurntThisRun(c.discBurnt);
         prefs_.fadePreferences.transitionMode = c.transitionMode;
         prefs_.BurnerPrefs = kDefaultBurnerPrefs;
         prefs_.BurnerPrefs[kBurnerConvertFirst] = c.convert ? 1 : 0;

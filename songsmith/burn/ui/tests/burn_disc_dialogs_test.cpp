@@ -72,11 +72,11 @@ TEST_F(InsertDiscDialogTest, AsksForTheDiscOfThisCopy) {
         {false, 3, FormatKeyedText("IDD_MultiMessage", {2})},
         {true, 3, FormatKeyedText("IDD_MultiMessageTest", {2})},
     };
-    burner_->copyIndex.store(1);
+    burner_->Status().SetCopyIndex(1);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.message);
-        burner_->test.store(c.test);
-        burner_->copies.store(c.copies);
+        burner_->Status().SetTest(c.test);
+        burner_->Status().SetCopies(c.copies);
         const int result = Run([&](CInsertDiscDlg&, QWidget* window) {
             EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("IDD_Title"));
             EXPECT_EQ(Text(window, CInsertDiscDlg::kMessage), c.message);
@@ -109,7 +109,7 @@ TEST_F(InsertDiscDialogTest, EachLookClosesItForABlankDiscOnlyAndGivesUpWithTheW
         finish_.store(false);
         if (c.workerRunning) StartPass();
         writer_->ScriptStatuses({c.media});
-        burner_->writing.store(c.writing);
+        burner_->Status().SetWriting(c.writing);
         const int result = Run([&](CInsertDiscDlg& dialog, QWidget* window) {
             EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().insertDiscPollMs);
             const int frame = dialog.Frame();
@@ -119,7 +119,7 @@ TEST_F(InsertDiscDialogTest, EachLookClosesItForABlankDiscOnlyAndGivesUpWithTheW
             if (window->isVisible()) ClickControl(window, IDCANCEL);
         });
         EXPECT_EQ(result, c.result == -1 ? 0 : c.result);
-        burner_->writing.store(false);
+        burner_->Status().SetWriting(false);
         if (c.workerRunning) EndPass();
     }
 }

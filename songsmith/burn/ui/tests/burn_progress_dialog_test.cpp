@@ -126,14 +126,14 @@ TEST_F(BurnProgressTest, OpensWaitingWithTheGateUpAndClosesWhenTheWorkerEnds) {
         EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("BGD_TITLE"));
         EXPECT_EQ(Text(window, Dlg::kStepLabels[3]), KeyedText("BGD_Step3"));
         EXPECT_EQ(FindControl(window, Dlg::kAbort)->size(), QSize(80, 26));
-        EXPECT_TRUE(burner_->checkingGate.load());
+        EXPECT_TRUE(burner_->Status().CheckingGateUp());
         EXPECT_TRUE(dialog.Timer()->isActive());
         EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogTickMs);
         ExpectUnclipped(window);
 
         dialog.OnTimer();
         // Looked over: the worker may write. The ticks come faster now.
-        EXPECT_FALSE(burner_->checkingGate.load());
+        EXPECT_FALSE(burner_->Status().CheckingGateUp());
         EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogShortTickMs);
         EXPECT_EQ(MarksShown(window), 1);
         EXPECT_EQ(Text(window, Dlg::kMessage), KeyedText("BGD_Step0Desc"));
@@ -147,7 +147,7 @@ TEST_F(BurnProgressTest, OpensWaitingWithTheGateUpAndClosesWhenTheWorkerEnds) {
         EXPECT_FALSE(window->isVisible());
     });
     EXPECT_EQ(result, 1);
-    EXPECT_FALSE(burner_->abort.load());
+    EXPECT_FALSE(burner_->Status().Aborted());
     EXPECT_NE(LogText().find("Burning Dialog -> Detected Burning thread is not up...closing dialog"), std::string::npos);
     EXPECT_EQ(host_.texts.back(), KeyedText("Ready"));
 }
@@ -165,9 +165,9 @@ TEST_F(BurnProgressTest, AMissingFileOnTheDiscStopsTheBurnAtTheFirstTick) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(passedGate_.load());
-    EXPECT_TRUE(burner_->abort.load());
-    EXPECT_FALSE(burner_->threadRunning.load());
-    EXPECT_EQ(burner_->errorIndex.load(), 10);
+    EXPECT_TRUE(burner_->Status().Aborted());
+    EXPECT_FALSE(burner_->Status().WorkerRunning());
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 10);
     const testsupport::TUiCall box = LastMessage(ui_);
     EXPECT_EQ(box.text, FormatKeyedText("BEM_MissingFile", {2, "Gone"}));
     EXPECT_EQ(box.caption, KeyedText("BEM_MissingFileTitle"));
@@ -181,12 +181,12 @@ TEST_F(BurnProgressTest, AMissingFilePastTheDiscOrStillLoadingIsNotLookedAtYet) 
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         dialog.OnTimer();
         // A track still to be loaded: the look waits for it.
-        EXPECT_TRUE(burner_->checkingGate.load());
+        EXPECT_TRUE(burner_->Status().CheckingGateUp());
         EXPECT_FALSE(passedGate_.load());
         tracks_.GetAt(2)->SetState(kTrackReady);
         dialog.OnTimer();
         // The missing song lies past the disc's end: no question.
-        EXPECT_FALSE(burner_->checkingGate.load());
+        EXPECT_FALSE(burner_->Status().CheckingGateUp());
         EXPECT_TRUE(window->isVisible());
     });
     EXPECT_EQ(result, kLeftOpen);
@@ -259,11 +259,11 @@ TEST_F(BurnProgressSongsTest, SilentAndIncompleteSongsAreAskedAboutOnceAndNoStop
             dialog.OnTimer();
             EXPECT_EQ(window->isVisible(), c.goesOn);
             if (!c.goesOn) return;
-            EXPECT_FALSE(burner_->checkingGate.load());
+            EXPECT_FALSE(burner_->Status().CheckingGateUp());
             // Asked once: a later look finds the song marked.
-            burner_->checkingGate.store(true);
+            burner_->Status().SetCheckingGate(true);
             dialog.OnTimer();
-            EXPECT_FALSE(burner_->checkingGate.load());
+            EXPECT_FALSE(burner_->Status().CheckingGateUp());
             EndPass();
             dialog.OnTimer();
         });
@@ -274,7 +274,7 @@ TEST_F(BurnProgressSongsTest, SilentAndIncompleteSongsAreAskedAboutOnceAndNoStop
             EXPECT_EQ(box.text, FormatKeyedText(c.key, {2, "song"}));
             EXPECT_EQ(box.flags & MB_YESNO, MB_YESNO);
         }
-        burner_->abort.store(false);
+        burner_->Status().SetAborted(false);
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(BurnProgressSongsTest, TicksDuringAQuestionStackNothing) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(dialog.Timer()->isActive());
         EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogShortTickMs);
-        EXPECT_FALSE(burner_->checkingGate.load());
+        EXPECT_FALSE(burner_->Status().CheckingGateUp());
     });
     EXPECT_EQ(result, kLeftOpen);
     EXPECT_EQ(timerRunning, (std::vector<bool>{false, false}));
@@ -307,7 +307,7 @@ TEST_F(BurnProgressSongsTest, TicksDuringAQuestionStackNothing) {
 
 TEST_F(BurnProgressTest, TheInsertDiscPromptWaitsItsTimeAndClosesOnlyForABlankDisc) {
     AddTrack("Song", 60000);
-    burner_->copies.store(2);
+    burner_->Status().SetCopies(2);
     QWidget mainWindow;
     mainWindow.show();
     TBurnProgressContext context{prefs_, *burner_, tracks_, host_};
@@ -319,7 +319,7 @@ TEST_F(BurnProgressTest, TheInsertDiscPromptWaitsItsTimeAndClosesOnlyForABlankDi
                 QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
             // The first copy was written; the worker asks for the next disc.
             burner_->SetState(kBurnStateConverting);
-            burner_->copyIndex.store(1);
+            burner_->Status().SetCopyIndex(1);
             burner_->SetRequest(1);
             window->showMinimized();
             EXPECT_TRUE(mainWindow.isMinimized());
@@ -350,7 +350,7 @@ TEST_F(BurnProgressTest, TheInsertDiscPromptWaitsItsTimeAndClosesOnlyForABlankDi
             });
             dialog.OnTimer();
             EXPECT_TRUE(prompted);
-            EXPECT_EQ(burner_->request.load(), 0);
+            EXPECT_EQ(burner_->Status().Request(), 0);
             EXPECT_TRUE(dialog.Timer()->isActive());
 
             // The next request comes at once: the prompt waits 7 s after
@@ -370,8 +370,8 @@ TEST_F(BurnProgressTest, TheInsertDiscPromptWaitsItsTimeAndClosesOnlyForABlankDi
         },
         &context);
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(burner_->abort.load());
-    EXPECT_EQ(burner_->request.load(), 0);
+    EXPECT_TRUE(burner_->Status().Aborted());
+    EXPECT_EQ(burner_->Status().Request(), 0);
 }
 
 TEST_F(BurnProgressTest, TheRewritableDiscQuestionAllowsTheDiscOrAborts) {
@@ -387,13 +387,13 @@ TEST_F(BurnProgressTest, TheRewritableDiscQuestionAllowsTheDiscOrAborts) {
         tracks_.Clear(false);
         AddTrack("Song", 60000);
         prefs_.AllowCDRWDiscs = false;
-        burner_->allowRewritable.store(false);
-        burner_->abort.store(false);
+        burner_->Status().SetRewritableAllowed(false);
+        burner_->Status().SetAborted(false);
         passedGate_.store(false);
         finish_.store(false);
         ui_.ExpectMessage("CDRW_body", c.answer, c.ticked);
         std::vector<int> requestsSeen;
-        CQuestionHook hook([&] { requestsSeen.push_back(burner_->request.load()); });
+        CQuestionHook hook([&] { requestsSeen.push_back(burner_->Status().Request()); });
         const int result = Run([&](Dlg& dialog, QDialog* window) {
             dialog.OnTimer();
             burner_->SetRequest(2);
@@ -402,9 +402,9 @@ TEST_F(BurnProgressTest, TheRewritableDiscQuestionAllowsTheDiscOrAborts) {
         });
         EXPECT_EQ(result, c.goesOn ? kLeftOpen : 0);
         EXPECT_EQ(requestsSeen, std::vector<int>{3});
-        EXPECT_EQ(burner_->request.load(), 0);
-        EXPECT_EQ(burner_->abort.load(), !c.goesOn);
-        EXPECT_EQ(burner_->allowRewritable.load(), c.goesOn);
+        EXPECT_EQ(burner_->Status().Request(), 0);
+        EXPECT_EQ(burner_->Status().Aborted(), !c.goesOn);
+        EXPECT_EQ(burner_->Status().RewritableAllowed(), c.goesOn);
         EXPECT_EQ(prefs_.AllowCDRWDiscs, c.stored);
         EXPECT_EQ(LastMessage(ui_).caption, KeyedText("CDRW_title"));
         EXPECT_NE(LastMessage(ui_).flags & kMessageBoxDontAskAgain, 0u);
@@ -417,7 +417,7 @@ TEST_F(BurnProgressTest, ADiscTooSmallShowsTheWillNotFitChoiceAndItsCancelAborts
         SCOPED_TRACE(button);
         tracks_.Clear(false);
         AddTrack("Song", 60000);
-        burner_->abort.store(false);
+        burner_->Status().SetAborted(false);
         finish_.store(false);
         const int result = Run([&](Dlg& dialog, QDialog* window) {
             dialog.OnTimer();
@@ -426,7 +426,7 @@ TEST_F(BurnProgressTest, ADiscTooSmallShowsTheWillNotFitChoiceAndItsCancelAborts
             testsupport::WhenModalShown([&](QWidget* modal) {
                 shown = modal->objectName() == QStringLiteral("179");
                 EXPECT_TRUE(shown);
-                EXPECT_EQ(burner_->request.load(), 3);
+                EXPECT_EQ(burner_->Status().Request(), 3);
                 ClickControl(modal, button);
             });
             dialog.OnTimer();
@@ -434,8 +434,8 @@ TEST_F(BurnProgressTest, ADiscTooSmallShowsTheWillNotFitChoiceAndItsCancelAborts
             EXPECT_EQ(window->isVisible(), button == IDOK);
         });
         EXPECT_EQ(result, button == IDOK ? kLeftOpen : 0);
-        EXPECT_EQ(burner_->request.load(), 0);
-        EXPECT_EQ(burner_->abort.load(), button == IDCANCEL);
+        EXPECT_EQ(burner_->Status().Request(), 0);
+        EXPECT_EQ(burner_->Status().Aborted(), button == IDCANCEL);
         EndPass();
     }
 }
@@ -460,8 +460,8 @@ TEST_F(BurnProgressTest, AbortAsksOnlyWhileWriting) {
         SCOPED_TRACE(std::string(c.key != nullptr ? c.key : "no question") + (c.closeBox ? " close box" : ""));
         tracks_.Clear(false);
         AddTrack("Song", 60000);
-        burner_->abort.store(false);
-        burner_->test.store(c.test);
+        burner_->Status().SetAborted(false);
+        burner_->Status().SetTest(c.test);
         finish_.store(false);
         if (c.key != nullptr) {
             ui_.ExpectMessage(c.key, IDNO);
@@ -469,7 +469,7 @@ TEST_F(BurnProgressTest, AbortAsksOnlyWhileWriting) {
         }
         const int result = Run([&](Dlg& dialog, QDialog* window) {
             dialog.OnTimer();
-            burner_->writing.store(c.writing);
+            burner_->Status().SetWriting(c.writing);
             const auto abort = [&] {
                 if (c.closeBox)
                     window->close();
@@ -480,29 +480,29 @@ TEST_F(BurnProgressTest, AbortAsksOnlyWhileWriting) {
                 abort();
                 // No keeps the burn going, and the ticks.
                 EXPECT_TRUE(window->isVisible());
-                EXPECT_FALSE(burner_->abort.load());
+                EXPECT_FALSE(burner_->Status().Aborted());
                 EXPECT_TRUE(dialog.Timer()->isActive());
             }
             abort();
             EXPECT_FALSE(window->isVisible());
         });
         EXPECT_EQ(result, 0);
-        EXPECT_TRUE(burner_->abort.load());
-        EXPECT_FALSE(burner_->threadRunning.load());
-        burner_->writing.store(false);
+        EXPECT_TRUE(burner_->Status().Aborted());
+        EXPECT_FALSE(burner_->Status().WorkerRunning());
+        burner_->Status().SetWriting(false);
     }
 }
 
 TEST_F(BurnProgressTest, ConvertingShowsTimeLeftAndRunningDotsAndTheBarRepaintsOnlyOnWholePercents) {
     AddTrack("Song", 60000);
-    burner_->copies.store(3);
-    burner_->copyIndex.store(1);
+    burner_->Status().SetCopies(3);
+    burner_->Status().SetCopyIndex(1);
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         dialog.OnTimer();
         burner_->SetState(kBurnStateConverting);
-        burner_->msToConvert.store(100000);
-        burner_->msConverted.store(0);
-        burner_->conversionStart.store(clock_.now.load());
+        burner_->Status().SetMsToConvert(100000);
+        burner_->Status().SetMsConverted(0);
+        burner_->Status().SetConversionStart(clock_.now.load());
         dialog.OnTimer();
         EXPECT_EQ(window->windowTitle().toStdString(), FormatKeyedText("BGD_TITLE_Multi", {2, 3}));
         EXPECT_EQ(MarksShown(window), 2);
@@ -518,7 +518,7 @@ TEST_F(BurnProgressTest, ConvertingShowsTimeLeftAndRunningDotsAndTheBarRepaintsO
                                  TStep{30000, true}}) {
             SCOPED_TRACE(step.converted);
             clock_.now += 1000;
-            burner_->msConverted.store(step.converted);
+            burner_->Status().SetMsConverted(step.converted);
             dialog.OnTimer();
             if (step.drawn) ++draws;
             EXPECT_EQ(dialog.Bar().DrawCount(), draws);
@@ -548,17 +548,17 @@ TEST_F(BurnProgressTest, ConvertingShowsTimeLeftAndRunningDotsAndTheBarRepaintsO
 
 TEST_F(BurnProgressTest, WritingShowsThePhaseTheTimeLeftTheBarAndTheLogoLevel) {
     AddTrack("Song", 60000);
-    burner_->burnProofInUse.store(true);
+    burner_->Status().SetBurnProofInUse(true);
     drives_.percentDone = 40;
     drives_.timeRemaining = 200000;
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         dialog.OnTimer();
         {
             // As a write's events leave it.
-            burner_->writing.store(true);
+            burner_->Status().SetWriting(true);
             burner_->SetState(kBurnStateBurning);
-            burner_->writePhase.store(3);
-            burner_->writeStart.store(clock_.now.load());
+            burner_->Status().SetWritePhase(3);
+            burner_->Status().SetWriteStart(clock_.now.load());
         }
         dialog.OnTimer();
         EXPECT_EQ(MarksShown(window), 3);
@@ -574,8 +574,7 @@ TEST_F(BurnProgressTest, WritingShowsThePhaseTheTimeLeftTheBarAndTheLogoLevel) {
         const QImage& bar = dialog.Bar().Image();
         EXPECT_EQ(bar.pixel(bar.width() / 10, bar.height() / 2), CBurnPercentBar::kWritingColor);
 
-        burner_->measuredSpeedValid.store(true);
-        burner_->measuredSpeed.store(7.5);
+        burner_->Status().SetMeasuredSpeed(7.5);
         dialog.OnTimer();
         EXPECT_EQ(Text(window, Dlg::kActualSpeed), FormatKeyedText("BGD_Actual", {7.5}));
         ExpectUnclipped(window);
@@ -590,31 +589,31 @@ TEST_F(BurnProgressTest, WritingShowsThePhaseTheTimeLeftTheBarAndTheLogoLevel) {
                                                            KeyedText(BurnPhaseKey(4)) + ")", 0),
                   0u);
         EXPECT_EQ(dialog.AnimationFrame(), 15);
-        burner_->writing.store(false);
+        burner_->Status().SetWriting(false);
     });
     EXPECT_EQ(result, kLeftOpen);
 }
 
 TEST_F(BurnProgressTest, ATestIsTitledAndStepsAsATest) {
     AddTrack("Song", 60000);
-    burner_->test.store(true);
+    burner_->Status().SetTest(true);
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("BGD_TITLE_Test"));
         EXPECT_EQ(Text(window, Dlg::kStepLabels[3]), KeyedText("BGD_Step3B"));
         dialog.OnTimer();
-        burner_->writing.store(true);
+        burner_->Status().SetWriting(true);
         burner_->SetState(kBurnStateTesting);
-        burner_->writePhase.store(1);
+        burner_->Status().SetWritePhase(1);
         dialog.OnTimer();
         dialog.OnTimer();
         EXPECT_EQ(Text(window, Dlg::kMessage), KeyedText("BGD_Step2aDesc"));
         // The test passed and the real copies begin.
-        burner_->test.store(false);
+        burner_->Status().SetTest(false);
         burner_->SetState(kBurnStateBurning);
         dialog.OnTimer();
         EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("BGD_TITLE"));
         EXPECT_EQ(Text(window, Dlg::kStepLabels[3]), KeyedText("BGD_Step3"));
-        burner_->writing.store(false);
+        burner_->Status().SetWriting(false);
     });
     EXPECT_EQ(result, kLeftOpen);
 }
@@ -663,19 +662,18 @@ TEST_F(BurnProgressImageDriveTest, AMissingFileStopsTheRealBurnAtTheFirstTick) {
     AddTrack("Song", 60000, kTrackWaiting);
     AddTrack("Gone", 60000, kTrackFileNotFound);
     prefs_.BurnerPrefs[kBurnerCopies] = 1;
-    burner_->test.store(false);
-    ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0));
+    ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0, false));
     ui_.ExpectMessage("BEM_MissingFile", IDOK);
     CBurnProgressDlg dialog(TBurnProgressContext{prefs_, *burner_, tracks_, host_});
     testsupport::WhenModalShown([&](QWidget* window) {
-        EXPECT_TRUE(burner_->checkingGate.load());
+        EXPECT_TRUE(burner_->Status().CheckingGateUp());
         tracks_.GetAt(0)->SetState(kTrackReady);
         dialog.OnTimer();
         if (window->isVisible()) qobject_cast<QDialog*>(window)->done(kLeftOpen);
     });
     EXPECT_EQ(dialog.DoModal(nullptr), 0);
-    EXPECT_FALSE(burner_->threadRunning.load());
-    EXPECT_EQ(burner_->errorIndex.load(), 10);
+    EXPECT_FALSE(burner_->Status().WorkerRunning());
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 10);
     EXPECT_FALSE(burner_->Device()->ReadDeviceInfo() && burner_->Device()->trackCount > 0);
 }
 
@@ -694,22 +692,21 @@ TEST_F(BurnProgressImageDriveTest, ARealBurnRunsUnderTheDialogWhichClosesWhenThe
         track.SetCdQuality(true);
         tracks_.GetAt(tracks_.AppendCopy(track))->SetState(kTrackWaiting);
     }
-    burner_->test.store(false);
-    burner_->copies.store(1);
-    ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0));
+    burner_->Status().SetCopies(1);
+    ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0, false));
     CBurnProgressDlg dialog(TBurnProgressContext{prefs_, *burner_, tracks_, host_});
     testsupport::WhenModalShown([&](QWidget* window) {
         tracks_.GetAt(0)->SetState(kTrackReady);
         dialog.OnTimer();
-        EXPECT_FALSE(burner_->checkingGate.load());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !burner_->threadRunning.load(); },
+        EXPECT_FALSE(burner_->Status().CheckingGateUp());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !burner_->Status().WorkerRunning(); },
                                     testsupport::kHangLimitMs));
         dialog.OnTimer();
         if (window->isVisible()) qobject_cast<QDialog*>(window)->done(kLeftOpen);
     });
     EXPECT_EQ(dialog.DoModal(nullptr), 1);
-    EXPECT_EQ(burner_->errorIndex.load(), 0);
-    EXPECT_EQ(burner_->state.load(), kBurnStateBurnt);
+    EXPECT_EQ(burner_->Status().ErrorIndex(), 0);
+    EXPECT_EQ(burner_->Status().State(), kBurnStateBurnt);
     // The image drive holds the written disc.
     ASSERT_TRUE(burner_->Device()->ReadDeviceInfo());
     EXPECT_EQ(burner_->Device()->trackCount, 1);

@@ -97,7 +97,7 @@ protected:
     // opens, and returns once the pass has set its first state: a state the
     // test sets afterwards is not overwritten by a late start.
     void StartPass() {
-        burner_->checkingGate.store(true);
+        burner_->Status().SetCheckingGate(true);
         passStarted_.store(false);
         ASSERT_TRUE(burner_->StartBurnThread());
         ASSERT_TRUE(
@@ -116,7 +116,7 @@ protected:
             auto* window = qobject_cast<QDialog*>(modal);
             drive(dialog, window);
             if (window->isVisible()) {
-                burner_->writing.store(false);
+                burner_->Status().SetWriting(false);
                 window->done(kLeftOpen);
             }
         });
@@ -126,7 +126,7 @@ protected:
     // Lets the scripted pass end and waits until the worker is gone.
     void EndPass() {
         finish_.store(true);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !burner_->threadRunning.load(); },
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !burner_->Status().WorkerRunning(); },
                                     testsupport::kHangLimitMs));
     }
 
@@ -166,9 +166,9 @@ private:
     void ScriptedPass(CBurner& burner) {
         burner.SetState(kBurnStateWaiting);
         passStarted_.store(true);
-        while (burner.checkingGate.load() && !finish_.load() && burner.WaitFor(5)) {
+        while (burner.Status().CheckingGateUp() && !finish_.load() && burner.WaitFor(5)) {
         }
-        if (burner.abort.load() || burner.checkingGate.load()) return;
+        if (burner.Status().Aborted() || burner.Status().CheckingGateUp()) return;
         passedGate_.store(true);
         while (!finish_.load() && burner.WaitFor(5)) {
         }

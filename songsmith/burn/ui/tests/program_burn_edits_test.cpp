@@ -62,7 +62,7 @@ protected:
         std::int64_t bytes = 0;
         for (int t = 0; t < placed; ++t) {
             rendering.starts.push_back((bytes + PLATTER_SECTOR_BYTES / 2) / PLATTER_SECTOR_BYTES);
-            bytes += std::int64_t{reference.trackLengths[static_cast<std::size_t>(t)]} * 1764 / 10;
+            bytes += std::int64_t{reference.Status().TrackLength(t)} * 1764 / 10;
         }
         reference.SetTrackList(nullptr);
         return rendering;
@@ -93,7 +93,7 @@ protected:
         TBurnDrive drive;
         drive.firstBurn = false;
         BurnFromTheWindow(program, drive);
-        EXPECT_EQ(program.burner.mode.load(), kBurnModeRenderSession);
+        EXPECT_EQ(program.burner.Status().Mode(), kBurnModeRenderSession);
         const TDisc disc = ReadDisc();
         const TRendering expected = SessionRendering(program);
         EXPECT_EQ(disc.starts.size(), static_cast<std::size_t>(program.trackList.GetCount()));

@@ -81,7 +81,7 @@ TEST_F(ProgramBurnTest, ABurnFromTheWindowWritesTheSessionToTheChosenDriveOnTheF
         drive.tickCdText = true;
         drive.png = "burn_dialog_from_window";
         BurnFromTheWindow(program, drive);
-        EXPECT_EQ(program.burner.mode.load(), kBurnModeOnTheFly);
+        EXPECT_EQ(program.burner.Status().Mode(), kBurnModeOnTheFly);
 
         // The disc holds the songs one after the other, the 3-second song
         // lengthened to the shortest track by a second of silence.
@@ -98,7 +98,7 @@ TEST_F(ProgramBurnTest, ABurnFromTheWindowWritesTheSessionToTheChosenDriveOnTheF
 
         // The window's next look at the drive shows the written disc (shown
         // anew: the Library page's import may have written over it since).
-        program.burner.shownState = -1;
+        program.burner.ForgetShownState();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return program.mainWindow.StatusBar().Text() == KeyedText("BS_Burnt"); },
             testsupport::kHangLimitMs));
@@ -133,7 +133,7 @@ TEST_F(ProgramBurnTest, ConvertingFirstWithGapsPutsTheGapsOnTheDiscAsSilence) {
         TBurnDrive drive;
         drive.convertFirst = true;
         BurnFromTheWindow(program, drive);
-        EXPECT_EQ(program.burner.mode.load(), kBurnModeRenderSession);
+        EXPECT_EQ(program.burner.Status().Mode(), kBurnModeRenderSession);
         const std::string gap(2 * kSecondBytes, '\0');
         const std::string expected = SectorPadded(Pcm(5, 1) + gap + Pcm(4, 2) + gap + Pcm(3, 3) +
                                                   std::string(kSecondBytes, '\0') + gap + Decoded(songs.mp3));
@@ -157,7 +157,7 @@ TEST_F(ProgramBurnTest, ASecondBurnOfAnUnsavedSessionWritesTheTracksTheFirstConv
         TBurnDrive drive;
         drive.firstBurn = false;
         BurnFromTheWindow(program, drive);
-        ASSERT_EQ(program.burner.mode.load(), kBurnModeRenderSession);
+        ASSERT_EQ(program.burner.Status().Mode(), kBurnModeRenderSession);
         const std::vector<std::string> files = TempFiles(".tmp");
         ASSERT_EQ(files.size(), 2u);
         std::vector<std::filesystem::file_time_type> made;
@@ -232,7 +232,7 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
                 closer.stop();
                 EXPECT_FALSE(burnDialog);
                 EXPECT_TRUE(asked);
-                EXPECT_FALSE(program.burner.threadRunning.load());
+                EXPECT_FALSE(program.burner.Status().WorkerRunning());
                 EXPECT_FALSE(Exists(TrayFile(1, "disc.bin")));
                 return;
             }
@@ -246,7 +246,7 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
             drive.firstBurn = false;
             ClickBurnAndStart(program, drive);
             ASSERT_TRUE(QTest::qWaitFor([&] { return success; }, testsupport::kHangLimitMs));
-            EXPECT_EQ(program.burner.mode.load(), c.mode);
+            EXPECT_EQ(program.burner.Status().Mode(), c.mode);
             const std::string expected =
                 SectorPadded(Pcm(20, 1) + Pcm(20, 2) + Pcm(30, 3).substr(0, c.thirdMs * kSecondBytes / 1000));
             const std::string bin = testsupport::ReadWholeFile(TrayFile(1, "disc.bin"));
@@ -270,14 +270,14 @@ TEST_F(ProgramBurnTest, AbortBeforeTheWriteAsksNothingAndLeavesNoImage) {
         TBurnDrive drive;
         drive.firstBurn = false;
         drive.duringProgress = [&](QDialog* progress) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return program.burner.preWriteWindow.load(); },
+            ASSERT_TRUE(QTest::qWaitFor([&] { return program.burner.Status().InPreWriteWindow(); },
                                         testsupport::kHangLimitMs));
             ui_.ExpectMessage("BE_UserAborted", IDOK);
             ClickControl(progress, CBurnProgressDlg::kAbort);
         };
         ClickBurnAndStart(program, drive);
         ASSERT_TRUE(WaitForMessage("BE_UserAborted"));
-        EXPECT_FALSE(program.burner.threadRunning.load());
+        EXPECT_FALSE(program.burner.Status().WorkerRunning());
         EXPECT_FALSE(Exists(TrayFile(1, "disc.bin")));
         EXPECT_FALSE(Exists(TrayFile(1, "disc.spoilt")));
         EXPECT_FALSE(SignalSoundAsked());
@@ -293,13 +293,14 @@ public:
     std::int64_t NowMs() override { return now_.load(); }
     void SleepMs(std::int64_t ms) override {
         if (ms > 0) now_ += ms;
-        if (++rests_ < holdAfter_ || abortFlag == nullptr) return;
+        if (++rests_ < holdAfter_ || burnStatus == nullptr) return;
         held.store(true);
         // The abort reaches the drive as a flag; looked at in short slices.
         std::unique_lock<std::mutex> hold(lock_);
-        while (!abortFlag->load()) changed_.wait_for(hold, std::chrono::milliseconds(5));
+        while (!burnStatus->Aborted()) changed_.wait_for(hold, std::chrono::milliseconds(5));
     }
-    std::atomic<bool>* abortFlag = nullptr;
+    // The burn whose abort releases the write.
+    const CBurnerStatus* burnStatus = nullptr;
     std::atomic<bool> held{false};
 
 private:
@@ -320,7 +321,7 @@ TEST_F(ProgramBurnTest, AbortWhileWritingWarnsFirstAndSpoilsTheDisc) {
         drive.clock = &clock;
     });
     RunProgram(options, [&](CProgram& program) {
-        clock.abortFlag = &program.burner.abort;
+        clock.burnStatus = &program.burner.Status();
         AddTracks(program, {Wav("one.wav", 5, 1), Wav("two.wav", 4, 2)});
         TBurnDrive drive;
         drive.firstBurn = false;

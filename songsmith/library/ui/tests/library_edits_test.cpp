@@ -478,7 +478,7 @@ TEST_F(LibraryEditsTest, TrashThrowRestoreAndUndo) {
     // Undo of a tag change whose song went for good does nothing.
     undo_.NextUndoSet();
     Retag(Song("c.mp3"), nullptr, nullptr, "C2", nullptr, -1, -1, true, false);
-    Page()->DeleteSongByPath(folder_.File("c.mp3").c_str(), true);
+    Page()->Removals().DeleteSongByPath(folder_.File("c.mp3").c_str(), true);
     EXPECT_EQ(Song("c.mp3"), nullptr);
     undo_.Undo();
     EXPECT_EQ(Song("c.mp3"), nullptr);
@@ -496,7 +496,7 @@ TEST_F(LibraryEditsTest, EmptyTrashByChoice) {
     main_->SetCommandHandler(cmd::kPreferences, [&] { preferencesAt = prefs_->CurrentPrefPage; });
     auto throwAway = [&](const char* file) {
         undo_.NextUndoSet();
-        ASSERT_TRUE(Page()->ThrowAway(Song(file), false));
+        ASSERT_TRUE(Page()->Removals().ThrowAway(Song(file), false));
     };
     // The dialog opens with the last choice made (1 at first).
     std::vector<int> shown;
@@ -555,7 +555,7 @@ TEST_F(LibraryEditsTest, AFileTheDesktopTrashRefusesStaysWithOneWarning) {
     Add("Two", "Ann", "Hits", 17, "two.mp3");
     OpenLibrary();
     undo_.NextUndoSet();
-    ASSERT_TRUE(Page()->ThrowAway(Artist("Ann"), true));
+    ASSERT_TRUE(Page()->Removals().ThrowAway(Artist("Ann"), true));
     ASSERT_EQ(Page()->Nodes().Trash()->children.size(), 2u);
     Page()->askEmptyTrash = [](int& choice) {
         choice = 0;

@@ -424,14 +424,14 @@ TEST_F(BurningPrefsPageTest, DuringABurnEverythingIsStillAndOkKeepsTheWriter) {
     prefs_->bNormalizeSounds = 0;
     prefs_->Save(HKEY_CURRENT_USER);
     platter_->burningEngine = kEngineZent;
-    burner_->state = kBurnStateBurning;
+    burner_->Status().SetState(kBurnStateBurning);
     RunAndConfirm([&](QWidget* dialog) {
         for (int id : kAllControls) EXPECT_FALSE(Enabled(dialog, id)) << id;
         SaveWidgetPng(dialog, "burning_prefs_page_burning");
         // Even a row chosen behind the user's back does not reach the burn.
         List(dialog, Page::kWriterList)->setCurrentIndex(0);
     });
-    burner_->state = kBurnStateBlankDisc;
+    burner_->Status().SetState(kBurnStateBlankDisc);
     EXPECT_EQ(StoredAddress(*prefs_), kImageDrive);
     EXPECT_EQ(burner_->Device(), ImageDrive());
     EXPECT_EQ(platter_->WriterDrive(), kNoWriter);
