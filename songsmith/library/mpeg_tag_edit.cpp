@@ -59,9 +59,20 @@ bool FramesFitVersion(const TagLib::ID3v2::Tag& tag, unsigned version) {
     return true;
 }
 
-bool StartsWithId3v2(TagLib::IOStream& stream) {
+// Whether the tag TagLib holds is the one whose header starts the stream,
+// as the stream states it. A header TagLib cannot parse (a size byte with
+// its top bit set, an unknown version) it takes for an empty v2.4 tag of
+// ten bytes: written, the new tag would leave the old frames behind it, in
+// front of the audio.
+bool HeaderAtStart(TagLib::IOStream& stream, const TagLib::ID3v2::Header& header) {
     stream.seek(0);
-    return stream.readBlock(3) == TagLib::ByteVector("ID3");
+    const TagLib::ByteVector head = stream.readBlock(TagLib::ID3v2::Header::size());
+    if (head.size() != TagLib::ID3v2::Header::size() || !head.startsWith("ID3") ||
+        static_cast<unsigned char>(head[3]) != header.majorVersion())
+        return false;
+    for (unsigned i = 6; i < 10; ++i)
+        if ((static_cast<unsigned char>(head[i]) & 0x80) != 0) return false;
+    return true;
 }
 
 EMpegTagEdit Saved(bool saved) { return saved ? EMpegTagEdit::kWritten : EMpegTagEdit::kRefused; }
@@ -71,7 +82,7 @@ EMpegTagEdit EditId3v2(File& file, TagLib::IOStream& stream, const CKeptFrameFac
     TagLib::ID3v2::Tag& tag = *file.ID3v2Tag();
     // A tag TagLib found further into the stream is not the one the engine
     // reads.
-    if (!StartsWithId3v2(stream)) return EMpegTagEdit::kRefused;
+    if (!HeaderAtStart(stream, *tag.header())) return EMpegTagEdit::kRefused;
     stream.seek(0);
     const TId3v2Walk walk = WalkId3v2Frames(stream.readBlock(tag.header()->completeTagSize()));
     if (!walk.writable || walk.frames != tag.frameList().size() || factory.DroppedFrame())

@@ -4,9 +4,11 @@
 // places; a field the list lacks gets a new item at the end; an empty text
 // takes the field's items out. Every other item stays as its bytes are.
 //
-// The album is "IPRD" (the product, as most programs read it) or "IALB":
-// every item of either takes the new album, so the two never disagree, and
-// a list with neither gets "IPRD". Read, the first of the two counts.
+// The album is "IPRD" (the product, as most programs read it) or "IALB", by
+// the rule the engine and the import follow too (tonecore/tags/wave_album.h):
+// read, the first of the two that says something; written, under the id the
+// list has, the other one taken out so the two never disagree, and "IPRD"
+// for a list with neither.
 
 #include <optional>
 #include <string>

@@ -73,10 +73,11 @@ public:
     // The same with a loaded sound's song information and source file.
     virtual std::int64_t WriteTag(const char* path, const char* text, CPCMSound* sound);
     virtual std::int64_t ReserveTagSpace() { return 0; }
-    // The fields (ETagField bits) the next WriteTag takes from its record;
-    // every other field keeps what the file holds, and so does everything
-    // else the file's tag carries. kTagFieldsAll (the default) writes a
-    // whole tag from the record, as for a new file.
+    // The fields (ETagField bits) the next WriteTag of the WMA converter
+    // takes from its record; every other field keeps what the file holds,
+    // and so does everything else the file's tag carries. kTagFieldsAll
+    // (the default) writes a whole tag from the record, as for a new file;
+    // the other converters always do.
     void SetTagFields(std::uint32_t fields) { tagFields_ = fields; }
 
     std::int32_t NeedToResample() const { return needToResample_; }

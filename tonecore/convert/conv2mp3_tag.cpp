@@ -10,7 +10,6 @@
 #include "tonecore/engine/engine_errors.h"
 #include "tonecore/tags/file_head_rewrite.h"
 #include "tonecore/tags/id3_tag.h"
-#include "tonecore/tags/id3v2_frames.h"
 #include "tonecore/tags/id3v1.h"
 #include "tonecore/tags/tag_errors.h"
 #include "utilities/text_copy.h"
@@ -27,45 +26,6 @@ void FillId3v1(const TMusicInfo& info, char block[kId3v1Bytes]) {
     v1.setGenreIndex(info.genreIndex);
     v1.setYear(info.year);
     v1.saveTag(block);
-}
-
-// What an ID3 v1 block says, into info.
-void TakeId3v1(const char block[kId3v1Bytes], TMusicInfo& info) {
-    CId3Tag v1;
-    if (v1.loadTag(block) == 0) return;
-    v1.getTitle(info.title, sizeof info.title);
-    v1.getArtist(info.artist, sizeof info.artist);
-    v1.getAlbum(info.album, sizeof info.album);
-    v1.getComment(info.comment, sizeof info.comment);
-    info.year = v1.getYear();
-    info.genreIndex = v1.getGenreIndex();
-    info.trackNumber = v1.getTrackNumber();
-}
-
-// The ID3 v2 frame of each field an edit may name.
-struct TFieldFrame {
-    std::uint32_t field;
-    int frame;
-};
-constexpr TFieldFrame kFieldFrames[] = {
-    {kTagFieldTitle, kId3Title}, {kTagFieldArtist, kId3Artist}, {kTagFieldAlbum, kId3Album},
-    {kTagFieldComment, kId3Comment}, {kTagFieldYear, kId3Year}, {kTagFieldGenre, kId3Genre},
-};
-
-// The named fields of from, copied over to's.
-void TakeFields(const TMusicInfo& from, std::uint32_t fields, TMusicInfo& to) {
-    const auto take = [fields](std::uint32_t field, const char* source, char* target) {
-        if ((fields & field) != 0) std::memcpy(target, source, TMusicInfo::kTextChars);
-    };
-    take(kTagFieldTitle, from.title, to.title);
-    take(kTagFieldArtist, from.artist, to.artist);
-    take(kTagFieldAlbum, from.album, to.album);
-    take(kTagFieldComment, from.comment, to.comment);
-    if ((fields & kTagFieldYear) != 0) to.year = from.year;
-    if ((fields & kTagFieldGenre) != 0) {
-        to.genreIndex = from.genreIndex;
-        std::memcpy(to.genre, from.genre, sizeof to.genre);
-    }
 }
 
 }  // namespace
@@ -93,9 +53,8 @@ std::int64_t CConv2MP3::WriteTag(const char* path, const char* text, TMusicInfo*
         SetLastError(TONECORE_ERR_OUT_OF_MEMORY);
         return -1;
     }
-    const bool whole = tagFields_ == kTagFieldsAll;
-    if (whole && song->title[0] == '\0') CreateDefaultTagTitleString(path, song->title);
-    if (whole && song->encodedBy[0] == '\0' && text != nullptr) {
+    if (song->title[0] == '\0') CreateDefaultTagTitleString(path, song->title);
+    if (song->encodedBy[0] == '\0' && text != nullptr) {
         textcopy::CopyTextCut(text, song->encodedBy, sizeof song->encodedBy);
     }
 
@@ -113,24 +72,9 @@ std::int64_t CConv2MP3::WriteTag(const char* path, const char* text, TMusicInfo*
     }
 
     // Frames of the song's own tag that the engine does not understand
-    // (pictures, lyrics) are carried into the new tag. An edit reads the
-    // file's tag even without a source: it changes that tag.
+    // (pictures, lyrics) are carried into the new tag.
     CId3TagV2 tag;
-    CFileObj* from = source != nullptr ? source : whole ? nullptr : this;
-    const bool readV2 = tagType_ == TAG_TYPE_ID3V2 && from != nullptr && (!whole || song->tagType == TAG_TYPE_ID3V2);
-    if (readV2) tag.Read(from, 0);
-    if (!whole) {
-        // What the file holds, with only the named fields from the record.
-        auto held = std::make_unique<TMusicInfo>();
-        if (readV2 && tag.GetBytesUsed() > 0) {
-            tag.GetMusicInfo(held.get());
-        } else if (hasV1) {
-            TakeId3v1(oldBlock, *held);
-        }
-        TakeFields(*song, tagFields_, *held);
-        held->tagType = song->tagType;
-        song = std::move(held);
-    }
+    if (tagType_ == TAG_TYPE_ID3V2 && source != nullptr && song->tagType == TAG_TYPE_ID3V2) tag.Read(source, 0);
 
     char block[kId3v1Bytes];
     FillId3v1(*song, block);
@@ -140,16 +84,7 @@ std::int64_t CConv2MP3::WriteTag(const char* path, const char* text, TMusicInfo*
     // Every byte goes through one temporary file renamed over the song: the
     // file (and another link to it) is wholly old or wholly new.
     if (tagType_ == TAG_TYPE_ID3V2) {
-        bool built = true;
-        if (!whole && tag.Complete()) {
-            // The frames of fields the edit leaves alone stay as they are.
-            for (const TFieldFrame& named : kFieldFrames) {
-                if ((tagFields_ & named.field) != 0) built = built && tag.UpdateFrame(named.frame, song.get(), true);
-            }
-        } else {
-            built = tag.UpdateFromMusicInfo(song.get());
-        }
-        if (!built || !tag.WriteWithTail(this, oldTail, newTail)) {
+        if (!tag.UpdateFromMusicInfo(song.get()) || !tag.WriteWithTail(this, oldTail, newTail)) {
             Close();
             return -1;
         }

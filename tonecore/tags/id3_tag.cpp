@@ -217,8 +217,6 @@ bool CId3TagV2::WriteWithTail(CFileObj* file, std::uint64_t oldTailBytes, std::s
     return true;
 }
 
-bool CId3TagV2::Complete() const { return !area_.empty() && !broken_; }
-
 bool CId3TagV2::CreateInitialTagV2(CFileObj* file) {
     if (file == nullptr || !MakeArea()) return Fail(TONECORE_ERR_ID3_TAG);
     if (file->Size() > 0) return Write(file);

@@ -46,9 +46,6 @@ public:
     std::uint32_t GetBytesUsed();
     const std::uint8_t* Header() const { return header_; }
     bool ReadValid() const { return readValid_; }
-    // The area holds frames that may be edited one by one: none was lost to
-    // a break in the file's tag (a file without a tag has an empty area).
-    bool Complete() const;
 
     // The data size in the file's tag header (offset 6); 0 with
     // TONECORE_ERR_ID3_TAG when the file has no tag header.

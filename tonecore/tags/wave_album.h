@@ -11,6 +11,7 @@
 //   behind that could say something else.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "filekit/riff_format.h"
@@ -21,6 +22,13 @@ inline constexpr std::uint32_t kWaveAlbumId = FourCC("IALB");
 
 // Whether the sub-chunk id names the album.
 bool IsWaveAlbumId(std::uint32_t id);
+
+// Whether an album sub-chunk's bytes say something: a text before its
+// terminator.
+bool WaveAlbumSaysSomething(std::string_view bytes);
+
+// The album sub-chunk a reader takes among these items; null for none.
+const TWaveInfoItem* WaveAlbumItemOf(const std::vector<TWaveInfoItem>& items);
 
 // The id a list made of these items keeps its album under.
 std::uint32_t WaveAlbumIdOf(const std::vector<TWaveInfoItem>& items);

@@ -22,28 +22,15 @@ class CRIFF;
 // 0); "ISFT" always. Returns the bytes the list adds, or -1 when a chunk
 // could not be written; *done (when not null) tells whether the list header
 // was written (when not, 0 is returned and nothing else is written). A genre
-// number is written as "(n)" into info's genre text. The album goes under
-// albumId: "IPRD" for a new file, WaveAlbumIdOf the old list's items for a
-// list that replaces one.
-std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info,
-                               std::uint32_t albumId = FourCC("IPRD"));
+// number is written as "(n)" into info's genre text. The album goes where a
+// new list keeps it (wave_album.h).
+std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info);
 
 // One sub-chunk of an INFO list as the file holds it.
 struct TWaveInfoItem {
     std::uint32_t id;
     std::string bytes;
 };
-
-// The sub-chunks of an INFO list's items (the list's data after its type),
-// as far as the bytes present hold them.
-std::vector<TWaveInfoItem> SplitWaveInfoList(std::string_view items);
-
-// Appends an INFO list for an edit of the fields named (ETagField bits):
-// the kept sub-chunks as they are, but for those of the named fields, which
-// take info's values (an empty value none); an album goes under the album id
-// the kept sub-chunks have. The bytes the list adds, or -1.
-std::int64_t WriteWaveInfoListEdit(CRIFF& riff, const std::vector<TWaveInfoItem>& kept, std::uint32_t fields,
-                                   TMusicInfo& info);
 
 // Fills info from the RIFF file's first "INFO" list; false when it has none.
 // Each recognised sub-chunk sets the tag type to TAG_TYPE_WAV_INFO.

@@ -16,6 +16,7 @@
 #include "songsmith/library/song_tag_edit.h"
 #include "songsmith/library/wave_info_edit.h"
 #include "testsupport/temp_dir.h"
+#include "tonecore/tags/tests/wave_album_cases.h"
 
 namespace {
 
@@ -108,6 +109,11 @@ TEST_F(SongTagRewriteTest, AnId3TagThatCannotBeWrittenBackWholeIsLeftAsItIs) {
          false},
         // TagLib takes the second tag for padding of the first.
         {"a second tag behind the first", Id3Tag(3, title3) + Id3Tag(3, after3) + Audio(), false},
+        // TagLib takes a header it cannot parse for an empty v2.4 tag of ten
+        // bytes: a new tag would go in front of the old frames.
+        {"a header size byte with its top bit set",
+         "ID3" + std::string("\3\0\0\0\0\x01\x90", 7) + title3 + after3 + std::string(64, '\0') + Audio(), false},
+        {"a v2.5 header", "ID3\5" + Id3Tag(3, title3 + after3).substr(4) + Audio(), false},
         // A date v2.4 moved into TDRC beside the v2.3 year would be there twice.
         {"a v2.3 tag holding TDRC and TYER",
          Mp3(3, title3 + Frame(3, "TDRC", Text("2002-05-17")) + Frame(3, "TYER", Text("2002")) + after3), false},
@@ -148,9 +154,10 @@ TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
     }
 }
 
-// The album is "IPRD" or "IALB" as the list has it (both when it has both,
-// so they never disagree; "IPRD" when it has neither); read, the first of
-// them counts. Items an edit does not name keep their bytes and places.
+// The album is "IPRD" or "IALB" as the list has it (the first one when it
+// has both, the other taken out so they never disagree; "IPRD" when it has
+// neither); read, the first that says something counts. Items an edit does
+// not name keep their bytes and places.
 TEST(WaveInfoEdit, TheAlbumGoesWhereTheListHasItAndOtherItemsStay) {
     const auto item = [](const std::string& id, const std::string& bytes) {
         return id + Le32(static_cast<std::uint32_t>(bytes.size())) + bytes + std::string(bytes.size() & 1, '\0');
@@ -168,7 +175,7 @@ TEST(WaveInfoEdit, TheAlbumGoesWhereTheListHasItAndOtherItemsStay) {
         {"IALB alone", item("IALB", std::string("Old\0", 4)) + cd, "Old",
          item("IALB", std::string("New album\0", 10)) + cd},
         {"both, IALB first", item("IALB", std::string("First\0", 6)) + item("IPRD", std::string("Second\0", 7)),
-         "First", item("IALB", std::string("New album\0", 10)) + item("IPRD", std::string("New album\0", 10))},
+         "First", item("IALB", std::string("New album\0", 10))},
         {"neither", cd + software, "", cd + software + item("IPRD", std::string("New album\0", 10))},
     };
     for (const auto& c : cases) {
@@ -193,6 +200,19 @@ TEST(WaveInfoEdit, TheAlbumGoesWhereTheListHasItAndOtherItemsStay) {
               item("ICRD", std::string("2003-05-17\0", 11)) + item("ICMT", std::string("note\0", 5)));
     EXPECT_EQ(previous.year, "2002-05-17");
     EXPECT_EQ(previous.comment, "Caf\xC3\xA9");
+}
+
+// The album an edit reports as held (what an undo writes back) is the one
+// the engine and the import read from the same list.
+TEST(WaveInfoEdit, TheAlbumHeldIsTheOneEveryReaderTakes) {
+    for (const wavealbum::TAlbumCase& c : wavealbum::Cases()) {
+        SCOPED_TRACE(c.name);
+        TSongTagEdit edit;
+        edit.album = "New";
+        TSongTagEdit previous;
+        ASSERT_TRUE(EditWaveInfoItems(wavealbum::InfoItems(c), edit, &previous));
+        EXPECT_EQ(previous.album, c.album);
+    }
 }
 
 }  // namespace
