@@ -1,4 +1,4 @@
-#include "songsmith/player/session_player.h"
+#include "songsmith/session/session_player.h"
 
 #include "filekit/path_helpers.h"
 #include "songsmith/player/song_player.h"

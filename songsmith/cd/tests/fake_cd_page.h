@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "songsmith/session/tests/song_action_fakes.h"
-#include "songsmith/cd/cd_track_page.h"
+#include "songsmith/player/cd_track_page.h"
 
 namespace songfakes {
 

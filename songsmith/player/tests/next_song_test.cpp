@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "songsmith/cd/tests/fake_cd_page.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/play_source.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "songsmith/session/cd_track.h"
-#include "songsmith/cd/cd_track_page.h"
+#include "songsmith/player/cd_track_page.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_states.h"
 #include "songsmith/cd/tests/fake_cd_page.h"
