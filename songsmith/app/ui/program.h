@@ -22,7 +22,7 @@
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_list.h"
-#include "songsmith/session/session_player.h"
+#include "songsmith/player/song_player_for_session.h"
 #include "songsmith/player/session_song_actions.h"
 #include "songsmith/session/song_info_reader.h"
 #include "songsmith/player/song_player.h"

@@ -11,7 +11,7 @@
 #include "songsmith/app/ui/app_message_router.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/session/session_list.h"
-#include "songsmith/session/session_player.h"
+#include "songsmith/player/song_player_for_session.h"
 #include "songsmith/player/session_song_actions.h"
 #include "songsmith/session/song_actions.h"
 #include "utilities/undo_manager.h"

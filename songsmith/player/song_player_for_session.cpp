@@ -1,4 +1,4 @@
-#include "songsmith/session/session_player.h"
+#include "songsmith/player/song_player_for_session.h"
 
 #include "filekit/path_helpers.h"
 #include "songsmith/player/song_player.h"
