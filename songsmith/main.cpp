@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/system/driver_uninstall.h"
+#include "songsmith/burner/driver_uninstall.h"
 #include "songsmith/app/single_instance.h"
 #include "songsmith/system/ui/desktop_services.h"
 #include "songsmith/app/ui/program.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's keys: Ctrl with a letter runs a menu command.
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 
 struct TAccelerator {
     char letter;  // upper case

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "songsmith/burn/burn_session_check.h"
 
 #include "songsmith/session/cd_track.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "tonecore/peaks/peaks.h"

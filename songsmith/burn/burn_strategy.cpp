@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "songsmith/burner/burner_tables.h"
+#include "songsmith/base/burner_tables.h"
 
 namespace {
 

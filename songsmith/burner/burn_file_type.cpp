@@ -1,7 +1,7 @@
 #include "songsmith/burner/burn_file_type.h"
 
 #include "platform/ascii_case.h"
-#include "songsmith/library/file_types.h"
+#include "songsmith/base/file_types.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/player/track_envelope.h"
 #include "tonecore/engine/engine_lock.h"
 #include "tonecore/engine/engine_mixer.h"

@@ -28,12 +28,12 @@
 #include "platter/device.h"
 #include "platter/types.h"
 #include "songsmith/burner/burn_envelopes.h"
-#include "songsmith/burn/burn_status.h"
-#include "songsmith/burn/burn_timing.h"
+#include "songsmith/base/burn_status.h"
+#include "songsmith/burner/burn_timing.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/burner/burner_host.h"
 #include "songsmith/burner/burner_status.h"
-#include "songsmith/burner/burner_tables.h"
+#include "songsmith/base/burner_tables.h"
 #include "songsmith/session/track_loader.h"
 
 class CFileObj;

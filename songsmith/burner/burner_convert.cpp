@@ -10,12 +10,12 @@
 #include <system_error>
 
 #include "filekit/log.h"
-#include "songsmith/burn/burn_layout.h"
+#include "songsmith/session/burn_layout.h"
 #include "songsmith/burner/burn_sound_steps.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "tonecore/mix/pcm_mixer.h"

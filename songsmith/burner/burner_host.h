@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 
 class IBurnerHost {
 public:

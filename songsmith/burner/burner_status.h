@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "songsmith/burner/burner_tables.h"
+#include "songsmith/base/burner_tables.h"
 
 class CBurnerStatus {
 public:

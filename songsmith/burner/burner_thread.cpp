@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "filekit/log.h"
-#include "songsmith/burner/burn_file_hold.h"
+#include "songsmith/session/burn_file_hold.h"
 #include "songsmith/burner/burner.h"
 
 CBurner::~CBurner() {

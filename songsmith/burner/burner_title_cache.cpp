@@ -5,7 +5,7 @@
 
 #include "songsmith/burner/burner.h"
 #include "songsmith/session/cd_track.h"
-#include "songsmith/library/genre_table.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/session/track_list.h"
 #include "titlefetch/ini_entry.h"
 #include "titlefetch/titlefetch.h"

@@ -17,7 +17,7 @@
 #include "songsmith/system/fixed_drives.h"
 #include "songsmith/prefs/preference_defaults.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "tonecore/pcm/pcm_buffer.h"

@@ -12,7 +12,7 @@
 #include "songsmith/cd/cd_menu_states.h"
 #include "songsmith/cd/cd_page_services.h"
 #include "songsmith/cd/cd_session_link.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "titlefetch/titlefetch.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "titlefetch/cddb_records.h"
 #include "titlefetch/disc_record.h"
 #include "titlefetch/mv_list.h"

@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "platform/last_error.h"
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/cd/cd_lookup_answers.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "titlefetch/titlefetch.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "titlefetch/track_pos.h"
 
 // The number of tries of each lookup step.

@@ -1,6 +1,6 @@
 #include "songsmith/cd/cd_menu_states.h"
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 
 bool IsBurnStepState(int driveState) { return driveState >= 5 && driveState <= 9; }
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "songsmith/burn/burn_status.h"
+#include "songsmith/base/burn_status.h"
 #include "titlefetch/titlefetch.h"
 
 namespace {

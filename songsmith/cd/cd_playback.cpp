@@ -4,7 +4,7 @@
 #include "platter/device.h"
 #include "songsmith/cd/cd_audio_device.h"
 #include "songsmith/cd/cd_disc.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/play_source.h"
 #include "tonecore/tags/music_info.h"
 
 CCdPlayback::CCdPlayback(CCdDisc& disc, std::string label)

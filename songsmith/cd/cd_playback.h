@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "songsmith/cd/cd_track_page.h"
+#include "songsmith/player/cd_track_page.h"
 
 class CCdAudioDevice;
 class CCdDisc;

@@ -8,7 +8,7 @@
 #include "platform/ascii_case.h"
 #include "songsmith/cd/cd_lookup_answers.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/library/genre_table.h"
+#include "songsmith/base/genre_table.h"
 #include "titlefetch/titlefetch.h"
 #include "utilities/text_copy.h"
 

@@ -17,7 +17,7 @@
 #include "platter/device.h"
 #include "platter/errors.h"
 #include "songsmith/cd/cd_rows.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "songvault/records.h"
 #include "titlefetch/track_pos.h"
 #include "tonecore/convert/conv2file_obj.h"

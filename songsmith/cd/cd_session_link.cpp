@@ -5,7 +5,7 @@
 #include "songsmith/cd/cd_page_services.h"
 #include "songsmith/cd/cd_rows.h"
 #include "songsmith/session/cd_track.h"
-#include "songsmith/library/genre_table.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/session/track_list.h"

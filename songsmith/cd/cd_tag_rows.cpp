@@ -1,6 +1,6 @@
 #include "songsmith/cd/cd_tag_rows.h"
 
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "tonecore/tags/music_info.h"
 
 TCDTagRow CdTagRowFromInfo(const TONECORE_CMusicInfo& info) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/cd/cd_lookup_threads.h"
 #include "titlefetch/cddb_records.h"
 #include "titlefetch/disc_record.h"

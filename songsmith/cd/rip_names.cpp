@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "utilities/file_system.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/wave_format.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
 #include "songvault/records.h"
 #include "tonecore/convert/conv2mp3.h"

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <limits>
 
-#include "songsmith/library/genre_table.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/tag_fields.h"
 #include "songvault/records.h"
 
 namespace {

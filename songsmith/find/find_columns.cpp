@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "songsmith/library/file_types.h"
-#include "songsmith/library/genre_table.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/file_types.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/session_columns.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "songsmith/find/find_menu.h"
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 
 TFindMenuItemState FindMenuItemState(int command, const TFindMenuFacts& facts) {
     TFindMenuItemState state;

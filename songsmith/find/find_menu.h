@@ -2,7 +2,7 @@
 // The Find page's menu items: which commands its list menu (181) holds, and
 // the text key and state of each item for the row under the mouse.
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 
 inline constexpr int kFindContextMenuId = 181;
 // The items of menu 181, in order; a separator follows the second.

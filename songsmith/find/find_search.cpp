@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "filekit/log.h"
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/session/song_entry.h"
 #include "songvault/songvault.h"
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/find/query_list.h"
 #include "songsmith/find/found_row.h"
 #include "songvault/records.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "songsmith/library/genre_table.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/session_columns.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/ascii_case.h"
-#include "songsmith/library/genre_table.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/library/song_tag_edit.h"
 #include "tonecore/tags/id3v2_frames.h"
 

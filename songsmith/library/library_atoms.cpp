@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "filekit/log.h"
-#include "songsmith/library/genre_table.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/library_load.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/song_file_tag.h"
 #include "songsmith/library/song_tag_rewrite.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "songvault/songvault.h"
 #include "utilities/undo_manager.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "filekit/log.h"
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/library/import_roots.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/prefs/preferences.h"
 #include "songvault/import_types.h"
 #include "songvault/songvault.h"

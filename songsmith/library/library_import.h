@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 
 class CPreferences;
 class SVTENG_CSongvault;

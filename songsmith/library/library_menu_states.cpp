@@ -1,6 +1,6 @@
 #include "songsmith/library/library_menu_states.h"
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/library/library_nodes.h"
 
 bool IsLibraryPageCommand(int command) {

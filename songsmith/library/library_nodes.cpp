@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "songsmith/library/genre_table.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/tag_fields.h"
 #include "songvault/records.h"
 #include "songvault/songvault.h"
 

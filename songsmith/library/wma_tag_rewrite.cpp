@@ -10,7 +10,7 @@
 
 #include "filekit/ref_obj.h"
 #include "songsmith/library/song_tag_edit.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "tonecore/convert/conv2file_obj.h"
 #include "tonecore/convert/converter_factory.h"
 #include "tonecore/tags/music_info.h"

@@ -1,7 +1,7 @@
 #include "songsmith/player/next_song.h"
 
-#include "songsmith/cd/cd_track_page.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/player/cd_track_page.h"
+#include "songsmith/base/play_source.h"
 
 namespace {
 

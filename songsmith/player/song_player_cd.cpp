@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <string>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
-#include "songsmith/cd/cd_track_page.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
+#include "songsmith/player/cd_track_page.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/player/song_player.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "tonecore/mix/pcm_mixer.h"
 

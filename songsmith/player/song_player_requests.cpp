@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/cd/cd_track_page.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/player/cd_track_page.h"
 #include "songsmith/player/song_player.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "tonecore/mix/pcm_mixer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "tonecore/engine/engine_lock.h"
 #include "tonecore/maps/event_map.h"

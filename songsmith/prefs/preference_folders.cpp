@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/types.h"
-#include "songsmith/dialogs/message_boxes.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/message_boxes.h"
+#include "songsmith/base/ui_services.h"
 #include "utilities/last_dir_list.h"
 
 std::string WithTrailingSlash(std::string path) {

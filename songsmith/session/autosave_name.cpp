@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "utilities/file_system.h"
 
 std::string MakeAutoSavePath(const std::string& folder, const std::string& firstTrackName,

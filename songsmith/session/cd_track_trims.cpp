@@ -8,7 +8,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/silence_scan.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "tonecore/peaks/peaks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "utilities/string_list.h"
 
 void AddRecentPath(CStringList& list, const char* path) {

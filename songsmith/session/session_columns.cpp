@@ -3,9 +3,9 @@
 #include <strings.h>
 
 #include "songsmith/session/cd_track.h"
-#include "songsmith/library/file_types.h"
-#include "songsmith/library/genre_table.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/file_types.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/track_states.h"
 #include "utilities/text_format.h"
 

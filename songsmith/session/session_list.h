@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/session/session_atoms.h"
 #include "songsmith/session/session_totals.h"
 

@@ -1,18 +1,18 @@
 // CSessionList: the clipboard and playing tracks.
 #include <algorithm>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/cd_track.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/play_source.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/session_list_view.h"
-#include "songsmith/player/session_player.h"
+#include "songsmith/session/session_player.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
-#include "songsmith/player/song_link_page.h"
+#include "songsmith/session/song_link_page.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "utilities/undo_manager.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 
 namespace {
 

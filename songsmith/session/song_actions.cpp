@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/song_entry.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "songsmith/app/app_message.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_message.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/song_probe.h"
 
 CSongInfoReader::~CSongInfoReader() {

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "filekit/path_helpers.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
-#include "songsmith/burn/burn_layout.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
+#include "songsmith/session/burn_layout.h"
 #include "songsmith/session/cd_track.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_states.h"
 

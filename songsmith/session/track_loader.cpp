@@ -9,9 +9,9 @@
 #include <chrono>
 
 #include "filekit/log.h"
-#include "songsmith/app/app_message.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_message.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/session/track_states.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platter/platter.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "titlefetch/cddb_text.h"
 #include "utilities/windows_version.h"
 

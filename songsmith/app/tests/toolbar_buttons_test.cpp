@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/user_folders.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "utilities/keyed_text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt side of the program's messages (songsmith/app/app_message.h): a receiver is
+// The Qt side of the program's messages (songsmith/base/app_message.h): a receiver is
 // a small QObject living on the main thread with a handler; a posted message
 // travels to it as one Qt event, so it arrives after the messages posted to
 // the same receiver before it, in the receiver's event loop (modal loops
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 
 // The event that carries one message. Deleting it frees the payload still in
 // it, so a message whose receiver dies while it is queued is freed by Qt's
@@ -45,7 +45,7 @@ private:
 };
 
 // The registry of live receivers and the program's poster. Installed as the
-// poster of songsmith/app/app_message.h on first use.
+// poster of songsmith/base/app_message.h on first use.
 class CAppMessageRouter : public IAppMessagePoster {
 public:
     static CAppMessageRouter& Instance();

@@ -19,7 +19,7 @@
 
 #include "platform/window_placement.h"
 #include "songsmith/app/ui/app_message_router.h"
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/app/ui/status_bar.h"
 #include "songsmith/app/ui/toolbar.h"
 

@@ -11,7 +11,7 @@
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/player/song_player.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"

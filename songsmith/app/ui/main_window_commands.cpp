@@ -9,7 +9,7 @@
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/cd/cd_menu_states.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/library/library_menu_states.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/find/ui/find_container_window.h"

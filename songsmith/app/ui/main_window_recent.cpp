@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/recent_sessions.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "songsmith/app/ui/main_window.h"
 
 void CMainWindow::AddRecentSession(const char* path) {

@@ -4,7 +4,7 @@
 // folders and the HTML help, What's This texts for the short help. A window
 // passed as void* is a QWidget*.
 
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 
 class CQtUiServices final : public IUiServices {
 public:

@@ -5,7 +5,7 @@
 #include <QStatusBar>
 
 #include "songsmith/app/ui/app_message_router.h"
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/app/ui/prog_string.h"
 
 CStatusBar::CStatusBar()

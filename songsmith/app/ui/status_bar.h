@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 
 class CAppMessageReceiver;
 

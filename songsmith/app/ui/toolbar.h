@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 
 class CAppMessageReceiver;
 

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/burn/ui/burn_dialog.h"
 #include "songsmith/burn/ui/burn_progress_dialog.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/burn/burn_end.h"
 #include "songsmith/burn/burn_partners.h"
 #include "songsmith/burn/burn_start.h"

@@ -3,7 +3,7 @@
 // runs again (Burn, and Save before a restart).
 #include <string>
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/burn/ui/burn_command.h"
 #include "songsmith/burn/ui/burn_failed_dialog.h"

@@ -7,8 +7,8 @@
 
 #include "platform/message_box.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QRect>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/drawing/ui/dib_section.h"
 
 class QDialog;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 
 int ControlHelpTopic(QWidget* dialog, QWidget* control, std::span<const TControlTopic> topics) {
     for (QWidget* widget = control; widget != nullptr && widget != dialog;

@@ -11,7 +11,7 @@
 #include "platform/message_box.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/burn/ui/control_help.h"
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/transition_seconds.h"
 #include "songsmith/dialogs/ui/dialog_control.h"

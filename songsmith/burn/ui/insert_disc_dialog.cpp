@@ -9,7 +9,7 @@
 #include "platform/message_box.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/burner/burner.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"

@@ -13,7 +13,7 @@
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/burn/ui/control_help.h"
 #include "songsmith/burner/burner.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/dialog_control.h"

@@ -17,7 +17,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_entry.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/burner/tests/burner_fakes.h"
 #include "songsmith/session/tests/song_action_fakes.h"
 #include "songsmith/session/tests/song_files.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platter/platter.h"
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/burner/burn_audio_decoder.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/burner/tests/burner_render_fixture.h"

@@ -1,8 +1,8 @@
 #include "songsmith/burner/ui/main_burner_host.h"
 
 #include "songsmith/app/ui/bottom_container_window.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/drawing/ui/logo_panel.h"

@@ -13,7 +13,7 @@
 #include "platter/testsupport/disc_image_maker.h"
 #include "songsmith/cd/cd_disc.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"

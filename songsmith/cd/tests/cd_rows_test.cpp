@@ -8,7 +8,7 @@
 
 #include "songsmith/cd/cd_menu_states.h"
 #include "songsmith/cd/cd_rows.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 
 namespace {
 

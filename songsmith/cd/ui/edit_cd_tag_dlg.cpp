@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "songsmith/library/genre_table.h"
-#include "songsmith/app/keyed_format.h"
-#include "songsmith/app/keyed_message.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
+#include "songsmith/base/keyed_message.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/app/ui/prog_string.h"
 
 namespace {

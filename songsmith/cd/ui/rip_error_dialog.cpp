@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/text_copy.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/home_page.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/app/ui/prog_string.h"

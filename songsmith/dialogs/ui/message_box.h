@@ -4,7 +4,7 @@
 // platform/message_box.h and kMessageBoxDontAskAgain. The box grows with its
 // text.
 
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 
 class QDialog;
 class QWidget;

@@ -13,9 +13,9 @@
 #include <algorithm>
 
 #include "platform/message_box.h"
-#include "songsmith/library/genre_table.h"
-#include "songsmith/app/keyed_message.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_message.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 
 namespace {
 

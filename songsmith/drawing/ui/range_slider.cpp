@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 
 class CRangeSlider : public QWidget {
 public:

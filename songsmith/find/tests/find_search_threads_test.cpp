@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/find/find_search.h"
 #include "songvault/description.h"
 #include "songvault/songvault.h"

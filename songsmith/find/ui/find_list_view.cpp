@@ -14,7 +14,7 @@
 #include <string>
 
 #include "songsmith/app/ui/app_resources.h"
-#include "songsmith/library/file_types.h"
+#include "songsmith/base/file_types.h"
 #include "songsmith/find/find_columns.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"

@@ -70,7 +70,7 @@ public:
 
     // What the page works with; bound by the program (and tests).
     struct TPartners {
-        // Null: the library's store (songsmith/library/library_links.h).
+        // Null: the library's store (songsmith/base/library_links.h).
         SVTENG_CSongvault* store = nullptr;
         // The path of the song the player plays; false when none.
         std::function<bool(std::string& path)> currentSongPath;

@@ -8,10 +8,10 @@
 
 #include "filekit/log.h"
 #include "songsmith/app/ui/app_message_router.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/find/find_menu.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/app/ui/prog_string.h"

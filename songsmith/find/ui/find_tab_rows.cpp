@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "filekit/log.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/play_source.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "songvault/records.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/library/genre_table.h"
+#include "songsmith/base/genre_table.h"
 #include "songvault/catalog_codec.h"
 #include "songvault/song_codec.h"
 #include "songvault/songvault.h"

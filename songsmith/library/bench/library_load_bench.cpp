@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/library/bench/library_bench_store.h"
 #include "songsmith/library/ui/library_tab.h"

@@ -22,7 +22,7 @@
 
 #include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_feed.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/library_nodes.h"
 #include "songvault/description.h"
 #include "songvault/import_types.h"

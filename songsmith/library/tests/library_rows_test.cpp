@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/command_ids.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/command_ids.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/library_menu_states.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/library_rows.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "filekit/log.h"
-#include "songsmith/library/genre_table.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "titlefetch/disc_record.h"
 

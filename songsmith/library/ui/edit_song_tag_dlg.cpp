@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <string>
 
-#include "songsmith/library/genre_table.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/song_entry.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songvault/records.h"
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "platform/message_box.h"
-#include "songsmith/app/keyed_format.h"
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/keyed_format.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/list_box_rows.h"

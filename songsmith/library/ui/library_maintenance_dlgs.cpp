@@ -5,9 +5,9 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 

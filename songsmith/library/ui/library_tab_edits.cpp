@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "songsmith/app/keyed_format.h"
-#include "songsmith/dialogs/message_boxes.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/keyed_format.h"
+#include "songsmith/base/message_boxes.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/edit_song_tag_dlg.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/library/ui/library_tag_dlgs.h"

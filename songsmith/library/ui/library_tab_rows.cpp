@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "filekit/log.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/library/ui/library_tab.h"
 
 namespace {

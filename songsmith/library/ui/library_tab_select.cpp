@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/node_flag_atom.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/library/ui/library_tab.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/ui/app_message_router.h"
 #include "songsmith/library/library_atoms.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_maintenance_dlgs.h"
 #include "songsmith/library/ui/library_tab.h"
 

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "songsmith/library/genre_table.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/genre_table.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songvault/records.h"
 

@@ -18,7 +18,7 @@
 #include "filekit/log.h"
 #include "songsmith/app/ui/app_resources.h"
 #include "songsmith/cd/ui/cd_track_view.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"
 #include "utilities/undo_manager.h"

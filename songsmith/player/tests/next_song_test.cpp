@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/cd/tests/fake_cd_page.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/player/tests/fake_cd_page.h"
+#include "songsmith/base/play_source.h"
 
 namespace {
 

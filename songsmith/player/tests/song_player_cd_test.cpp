@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "songsmith/session/cd_track.h"
-#include "songsmith/cd/cd_track_page.h"
+#include "songsmith/player/cd_track_page.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_states.h"
-#include "songsmith/cd/tests/fake_cd_page.h"
+#include "songsmith/player/tests/fake_cd_page.h"
 #include "songsmith/player/tests/song_player_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "songsmith/player/song_player.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/player/tests/song_player_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "songsmith/session/tests/song_files.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/player/song_player.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/temp_dir.h"

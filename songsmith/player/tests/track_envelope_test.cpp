@@ -11,7 +11,7 @@
 #include "filekit/file_obj.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
 #include "songsmith/session/tests/song_files.h"

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "songsmith/app/app_message.h"
+#include "songsmith/base/app_message.h"
 #include "songsmith/player/next_song.h"
 #include "songsmith/drawing/ui/dib_section.h"
 

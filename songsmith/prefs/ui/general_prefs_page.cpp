@@ -9,7 +9,7 @@
 
 #include "filekit/log.h"
 #include "platter/platter.h"
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"

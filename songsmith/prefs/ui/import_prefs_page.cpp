@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/find/ui/find_container_window.h"

@@ -12,7 +12,7 @@
 #include "songsmith/prefs/ui/burning_prefs_page.h"
 #include "songsmith/prefs/ui/clipboard_prefs_page.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "songsmith/prefs/ui/general_prefs_page.h"
 #include "songsmith/prefs/ui/import_prefs_page.h"
 #include "songsmith/app/ui/prog_string.h"

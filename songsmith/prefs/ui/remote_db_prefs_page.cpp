@@ -11,7 +11,7 @@
 
 #include "platform/message_box.h"
 #include "songsmith/cd/cddb_sites.h"
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/list_box_rows.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"

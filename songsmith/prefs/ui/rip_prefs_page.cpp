@@ -13,9 +13,9 @@
 
 #include "platter/platter.h"
 #include "songsmith/cd/ui/cd_tab.h"
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/app/ui/main_window.h"

@@ -13,7 +13,7 @@
 #include "platform/wait_clock.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_sounds.h"
+#include "songsmith/session/song_sounds.h"
 #include "songsmith/session/tests/engine_scope.h"
 #include "songsmith/session/tests/song_action_fakes.h"
 #include "songsmith/session/tests/song_files.h"

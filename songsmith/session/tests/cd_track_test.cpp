@@ -20,7 +20,7 @@
 #include "filekit/riff_format.h"
 #include "filekit/tests/chunk_builder.h"
 #include "songsmith/session/tests/song_action_fakes.h"
-#include "songsmith/burner/burn_file_hold.h"
+#include "songsmith/session/burn_file_hold.h"
 #include "songsmith/session/song_entry.h"
 #include "testsupport/temp_dir.h"
 #include "tonecore/peaks/temp_sound_path.h"

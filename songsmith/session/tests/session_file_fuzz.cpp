@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/burn/burn_layout.h"
+#include "songsmith/session/burn_layout.h"
 #include "songsmith/burner/burn_sound_steps.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"

@@ -19,7 +19,7 @@
 
 #include "filekit/tests/chunk_builder.h"
 #include "platform/wait_clock.h"
-#include "songsmith/burn/burn_layout.h"
+#include "songsmith/session/burn_layout.h"
 #include "songsmith/burner/burn_sound_steps.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"

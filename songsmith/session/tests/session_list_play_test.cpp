@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "songsmith/session/tests/session_list_fixture.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/play_source.h"
 #include "songsmith/session/session_columns.h"
 #include "utilities/launch_browser.h"
 

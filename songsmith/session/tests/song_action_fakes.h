@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_message.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_message.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
 

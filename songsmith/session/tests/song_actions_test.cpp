@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/session/tests/song_action_fakes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/session/tests/held_song_probe.h"
 #include "songsmith/session/tests/song_action_fakes.h"
 #include "songsmith/session/tests/song_files.h"

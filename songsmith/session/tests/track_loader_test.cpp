@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/session/tests/track_loader_fixture.h"
 #include "songsmith/session/track_states.h"
 #include "testsupport/file_opens.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "songsmith/session/cd_track.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/session_atoms.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/app/ui/prog_string.h"

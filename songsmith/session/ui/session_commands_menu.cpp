@@ -1,7 +1,7 @@
 // The states of the session's menu items, set each time a menu opens.
 #include <QAction>
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/player/song_player.h"

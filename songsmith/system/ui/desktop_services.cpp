@@ -1,7 +1,7 @@
 #include "songsmith/system/ui/desktop_services.h"
 
 #include "songsmith/system/power_saving.h"
-#include "songsmith/app/ui_services.h"
+#include "songsmith/base/ui_services.h"
 #include "songsmith/system/ui/power_inhibit_dbus.h"
 #include "songsmith/app/ui/qt_ui_services.h"
 

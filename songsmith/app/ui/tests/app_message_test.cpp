@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "songsmith/app/ui/app_message_router.h"
-#include "songsmith/app/app_messages.h"
+#include "songsmith/base/app_messages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/user_folders.h"
 #include "songsmith/app/ui/container_window.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "utilities/keyed_text.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/app/program_title.h"
 #include "songsmith/app/startup_log.h"
-#include "songsmith/app/system_switches.h"
+#include "songsmith/system/system_switches.h"
 #include "tonecore/engine/engine_settings.h"
 
 namespace {

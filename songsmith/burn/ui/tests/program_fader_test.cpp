@@ -14,7 +14,7 @@
 #include "platter/types.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/burn/ui/fader_settings_dialog.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/session/session_list.h"
 #include "testsupport/gui_input.h"
 

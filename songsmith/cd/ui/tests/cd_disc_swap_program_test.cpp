@@ -22,7 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/user_folders.h"
 #include "platter/testsupport/disc_image_maker.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/cd/cd_rows.h"
 #include "songsmith/cd/rip_settings.h"

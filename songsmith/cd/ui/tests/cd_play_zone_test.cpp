@@ -18,7 +18,7 @@
 #include "songsmith/app/ui/app_resources.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/play_source.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/find/ui/find_container_window.h"

@@ -28,7 +28,7 @@
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/cd/ui/copy_in_progress_dialog.h"
 #include "songsmith/cd/cd_rows.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/cd/rip_settings.h"
 #include "songsmith/session/tests/wav_data.h"
 #include "songsmith/find/ui/find_container_window.h"

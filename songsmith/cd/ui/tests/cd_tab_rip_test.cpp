@@ -25,7 +25,7 @@
 #include "platter/testsupport/held_track_reads.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/cd/rip_settings.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/app/ui/prog_string.h"

@@ -11,7 +11,7 @@
 
 #include "songsmith/dialogs/ui/about_dialog.h"
 #include "songsmith/drawing/ui/bitmaps.h"
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/home_page.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"

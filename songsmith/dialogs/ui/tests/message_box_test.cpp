@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/dialogs/message_boxes.h"
+#include "songsmith/base/message_boxes.h"
 #include "songsmith/dialogs/ui/message_box_dialog.h"
 #include "songsmith/app/ui/tests/qt_services_fixture.h"
 #include "testsupport/gui_input.h"

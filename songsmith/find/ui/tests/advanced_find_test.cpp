@@ -23,8 +23,8 @@
 
 #include "songsmith/library/ui/tests/library_store_fixture.h"
 #include "songsmith/find/ui/advanced_find_dlg.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/find/query_list.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"

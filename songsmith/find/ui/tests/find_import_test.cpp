@@ -13,7 +13,7 @@
 #include <string>
 
 #include "songsmith/app/ui/tests/program_fixture.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"

@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "songsmith/session/ui/add_songs_dialog.h"
-#include "songsmith/app/command_ids.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/command_ids.h"
+#include "songsmith/base/play_source.h"
 #include "songsmith/find/find_menu.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/track_list.h"
-#include "songsmith/library/genre_table.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_list_view.h"
 #include "songsmith/find/ui/find_rows_model.h"

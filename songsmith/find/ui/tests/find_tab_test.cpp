@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "songsmith/app/ui/tests/main_window_fixture.h"
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/command_ids.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/command_ids.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"

@@ -17,9 +17,9 @@
 
 #include "songsmith/cd/cd_page_services.h"
 #include "songsmith/session/cd_track.h"
-#include "songsmith/app/command_ids.h"
-#include "songsmith/app/keyed_format.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/command_ids.h"
+#include "songsmith/base/keyed_format.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/library/tests/library_song_record.h"
 #include "songsmith/session/tests/song_action_fakes.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/app_windows.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/app_windows.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/session/tests/song_action_fakes.h"
 #include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"

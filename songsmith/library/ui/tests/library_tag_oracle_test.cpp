@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/app/command_ids.h"
+#include "songsmith/base/command_ids.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/library/ui/library_tag_dlgs.h"
-#include "songsmith/library/library_links.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_tree_view.h"
 #include "songsmith/prefs/preferences.h"
 #include "songvault/description.h"

@@ -14,8 +14,8 @@
 
 #include "platform/message_box.h"
 #include "platform/user_folders.h"
-#include "songsmith/app/keyed_format.h"
-#include "songsmith/library/tag_fields.h"
+#include "songsmith/base/keyed_format.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/library/ui/edit_missing_tag_dlg.h"
 #include "songsmith/library/ui/edit_song_tag_dlg.h"
 #include "songsmith/library/ui/library_tag_dlgs.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/user_folders.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/tests/song_files.h"
 #include "tonecore/engine/engine_service_thread.h"
 #include "utilities/keyed_text.h"

@@ -18,7 +18,7 @@
 #include "platform/wait_clock.h"
 #include "platform/wave_out_null.h"
 #include "songsmith/app/ui/bottom_container_window.h"
-#include "songsmith/player/play_source.h"
+#include "songsmith/base/play_source.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/player/ui/player_panel.h"

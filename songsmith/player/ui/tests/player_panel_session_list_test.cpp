@@ -9,10 +9,10 @@
 
 #include "songsmith/player/ui/tests/player_panel_fixture.h"
 #include "songsmith/app/ui/app_message_router.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_windows.h"
 #include "songsmith/session/session_list.h"
-#include "songsmith/player/session_player.h"
-#include "songsmith/session/session_song_actions.h"
+#include "songsmith/player/song_player_for_session.h"
+#include "songsmith/player/session_song_actions.h"
 #include "songsmith/session/song_actions.h"
 #include "utilities/undo_manager.h"
 

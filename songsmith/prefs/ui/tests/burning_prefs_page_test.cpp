@@ -29,7 +29,7 @@
 #include "songsmith/burner/burner.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/prefs/preference_records.h"
-#include "songsmith/app/system_switches.h"
+#include "songsmith/system/system_switches.h"
 #include "songsmith/burner/ui/main_burner_host.h"
 #include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
 #include "testsupport/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "songsmith/app/app_messages.h"
-#include "songsmith/app/app_windows.h"
+#include "songsmith/base/app_messages.h"
+#include "songsmith/base/app_windows.h"
 
 namespace {
 

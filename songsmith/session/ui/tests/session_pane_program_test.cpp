@@ -23,7 +23,7 @@
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/session/cd_track.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/session/ui/session_list_pane.h"

@@ -20,10 +20,10 @@
 
 #include "platform/user_folders.h"
 #include "songsmith/app/ui/app_resources.h"
-#include "songsmith/burn/burn_status.h"
+#include "songsmith/base/burn_status.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/session/tests/hand_made_track.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/session_list.h"

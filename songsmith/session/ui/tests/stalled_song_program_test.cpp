@@ -18,8 +18,8 @@
 #include <string>
 
 #include "platter/testsupport/disc_image_maker.h"
-#include "songsmith/app/command_ids.h"
-#include "songsmith/app/keyed_format.h"
+#include "songsmith/base/command_ids.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/app/ui/prog_string.h"
 #include "songsmith/app/ui/tests/program_fixture.h"

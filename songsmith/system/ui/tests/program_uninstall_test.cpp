@@ -12,7 +12,7 @@
 #include "platform/registry_store.h"
 #include "platform/shared_dlls.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
-#include "songsmith/system/driver_uninstall.h"
+#include "songsmith/burner/driver_uninstall.h"
 
 namespace {
 
