@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/window_placement.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/app/app_message.h"
 #include "songsmith/app/ui/status_bar.h"
 #include "songsmith/app/ui/toolbar.h"

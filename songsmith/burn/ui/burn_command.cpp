@@ -13,7 +13,7 @@
 #include "songsmith/burn/ui/burn_dialog.h"
 #include "songsmith/burn/ui/burn_progress_dialog.h"
 #include "songsmith/burn/ui/will_not_fit_dialog.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/session/session_list.h"

@@ -4,7 +4,7 @@
 #include "songsmith/app/app_messages.h"
 #include "songsmith/app/app_windows.h"
 #include "songsmith/cd/ui/cd_tab.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/drawing/ui/logo_panel.h"
 #include "songsmith/app/ui/main_window.h"
 

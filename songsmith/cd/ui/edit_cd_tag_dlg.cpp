@@ -13,7 +13,7 @@
 #include "songsmith/app/keyed_format.h"
 #include "songsmith/app/keyed_message.h"
 #include "songsmith/library/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "songsmith/app/command_ids.h"
 #include "songsmith/app/home_page.h"
 #include "songsmith/app/ui/main_window.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/ui/center_window.h"
 #include "utilities/ui/link_control.h"

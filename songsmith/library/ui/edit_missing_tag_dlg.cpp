@@ -7,7 +7,7 @@
 #include "filekit/log.h"
 #include "songsmith/library/genre_table.h"
 #include "songsmith/library/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "titlefetch/disc_record.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "songsmith/app/app_messages.h"
 #include "songsmith/app/app_windows.h"
 #include "songsmith/app/command_ids.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/library/library_atoms.h"
 #include "songsmith/library/library_links.h"
 #include "songsmith/library/ui/library_maintenance_dlgs.h"

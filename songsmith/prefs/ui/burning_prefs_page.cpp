@@ -20,7 +20,7 @@
 #include "songsmith/app/system_switches.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 #include "tonecore/engine/engine_settings.h"
 

@@ -13,7 +13,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "songsmith/app/keyed_format.h"
 #include "songsmith/player/player_display.h"
 #include "songsmith/cd/tests/fake_cd_page.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/library/library_links.h"
 #include "songsmith/session/song_actions.h"
