@@ -18,7 +18,7 @@
 #include "songsmith/dialogs/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/system_switches.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
