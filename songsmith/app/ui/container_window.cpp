@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/session/ui/session_list_pane.h"
 
 namespace {

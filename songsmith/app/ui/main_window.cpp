@@ -31,13 +31,13 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/program_title.h"
 #include "songsmith/session/track_list.h"
-#include "songsmith/find/ui/find_container_window.h"
-#include "songsmith/drawing/ui/icons.h"
+#include "songsmith/app/ui/find_container_window.h"
+#include "songsmith/base/ui/icons.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/player/ui/player_panel.h"
-#include "songsmith/app/ui/prog_string.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/prog_string.h"
+#include "songsmith/base/ui/tab_page.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "platform/window_placement.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_message.h"
 #include "songsmith/app/ui/status_bar.h"
 #include "songsmith/app/ui/toolbar.h"
+#include "songsmith/base/ui/main_frame.h"
 
 class CAppMessageReceiver;
 class CBurner;
@@ -48,14 +49,14 @@ struct TMinTrackSize {
     int height = 0;
 };
 
-class CMainWindow {
+class CMainWindow : public IMainFrame {
 public:
     // The window's first size.
     static constexpr int kInitialWidth = 800;
     static constexpr int kInitialHeight = 600;
 
     CMainWindow(CPreferences& prefs, PLATTER_CPlatter& platter);
-    ~CMainWindow();
+    ~CMainWindow() override;
     CMainWindow(const CMainWindow&) = delete;
     CMainWindow& operator=(const CMainWindow&) = delete;
 
@@ -79,14 +80,13 @@ public:
     // Raises info's sizes to what the bands need at least.
     void GetMinTrackSize(TMinTrackSize& info) const;
     // "[progress] <program title> - <session name>[ *]".
-    void UpdateTitle();
+    void UpdateTitle() override;
     // A menu item, toolbar button or accelerator.
-    std::intptr_t OnCommand(int id);
+    std::intptr_t OnCommand(int id) override;
     // A command carried out by a part of the program the window does not
     // own (a dialog, a page): OnCommand hands id to handler when none of its
     // own cases takes it. An empty handler removes the entry.
-    using TCommandHandler = std::function<void()>;
-    void SetCommandHandler(int id, TCommandHandler handler);
+    void SetCommandHandler(int id, TCommandHandler handler) override;
     // What the window's events reach of the rest of the program, set once
     // the session list exists. A null member: the program has none (its
     // steps are left out).
@@ -109,12 +109,11 @@ public:
 
     // Sets the text and state of a menu item of commands that others carry
     // out, for every item of a menu about to open; empty: none.
-    using TMenuItemUpdater = std::function<void(QAction* item)>;
-    void SetMenuItemUpdater(TMenuItemUpdater updater) { menuItemUpdater_ = std::move(updater); }
+    void SetMenuItemUpdater(TMenuItemUpdater updater) override { menuItemUpdater_ = std::move(updater); }
     // The recent sessions: path goes to the top of the list (an equal entry
     // leaves its place, at most eight are kept) and the File menu shows the
     // list anew.
-    void AddRecentSession(const char* path);
+    void AddRecentSession(const char* path) override;
     // The File menu's items of the recent sessions whose files exist, just
     // before Exit and followed by a separator.
     void BuildRecentMenu();
@@ -125,10 +124,21 @@ public:
     void UpdateAllMenuStates();
     // The maker's product a Help menu item starts; 0 for other commands.
     static int ProductCodeOfCommand(int command);
+
+    // The frame the windows below reach (main_window_frame.cpp).
+    int ProductCodeOf(int command) const override { return ProductCodeOfCommand(command); }
+    void SetStateText(const char* text) override;
+    void SetLogoMode(int mode) override;
+    void SetLogoLevel(double level) override;
+    void RecreateToolbar() override;
+    CFindTab* FindPage() const override;
+    CLibraryTab* LibraryPage() const override;
+    CCDTab* CdPageByDrive(const char* driveText) const override;
+    CCDTab* RippingCdPage() const override;
+    bool LibraryImporting() const override;
     // The burn's end and errors (WM_BURN_FINISHED, WM_BURN_ERROR) go to
     // handler; without one they are dropped.
-    using TMessageHandler = std::function<std::intptr_t(TAppMessage& message)>;
-    void SetBurnMessageHandler(TMessageHandler handler) { burnMessages_ = std::move(handler); }
+    void SetBurnMessageHandler(TMessageHandler handler) override { burnMessages_ = std::move(handler); }
     // The program's messages to the main window.
     std::intptr_t WindowProc(TAppMessage& message);
     // Stops the song library's import, the Find page's search and feed and
@@ -152,11 +162,11 @@ public:
     void OnDropFiles(const std::vector<std::string>& paths);
     // Set while the Burn command runs with its dialogs: the track warnings
     // keep still.
-    void SetBurnCommandRunning(bool running) { burnCommandRunning_ = running; }
-    bool BurnCommandRunning() const { return burnCommandRunning_; }
+    void SetBurnCommandRunning(bool running) override { burnCommandRunning_ = running; }
+    bool BurnCommandRunning() const override { return burnCommandRunning_; }
 
-    QMainWindow* Window() const { return window_; }
-    TReceiverId ReceiverId() const;
+    QMainWindow* Window() const override { return window_; }
+    TReceiverId ReceiverId() const override;
     CToolbar& Toolbar() { return toolbar_; }
     CStatusBar& StatusBar() { return statusBar_; }
     CContainerWindow* MiddleBand() const { return middle_.get(); }

@@ -12,7 +12,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/base/ui_services.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/app/ui/main_window.h"

@@ -26,7 +26,7 @@
 #include "songsmith/session/track_list.h"
 #include "songsmith/base/ui_services.h"
 #include "songsmith/dialogs/ui/agreement_dialog.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"

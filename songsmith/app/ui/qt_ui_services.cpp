@@ -15,7 +15,7 @@
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/system/mixer_program.h"
 #include "songsmith/dialogs/ui/message_box.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/launch_browser.h"
 #include "utilities/ui/file_dialog.h"
 

@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_messages.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 CStatusBar::CStatusBar()
     : receiver_(std::make_unique<CAppMessageReceiver>(

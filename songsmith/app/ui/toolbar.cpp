@@ -5,13 +5,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/app/toolbar_buttons.h"
-#include "songsmith/drawing/ui/icons.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/icons.h"
+#include "songsmith/base/ui/tab_page.h"
 
 namespace {
 

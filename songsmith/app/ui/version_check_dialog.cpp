@@ -12,7 +12,7 @@
 #include "songsmith/app/program_title.h"
 #include "songsmith/app/version_answer.h"
 #include "songsmith/app/version_check_addresses.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 #include "utilities/ui/dialog_units.h"
 #include "utilities/ui/link_control.h"

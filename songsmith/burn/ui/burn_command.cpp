@@ -9,11 +9,10 @@
 
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/command_ids.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/burn/ui/burn_dialog.h"
 #include "songsmith/burn/ui/burn_progress_dialog.h"
 #include "songsmith/burn/ui/will_not_fit_dialog.h"
-#include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/session/session_list.h"
@@ -83,10 +82,8 @@ void CBurnCommand::ShowBusy(bool busy) {
 }
 
 void CBurnCommand::StopSearchAndImport() {
-    CFindContainerWindow* pane = partners_.window.TabPane();
-    if (pane == nullptr) return;
-    if (CFindTab* find = pane->GetFindTab(); find != nullptr && find->IsSearching()) find->KillSearchThread();
-    if (CLibraryTab* library = pane->GetLibraryTab(); library != nullptr && library->IsImporting())
+    if (CFindTab* find = partners_.window.FindPage(); find != nullptr && find->IsSearching()) find->KillSearchThread();
+    if (CLibraryTab* library = partners_.window.LibraryPage(); library != nullptr && library->IsImporting())
         library->KillImportThread();
 }
 

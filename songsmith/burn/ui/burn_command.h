@@ -24,13 +24,13 @@
 #include "songsmith/burn/burn_start.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 
-class CMainWindow;
+class IMainFrame;
 class IBurnerHost;
 class QWidget;
 
 // The burn's partners (burn_partners.h) and the window's own.
 struct TBurnCommandPartners : TBurnPartners {
-    CMainWindow& window;
+    IMainFrame& window;
     // The main window's status bar and logo panel, for the progress dialog.
     IBurnerHost& host;
 };

@@ -7,7 +7,7 @@
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 #include "utilities/text_format.h"

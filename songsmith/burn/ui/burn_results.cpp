@@ -4,7 +4,7 @@
 #include <string>
 
 #include "songsmith/base/command_ids.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/burn/ui/burn_command.h"
 #include "songsmith/burn/ui/burn_failed_dialog.h"
 #include "songsmith/burn/ui/burn_success_dialog.h"

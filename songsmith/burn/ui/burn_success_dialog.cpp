@@ -10,7 +10,7 @@
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/ui/center_window.h"
 

@@ -15,7 +15,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/transition_seconds.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 #include "utilities/ui/dialog_controls.h"
 

@@ -11,7 +11,7 @@
 #include "songsmith/burner/burner.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/ui/center_window.h"
 

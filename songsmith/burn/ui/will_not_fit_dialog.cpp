@@ -17,7 +17,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/ui/center_window.h"
 

@@ -1,24 +1,15 @@
 #include "songsmith/burner/ui/main_burner_host.h"
 
-#include "songsmith/app/ui/bottom_container_window.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/cd/ui/cd_tab.h"
-#include "songsmith/find/ui/find_container_window.h"
-#include "songsmith/drawing/ui/logo_panel.h"
-#include "songsmith/app/ui/main_window.h"
 
-void CMainBurnerHost::SetStateText(const std::string& text) { window_.StatusBar().SetStateText(text.c_str()); }
+void CMainBurnerHost::SetStateText(const std::string& text) { window_.SetStateText(text.c_str()); }
 
-void CMainBurnerHost::SetLogoMode(int mode) {
-    if (CBottomContainerWindow* bottom = window_.BottomBand(); bottom != nullptr && bottom->Logo() != nullptr)
-        bottom->Logo()->SetMode(mode);
-}
+void CMainBurnerHost::SetLogoMode(int mode) { window_.SetLogoMode(mode); }
 
-void CMainBurnerHost::SetLogoLevel(double level) {
-    if (CBottomContainerWindow* bottom = window_.BottomBand(); bottom != nullptr && bottom->Logo() != nullptr)
-        bottom->Logo()->SetLevel(level);
-}
+void CMainBurnerHost::SetLogoLevel(double level) { window_.SetLogoLevel(level); }
 
 void CMainBurnerHost::RefreshTotalsAndTitle() {
     // The session list reckons its totals on its own thread: the message
@@ -28,8 +19,7 @@ void CMainBurnerHost::RefreshTotalsAndTitle() {
 }
 
 void CMainBurnerHost::FindWriterPage(const std::string& driveText) {
-    const CFindContainerWindow* pane = window_.TabPane();
-    writerPage_.store(pane == nullptr ? nullptr : pane->GetCDTabByDrive(driveText.c_str()));
+    writerPage_.store(window_.CdPageByDrive(driveText.c_str()));
 }
 
 bool CMainBurnerHost::WriterPageRipping() {
@@ -38,8 +28,7 @@ bool CMainBurnerHost::WriterPageRipping() {
 }
 
 bool CMainBurnerHost::AnyPageRipping() {
-    const CFindContainerWindow* pane = window_.TabPane();
-    return pane != nullptr && pane->GetRippingCDTab() != nullptr;
+    return window_.RippingCdPage() != nullptr;
 }
 
 TReceiverId CMainBurnerHost::WindowReceiver() { return window_.ReceiverId(); }

@@ -7,11 +7,11 @@
 #include "songsmith/burner/burner_host.h"
 
 class CCDTab;
-class CMainWindow;
+class IMainFrame;
 
 class CMainBurnerHost final : public IBurnerHost {
 public:
-    explicit CMainBurnerHost(CMainWindow& window) : window_(window) {}
+    explicit CMainBurnerHost(IMainFrame& window) : window_(window) {}
     void SetStateText(const std::string& text) override;
     void SetLogoMode(int mode) override;
     void SetLogoLevel(double level) override;
@@ -28,6 +28,6 @@ public:
     CCDTab* WriterPage() const { return writerPage_.load(); }
 
 private:
-    CMainWindow& window_;
+    IMainFrame& window_;
     std::atomic<CCDTab*> writerPage_{nullptr};
 };

@@ -19,12 +19,12 @@
 
 #include "filekit/log.h"
 #include "platter/device.h"
-#include "songsmith/app/ui/app_message_router.h"
-#include "songsmith/app/ui/app_resources.h"
-#include "songsmith/cd/ui/cd_track_view.h"
+#include "songsmith/base/ui/app_message_router.h"
+#include "songsmith/base/ui/app_resources.h"
+#include "songsmith/base/ui/cd_track_view.h"
 #include "songsmith/cd/ui/edit_cd_tag_dlg.h"
 #include "songsmith/library/ui/edit_missing_tag_dlg.h"
-#include "songsmith/app/ui/event_hook.h"
+#include "songsmith/base/ui/event_hook.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/cd/cd_audio_device.h"
 #include "songsmith/cd/cd_disc_tag_page.h"
@@ -36,7 +36,7 @@
 #include "songsmith/base/play_source.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/cd/ui/select_disc_dialog.h"
 
 namespace {

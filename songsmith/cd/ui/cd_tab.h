@@ -15,7 +15,7 @@
 #include "songsmith/cd/cd_playback.h"
 #include "songsmith/cd/cd_rip.h"
 #include "songsmith/cd/cd_title_lookup.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/tab_page.h"
 
 class CAppMessageReceiver;
 class CCdRowDelegate;

@@ -11,7 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/user_folders.h"
 #include "platter/device.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/keyed_message.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

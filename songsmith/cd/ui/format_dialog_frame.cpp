@@ -7,7 +7,7 @@
 #include <QSlider>
 
 #include "platform/message_box.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "tonecore/engine/tonecore_strings.h"
 #include "utilities/ui/center_window.h"
 #include "utilities/ui/link_control.h"

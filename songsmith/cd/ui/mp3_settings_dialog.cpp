@@ -8,7 +8,7 @@
 #include "filekit/ref_obj.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/cd/ui/format_dialog_frame.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "tonecore/convert/conv2mp3.h"
 #include "tonecore/convert/converter_factory.h"
 #include "tonecore/convert/mp3_settings_helpers.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/text_copy.h"
 #include "utilities/ui/center_window.h"

@@ -9,7 +9,7 @@
 
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/cd/ui/format_dialog_frame.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "tonecore/convert/conv2file_types.h"
 #include "tonecore/convert/wave_settings_helpers.h"
 #include "utilities/ui/dialog_controls.h"

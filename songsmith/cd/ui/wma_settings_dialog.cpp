@@ -6,7 +6,7 @@
 
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/cd/ui/format_dialog_frame.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "tonecore/convert/conv2file_types.h"
 #include "tonecore/convert/conv2wma_file.h"
 #include "tonecore/convert/converter_factory.h"

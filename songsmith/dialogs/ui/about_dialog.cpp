@@ -11,8 +11,8 @@
 
 #include "songsmith/base/command_ids.h"
 #include "songsmith/app/home_page.h"
-#include "songsmith/app/ui/main_window.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/main_frame.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/ui/center_window.h"
 #include "utilities/ui/link_control.h"
@@ -248,6 +248,6 @@ void ShowAboutDialog(QWidget* parent) {
     about.DoModal(parent);
 }
 
-void SetAboutCommand(CMainWindow& mainWindow) {
+void SetAboutCommand(IMainFrame& mainWindow) {
     mainWindow.SetCommandHandler(cmd::kAbout, [&mainWindow] { ShowAboutDialog(mainWindow.Window()); });
 }

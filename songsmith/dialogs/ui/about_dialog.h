@@ -63,9 +63,9 @@ private:
     int result_ = -1;
 };
 
-class CMainWindow;
+class IMainFrame;
 
 // Opens the About box over parent.
 void ShowAboutDialog(QWidget* parent);
 // Makes the main window's About command (Help menu) open the box over it.
-void SetAboutCommand(CMainWindow& mainWindow);
+void SetAboutCommand(IMainFrame& mainWindow);

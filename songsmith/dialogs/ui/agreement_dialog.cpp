@@ -7,7 +7,7 @@
 
 #include "platform/user_folders.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/message_box.h"
 #include "songsmith/dialogs/ui/message_box.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace layout = message_box_layout;
 

@@ -16,7 +16,7 @@
 #include "songsmith/base/genre_table.h"
 #include "songsmith/base/keyed_message.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

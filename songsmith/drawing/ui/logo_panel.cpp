@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "songsmith/app/ui/app_resources.h"
+#include "songsmith/base/ui/app_resources.h"
 #include "songsmith/app/home_page.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/launch_browser.h"

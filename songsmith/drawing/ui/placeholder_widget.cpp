@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "songsmith/app/ui/prog_string.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/prog_string.h"
+#include "songsmith/base/ui/tab_page.h"
 
 QWidget* MakePlaceholderPanel(QWidget* parent, int width, int height, const char* titleKey) {
     // A sunken frame shows where the pane lies until it has contents.

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "songsmith/drawing/ui/bitmaps.h"
-#include "songsmith/session/ui/session_pictures.h"
+#include "songsmith/base/ui/session_pictures.h"
 
 namespace {
 

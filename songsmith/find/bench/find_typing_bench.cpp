@@ -38,7 +38,7 @@
 #include "songsmith/app/bench/bench_program.h"
 #include "songsmith/app/bench/window_input.h"
 #include "songsmith/app/ui/program.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songvault/bench/generated_store.h"

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/range_slider.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "songsmith/app/ui/app_resources.h"
 #include "songsmith/base/file_types.h"
+#include "songsmith/base/ui/app_resources.h"
 #include "songsmith/find/find_columns.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tree_view.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "songsmith/find/find_sort.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 int CFoundRowsModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;

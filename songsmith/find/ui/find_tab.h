@@ -22,7 +22,7 @@
 #include "songsmith/find/find_columns.h"
 #include "songsmith/find/find_search.h"
 #include "songsmith/find/find_sort.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/tab_page.h"
 #include "songsmith/drawing/ui/text_widths.h"
 
 class CAppMessageReceiver;

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "filekit/log.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/find/find_menu.h"
 #include "songsmith/base/ui_services.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 void CFindTab::UpdateMenuItem(QAction* item) {
     if (item == nullptr) return;

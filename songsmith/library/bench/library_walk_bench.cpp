@@ -40,7 +40,7 @@
 #include "songsmith/app/bench/bench_program.h"
 #include "songsmith/app/bench/window_input.h"
 #include "songsmith/app/ui/program.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"

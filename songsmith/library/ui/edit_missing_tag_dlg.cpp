@@ -7,7 +7,7 @@
 #include "filekit/log.h"
 #include "songsmith/base/genre_table.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "titlefetch/disc_record.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songvault/records.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/message_box.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/prefs/ui/list_box_rows.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/list_box_rows.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/file_system.h"
 #include "utilities/ui/center_window.h"
 

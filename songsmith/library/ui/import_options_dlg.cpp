@@ -15,9 +15,9 @@
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/prefs/ui/list_box_rows.h"
+#include "songsmith/base/ui/list_box_rows.h"
 #include "songsmith/drawing/ui/program_pictures.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "tonecore/convert/converter_factory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "songsmith/library/library_removals.h"
 #include "songsmith/library/library_rows.h"
 #include "songsmith/session/song_entry.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/tab_page.h"
 
 class CAppMessageReceiver;
 class CLibraryImport;

@@ -9,7 +9,7 @@
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/command_ids.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/library/library_atoms.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_maintenance_dlgs.h"

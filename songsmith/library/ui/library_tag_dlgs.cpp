@@ -5,7 +5,7 @@
 
 #include "songsmith/base/genre_table.h"
 #include "songsmith/base/tag_fields.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songvault/records.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "filekit/log.h"
-#include "songsmith/app/ui/app_resources.h"
-#include "songsmith/cd/ui/cd_track_view.h"
+#include "songsmith/base/ui/app_resources.h"
+#include "songsmith/base/ui/cd_track_view.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"

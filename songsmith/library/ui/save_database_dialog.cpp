@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "platform/wait_clock.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/drawing/ui/bitmaps.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/keyed_format.h"

@@ -18,9 +18,9 @@
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/system/system_switches.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 #include "tonecore/engine/engine_settings.h"
 

@@ -6,7 +6,7 @@
 
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platter/platter.h"
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 
@@ -107,12 +107,9 @@ void CGeneralPrefsPage::ApplyToolbarSize() {
     const int small = Flag(small_);
     if (small == prefs.ShowSmallToolbar) return;
     prefs.ShowSmallToolbar = small;
-    CMainWindow* main = Owner().Context().mainWindow;
+    IMainFrame* main = Owner().Context().mainWindow;
     if (main == nullptr || main->Window() == nullptr || prefs.ShowToolbarWindow == 0) return;
-    main->Toolbar().Create(main->Window(), 1);
-    if (QWidget* central = main->Window()->centralWidget()) {
-        main->ResizeSubWindows(central->width(), central->height());
-    }
+    main->RecreateToolbar();
 }
 
 void CGeneralPrefsPage::ApplyLogging() {
@@ -139,7 +136,7 @@ void CGeneralPrefsPage::ApplyEngineAndAccess() {
     ShowMessageKey(owner, kClosingKey, MB_OK | MB_ICONWARNING);
     // Queued, so the dialog closes first and the main window then runs its
     // whole close as if the user had closed it.
-    CMainWindow* main = Owner().Context().mainWindow;
+    IMainFrame* main = Owner().Context().mainWindow;
     if (main != nullptr && main->Window() != nullptr) {
         QMainWindow* window = main->Window();
         QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);

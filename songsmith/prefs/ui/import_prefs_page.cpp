@@ -10,12 +10,11 @@
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/library/ui/import_favorites_dlg.h"
-#include "songsmith/prefs/ui/list_box_rows.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/list_box_rows.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "tonecore/convert/converter_factory.h"
 #include "utilities/shell_folders.h"
 
@@ -94,9 +93,8 @@ bool CImportPrefsPage::WmaAllowed() const {
 }
 
 bool CImportPrefsPage::LibraryImporting() const {
-    const CMainWindow* main = Owner().Context().mainWindow;
-    const CFindContainerWindow* pane = main != nullptr ? main->TabPane() : nullptr;
-    return pane != nullptr && pane->IsLibraryImporting();
+    const IMainFrame* main = Owner().Context().mainWindow;
+    return main != nullptr && main->LibraryImporting();
 }
 
 void CImportPrefsPage::OnInitDialog(QWidget* window) {

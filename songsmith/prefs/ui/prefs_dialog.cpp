@@ -15,7 +15,7 @@
 #include "songsmith/base/ui_services.h"
 #include "songsmith/prefs/ui/general_prefs_page.h"
 #include "songsmith/prefs/ui/import_prefs_page.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/prefs/ui/remote_db_prefs_page.h"
 #include "songsmith/prefs/ui/rip_prefs_page.h"
 #include "utilities/ui/center_window.h"

@@ -13,7 +13,7 @@
 #include "songsmith/prefs/ui/prefs_page.h"
 
 class CBurner;
-class CMainWindow;
+class IMainFrame;
 class CPreferences;
 class IBurnerDrives;
 class PLATTER_CPlatter;
@@ -33,7 +33,7 @@ inline constexpr int kPrefsHelpButton = 9;
 struct TPrefsContext {
     CPreferences& prefs;
     PLATTER_CPlatter* platter = nullptr;
-    CMainWindow* mainWindow = nullptr;
+    IMainFrame* mainWindow = nullptr;
     // The program's title lookup, which fetches the CDDB site lists; null
     // leaves the stored sites as they are.
     TITLEFETCH_CTitlefetch* titlefetch = nullptr;

@@ -13,9 +13,9 @@
 #include "songsmith/cd/cddb_sites.h"
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/prefs/ui/list_box_rows.h"
+#include "songsmith/base/ui/list_box_rows.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "titlefetch/titlefetch.h"
 
 namespace {

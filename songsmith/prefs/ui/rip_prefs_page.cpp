@@ -17,11 +17,10 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui_services.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
-#include "songsmith/find/ui/find_container_window.h"
-#include "songsmith/app/ui/main_window.h"
+#include "songsmith/base/ui/main_frame.h"
 #include "songsmith/cd/ui/mp3_settings_dialog.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/cd/ui/wave_settings_dialog.h"
 #include "songsmith/cd/ui/wma_settings_dialog.h"
 #include "tonecore/convert/converter_factory.h"
@@ -194,9 +193,8 @@ void CRipPrefsPage::EnableOnOpening() {
 
 bool CRipPrefsPage::CdPageRips() const {
     if (ripping_) return ripping_();
-    const CMainWindow* main = Owner().Context().mainWindow;
-    const CFindContainerWindow* pane = main != nullptr ? main->TabPane() : nullptr;
-    return pane != nullptr && pane->GetRippingCDTab() != nullptr;
+    const IMainFrame* main = Owner().Context().mainWindow;
+    return main != nullptr && main->RippingCdPage() != nullptr;
 }
 
 void CRipPrefsPage::OnCommand(QWidget*, int control, int code) {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/user_folders.h"
-#include "songsmith/app/ui/app_resources.h"
+#include "songsmith/base/ui/app_resources.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_columns.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "songsmith/session/session_list.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

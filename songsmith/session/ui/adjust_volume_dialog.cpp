@@ -12,7 +12,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/session/session_atoms.h"
 #include "songsmith/session/track_list.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
 #include "utilities/undo_manager.h"
 

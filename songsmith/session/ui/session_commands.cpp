@@ -20,10 +20,9 @@
 #include "songsmith/player/song_player.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/base/ui_services.h"
-#include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
-#include "songsmith/app/ui/main_window.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/main_frame.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 #include "utilities/file_system.h"
 #include "utilities/ui/product_panel.h"
@@ -451,8 +450,7 @@ void CSessionCommands::OnLocateInLibrary() {
     // The Library page command then shows the pane with the Library page.
     partners_.prefs.ShowFindSoundsWindow = 0;
     partners_.window.OnCommand(cmd::kLibraryPage);
-    CFindContainerWindow* pane = partners_.window.TabPane();
-    if (CLibraryTab* library = pane != nullptr ? pane->GetLibraryTab() : nullptr)
+    if (CLibraryTab* library = partners_.window.LibraryPage())
         library->LocateSongByPath(path.c_str());
 }
 
@@ -467,7 +465,7 @@ std::string CSessionCommands::FirstTrackName() {
 }
 
 void CSessionCommands::OnProduct(int id) {
-    const int code = CMainWindow::ProductCodeOfCommand(id);
+    const int code = partners_.window.ProductCodeOf(id);
     auto* owner = static_cast<QWidget*>(Owner());
     if (code == 0) return;
     if (ProductInstalled(code) == 0) {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-class CMainWindow;
+class IMainFrame;
 class CPreferences;
 class CSessionList;
 class CSongPlayer;
@@ -23,7 +23,7 @@ class CUndoMgr;
 class QAction;
 
 struct TSessionCommandPartners {
-    CMainWindow& window;
+    IMainFrame& window;
     CSessionList& session;
     CTrackList& tracks;
     CPreferences& prefs;

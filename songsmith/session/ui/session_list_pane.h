@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/session/session_list_view.h"
 
 class CPreferences;

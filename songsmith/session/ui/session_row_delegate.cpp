@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "songsmith/app/ui/app_resources.h"
-#include "songsmith/cd/ui/cd_track_view.h"
+#include "songsmith/base/ui/app_resources.h"
+#include "songsmith/base/ui/cd_track_view.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/ui/session_rows_model.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 int CSessionRowsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(serials_.size());

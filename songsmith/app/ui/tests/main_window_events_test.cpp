@@ -34,7 +34,7 @@
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/app/program_title.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/import_options_dlg.h"
 #include "songsmith/library/ui/save_database_dialog.h"
 #include "testsupport/gui_input.h"

@@ -24,9 +24,9 @@
 #include "songsmith/base/command_ids.h"
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preference_records.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/session/ui/session_list_pane.h"
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/tab_page.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
 

@@ -9,8 +9,8 @@
 
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/session/cd_track.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/base/command_ids.h"
-#include "songsmith/find/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "testsupport/temp_dir.h"
 

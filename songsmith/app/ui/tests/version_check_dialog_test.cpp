@@ -18,7 +18,7 @@
 #include "platform/user_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/version_check_addresses.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 #include "testsupport/scripted_server.h"

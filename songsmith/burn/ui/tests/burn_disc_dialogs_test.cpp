@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/burn/ui/burn_failed_dialog.h"
 #include "songsmith/burn/ui/burn_success_dialog.h"
 #include "songsmith/burn/ui/insert_disc_dialog.h"

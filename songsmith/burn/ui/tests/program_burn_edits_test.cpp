@@ -17,7 +17,7 @@
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/session_list.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/prefs/ui/prefs_dialog.h"

@@ -8,7 +8,7 @@
 #include "songsmith/burner/burner.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/burner/drive_setup.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/drawing/ui/logo_panel.h"
 #include "songsmith/burner/ui/main_burner_host.h"
 #include "songsmith/app/ui/tests/main_window_fixture.h"

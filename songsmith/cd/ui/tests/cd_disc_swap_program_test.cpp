@@ -29,7 +29,7 @@
 #include "songsmith/cd/tests/cached_titles.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/cd/ui/select_disc_dialog.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songvault/records.h"
 #include "testsupport/command_output.h"
 #include "testsupport/gui_input.h"

@@ -17,7 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/user_folders.h"
 #include "songsmith/cd/ui/edit_cd_tag_dlg.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/tests/clipped_text.h"
 #include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"

@@ -13,7 +13,7 @@
 #include "songsmith/drawing/ui/bitmaps.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/app/home_page.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "songsmith/app/ui/tests/main_window_fixture.h"
 #include "testsupport/gui_input.h"

@@ -17,7 +17,7 @@
 #include "platform/user_folders.h"
 #include "songsmith/dialogs/ui/agreement_dialog.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/cd/ui/rip_error_dialog.h"
 #include "songsmith/library/ui/save_database_dialog.h"
 #include "testsupport/gui_input.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_messages.h"
 #include "testsupport/widget_png.h"
 

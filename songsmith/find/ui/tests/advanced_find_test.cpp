@@ -26,7 +26,7 @@
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/find/query_list.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/drawing/ui/range_slider.h"

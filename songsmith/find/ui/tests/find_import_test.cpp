@@ -14,11 +14,11 @@
 
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/base/library_links.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/library/ui/library_tab.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songvault/songvault.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/song_tree.h"

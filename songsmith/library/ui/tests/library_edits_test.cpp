@@ -25,7 +25,7 @@
 #include "songsmith/session/tests/song_action_fakes.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/library/ui/edit_song_tag_dlg.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"
 #include "songvault/tonecore_probe/tonecore_song_probe.h"

@@ -23,7 +23,7 @@
 #include "songsmith/app/ui/tests/main_window_fixture.h"
 #include "songsmith/library/library_import.h"
 #include "songsmith/base/library_links.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/import_options_dlg.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/app/ui/status_bar.h"

@@ -14,7 +14,7 @@
 #include "platform/user_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/library/ui/library_maintenance_dlgs.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/tests/clipped_text.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"

@@ -16,7 +16,7 @@
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/session/tests/song_action_fakes.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"
 #include "songsmith/testsupport/fake_ui_services.h"

@@ -26,7 +26,7 @@
 #include "songsmith/session/song_entry.h"
 #include "songsmith/library/tests/library_song_record.h"
 #include "songsmith/session/tests/song_action_fakes.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/library/ui/library_tree_view.h"
 #include "platform/message_box.h"

@@ -19,7 +19,7 @@
 #include "songsmith/library/ui/edit_missing_tag_dlg.h"
 #include "songsmith/library/ui/edit_song_tag_dlg.h"
 #include "songsmith/library/ui/library_tag_dlgs.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/tests/clipped_text.h"
 #include "songvault/records.h"
 #include "songsmith/testsupport/fake_ui_services.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "songsmith/player/ui/tests/player_panel_fixture.h"
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/player/song_player_for_session.h"

@@ -17,7 +17,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/player/player_display.h"
 #include "songsmith/player/tests/fake_cd_page.h"
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/session/song_actions.h"

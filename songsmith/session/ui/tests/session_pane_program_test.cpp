@@ -25,7 +25,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/session/session_columns.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/session/ui/session_list_pane.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "testsupport/gui_input.h"

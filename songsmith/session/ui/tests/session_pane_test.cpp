@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/user_folders.h"
-#include "songsmith/app/ui/app_resources.h"
 #include "songsmith/base/burn_status.h"
+#include "songsmith/base/ui/app_resources.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/session/tests/hand_made_track.h"
 #include "songsmith/base/keyed_format.h"
@@ -29,7 +29,7 @@
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/session/track_states.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/session/ui/session_row_delegate.h"
 #include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/gui_input.h"

@@ -19,7 +19,7 @@
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/app/ui/container_window.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
 #include "songsmith/app/ui/tests/program_window_closer.h"
 #include "songsmith/session/session_columns.h"

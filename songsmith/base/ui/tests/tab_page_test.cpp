@@ -1,6 +1,6 @@
 // The tab page base: made once, captions cut, and never destroyed while a
 // worker is inside its lock.
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/tab_page.h"
 
 #include <gtest/gtest.h>
 

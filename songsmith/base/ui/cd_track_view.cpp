@@ -1,4 +1,4 @@
-#include "songsmith/cd/ui/cd_track_view.h"
+#include "songsmith/base/ui/cd_track_view.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -9,7 +9,7 @@
 
 #include "songsmith/cd/cd_disc.h"
 #include "songsmith/cd/cd_rows.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 

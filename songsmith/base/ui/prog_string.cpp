@@ -1,4 +1,4 @@
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/prog_string.h"
 
 #include "utilities/keyed_text.h"
 

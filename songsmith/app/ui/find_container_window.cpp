@@ -1,4 +1,4 @@
-#include "songsmith/find/ui/find_container_window.h"
+#include "songsmith/app/ui/find_container_window.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/list_box_rows.h"
+#include "songsmith/base/ui/list_box_rows.h"
 
 #include <QListWidget>
 #include <algorithm>

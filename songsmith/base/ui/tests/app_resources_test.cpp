@@ -1,7 +1,7 @@
 // The shared drawing objects: colours written blue-first come out as the
 // colours they are named for, the numbered cursors are the program's own
 // pictures, and a free leaves nothing behind.
-#include "songsmith/app/ui/app_resources.h"
+#include "songsmith/base/ui/app_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "songsmith/drawing/ui/icons.h"
+#include "songsmith/base/ui/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

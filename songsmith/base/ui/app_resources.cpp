@@ -1,4 +1,4 @@
-#include "songsmith/app/ui/app_resources.h"
+#include "songsmith/base/ui/app_resources.h"
 
 #include <QApplication>
 #include <QPainter>

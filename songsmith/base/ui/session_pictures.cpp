@@ -1,4 +1,4 @@
-#include "songsmith/session/ui/session_pictures.h"
+#include "songsmith/base/ui/session_pictures.h"
 
 #include <QPolygonF>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 
 #include <QCoreApplication>
 #include <mutex>

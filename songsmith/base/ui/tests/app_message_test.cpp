@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "songsmith/app/ui/app_message_router.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_messages.h"
 
 namespace {

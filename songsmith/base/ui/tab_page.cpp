@@ -1,4 +1,4 @@
-#include "songsmith/app/ui/tab_page.h"
+#include "songsmith/base/ui/tab_page.h"
 
 #include <QFontMetrics>
 #include <QIcon>
@@ -6,8 +6,8 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "songsmith/drawing/ui/icons.h"
-#include "songsmith/app/ui/prog_string.h"
+#include "songsmith/base/ui/icons.h"
+#include "songsmith/base/ui/prog_string.h"
 
 CTabPage::~CTabPage() {
     // A worker still inside the lock finishes before the window goes.
