@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "filekit/reg_key.h"
-#include "platter/platter.h"
 #include "songsmith/prefs/ui/burning_prefs_page.h"
 #include "songsmith/prefs/ui/clipboard_prefs_page.h"
 #include "songsmith/prefs/preferences.h"
@@ -78,12 +77,6 @@ private:
 };
 
 }  // namespace
-
-bool ZentEngineInUse(const TPrefsContext& context) {
-    const int engine = context.platter != nullptr ? context.platter->burningEngine.load()
-                                                  : context.prefs.WhichBurningEngine;
-    return engine == kEngineZent;
-}
 
 CPrefsDialog::CPrefsDialog(TPrefsContext context) : context_(context) {}
 
