@@ -16,7 +16,7 @@
 #include "songsmith/prefs/ui/import_prefs_page.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/prefs/ui/remote_db_prefs_page.h"
-#include "songsmith/prefs/ui/rip_prefs_page.h"
+#include "songsmith/cd/ui/rip_prefs_page.h"
 #include "utilities/ui/center_window.h"
 
 namespace {

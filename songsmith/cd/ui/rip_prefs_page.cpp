@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/rip_prefs_page.h"
+#include "songsmith/cd/ui/rip_prefs_page.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
