@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "filekit/reg_key.h"
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 #include "songsmith/prefs/ui/clipboard_prefs_page.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui_services.h"
 #include "songsmith/prefs/ui/general_prefs_page.h"
-#include "songsmith/prefs/ui/import_prefs_page.h"
+#include "songsmith/library/ui/import_prefs_page.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/prefs/ui/remote_db_prefs_page.h"
 #include "songsmith/cd/ui/rip_prefs_page.h"

@@ -13,7 +13,7 @@
 
 #include "songsmith/burn/ui/tests/program_burn_fixture.h"
 #include "songsmith/session/ui/adjust_volume_dialog.h"
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/session_list.h"

@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // folder choices and answers: formats and lengths, the places, the
 // exclusion list (the desktop box, Add with the favourites inside, Remove),
 // the favourites' own edits, what reaches the preferences and the store.
-#include "songsmith/prefs/ui/import_prefs_page.h"
+#include "songsmith/library/ui/import_prefs_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/import_prefs_page.h"
+#include "songsmith/library/ui/import_prefs_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

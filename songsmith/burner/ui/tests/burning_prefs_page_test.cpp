@@ -4,7 +4,7 @@
 // drive: which writer is offered and chosen, the switches and their groups,
 // the lists' rows, what OK stores and tells the rest of the program, the
 // writer's drive settings with the restart question, and a running burn.
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 
 #include <gtest/gtest.h>
 
