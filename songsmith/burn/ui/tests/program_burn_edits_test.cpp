@@ -20,7 +20,7 @@
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/app/ui/main_window.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 #include "songsmith/session/ui/session_list_pane.h"
 #include "testsupport/hang_limit.h"
 

@@ -31,7 +31,7 @@
 #include "songsmith/prefs/preference_records.h"
 #include "songsmith/system/system_switches.h"
 #include "songsmith/burner/ui/main_burner_host.h"
-#include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
+#include "songsmith/app/ui/tests/prefs_dialog_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"
 #include "tonecore/engine/engine_settings.h"

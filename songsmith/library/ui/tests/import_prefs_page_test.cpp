@@ -20,7 +20,7 @@
 
 #include "songsmith/library/ui/import_favorites_dlg.h"
 #include "songsmith/base/ui/prog_string.h"
-#include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
+#include "songsmith/app/ui/tests/prefs_dialog_fixture.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"

@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 
 #include <QDialog>
 #include <QListWidget>
