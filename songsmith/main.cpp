@@ -13,7 +13,7 @@
 
 #include "songsmith/burner/driver_uninstall.h"
 #include "songsmith/app/single_instance.h"
-#include "songsmith/system/ui/desktop_services.h"
+#include "songsmith/app/ui/desktop_services.h"
 #include "songsmith/app/ui/program.h"
 #include "songsmith/app/ui/startup_test_switch.h"
 

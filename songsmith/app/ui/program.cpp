@@ -34,7 +34,7 @@
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/session/ui/session_list_pane.h"
 #include "songsmith/player/ui/player_panel.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 #include "songsmith/app/ui/qt_ui_services.h"
 #include "songsmith/app/ui/version_check_dialog.h"
 #include "songsmith/dialogs/ui/windowless_boxes.h"

@@ -32,7 +32,7 @@
 #include "songsmith/burner/ui/main_burner_host.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/dialogs/ui/progress_window.h"
-#include "songsmith/session/ui/session_commands.h"
+#include "songsmith/app/ui/session_commands.h"
 #include "songvault/description.h"
 #include "songvault/songvault.h"
 #include "songvault/tonecore_probe/tonecore_song_probe.h"

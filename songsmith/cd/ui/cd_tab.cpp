@@ -23,7 +23,7 @@
 #include "songsmith/base/ui/app_resources.h"
 #include "songsmith/base/ui/cd_track_view.h"
 #include "songsmith/cd/ui/edit_cd_tag_dlg.h"
-#include "songsmith/library/ui/edit_missing_tag_dlg.h"
+#include "songsmith/cd/ui/edit_missing_tag_dlg.h"
 #include "songsmith/base/ui/event_hook.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/cd/cd_audio_device.h"

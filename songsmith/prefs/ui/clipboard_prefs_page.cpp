@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/main_frame.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 
 namespace {

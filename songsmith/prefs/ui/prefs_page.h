@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-class CPrefsDialog;
+class IPrefsPageOwner;
 class QAbstractButton;
 
 // The events a page widget hands on.
@@ -21,7 +21,7 @@ struct TPageMessage {
 
 class CPrefsPage {
 public:
-    explicit CPrefsPage(CPrefsDialog& owner) : owner_(owner) {}
+    explicit CPrefsPage(IPrefsPageOwner& owner) : owner_(owner) {}
     virtual ~CPrefsPage() = default;
     CPrefsPage(const CPrefsPage&) = delete;
     CPrefsPage& operator=(const CPrefsPage&) = delete;
@@ -48,11 +48,11 @@ public:
     QWidget* Window() const { return window_; }
 
 protected:
-    CPrefsDialog& Owner() const { return owner_; }
+    IPrefsPageOwner& Owner() const { return owner_; }
     // Hands button's clicks to DlgProc as commands of control.
     void ForwardClicks(QAbstractButton* button, int control);
 
 private:
-    CPrefsDialog& owner_;
+    IPrefsPageOwner& owner_;
     QWidget* window_ = nullptr;
 };

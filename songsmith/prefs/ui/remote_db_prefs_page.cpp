@@ -14,7 +14,7 @@
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/list_box_rows.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "titlefetch/titlefetch.h"
 

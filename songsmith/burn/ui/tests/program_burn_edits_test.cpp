@@ -13,14 +13,14 @@
 
 #include "songsmith/burn/ui/tests/program_burn_fixture.h"
 #include "songsmith/session/ui/adjust_volume_dialog.h"
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/app/ui/main_window.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 #include "songsmith/session/ui/session_list_pane.h"
 #include "testsupport/hang_limit.h"
 

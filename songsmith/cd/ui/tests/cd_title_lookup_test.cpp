@@ -32,7 +32,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/tests/fixed_burn_status.h"
 #include "songsmith/cd/ui/edit_cd_tag_dlg.h"
-#include "songsmith/library/ui/edit_missing_tag_dlg.h"
+#include "songsmith/cd/ui/edit_missing_tag_dlg.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/cd/ui/select_disc_dialog.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "filekit/reg_key.h"
-#include "songsmith/prefs/ui/tests/rip_prefs_fixture.h"
+#include "songsmith/cd/ui/tests/rip_prefs_fixture.h"
 #include "songsmith/dialogs/ui/tests/control_layout.h"
 #include "songsmith/prefs/ui/tests/stored_preferences.h"
 #include "songsmith/cd/ui/mp3_settings_dialog.h"
-#include "songsmith/prefs/ui/rip_prefs_page.h"
+#include "songsmith/cd/ui/rip_prefs_page.h"
 #include "songsmith/cd/ui/wave_settings_dialog.h"
 #include "songsmith/cd/ui/wma_settings_dialog.h"
 #include "songsmith/testsupport/fake_ui_services.h"

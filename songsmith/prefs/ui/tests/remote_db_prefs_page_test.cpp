@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
+#include "songsmith/app/ui/tests/prefs_dialog_fixture.h"
 #include "testsupport/scripted_server.h"
 #include "testsupport/widget_png.h"
 #include "titlefetch/titlefetch.h"

@@ -66,7 +66,7 @@ public:
 
     // ripping tells whether a CD page rips now; without it the page asks
     // the main window's tab pane.
-    explicit CRipPrefsPage(CPrefsDialog& owner, std::function<bool()> ripping = {});
+    explicit CRipPrefsPage(IPrefsPageOwner& owner, std::function<bool()> ripping = {});
 
     void OnCommand(QWidget* window, int control, int code) override;
     void OnInitDialog(QWidget* window) override;

@@ -7,20 +7,14 @@
 #include <QPointer>
 #include <QString>
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "songsmith/prefs/ui/prefs_page.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 
-class CBurner;
-class IMainFrame;
-class CPreferences;
-class IBurnerDrives;
-class PLATTER_CPlatter;
 class QListWidget;
 class QStackedWidget;
 class QWidget;
-class TITLEFETCH_CTitlefetch;
 
 // Identifiers of the dialog and its controls.
 inline constexpr int kPrefsDialogId = 261;
@@ -28,39 +22,7 @@ inline constexpr int kPrefsPageList = 1130;
 inline constexpr int kPrefsTitle = 1135;
 inline constexpr int kPrefsHelpButton = 9;
 
-// What the pages work on. The drive library and the main window may be
-// missing (the pages then leave out what needs them).
-struct TPrefsContext {
-    CPreferences& prefs;
-    PLATTER_CPlatter* platter = nullptr;
-    IMainFrame* mainWindow = nullptr;
-    // The program's title lookup, which fetches the CDDB site lists; null
-    // leaves the stored sites as they are.
-    TITLEFETCH_CTitlefetch* titlefetch = nullptr;
-    // Runs after the Remote Database page stored its site, so the lookup
-    // can take the site chosen there.
-    std::function<void()> siteApplied = nullptr;
-    // The burn controller: its writer, the writer's drive settings and
-    // whether a burn runs. Null leaves those out of the Burning CDs page.
-    CBurner* burner = nullptr;
-    // The drives the writer is chosen among, as the controller sees them;
-    // null: the drive library's.
-    IBurnerDrives* drives = nullptr;
-    // What the Burning CDs page tells the rest of the program; each may be
-    // empty. The session's converted files no longer match the settings,
-    // so the next burn converts again:
-    std::function<void()> conversionOutdated = nullptr;
-    // The song player takes the loudness settings for the playing song:
-    std::function<void()> refreshGain = nullptr;
-    // The session list reckons and shows its totals again:
-    std::function<void()> updateTotals = nullptr;
-};
-
-// Whether the CD writing engine in use is the Zent engine: the drive
-// library's, else (without one) the stored choice.
-bool ZentEngineInUse(const TPrefsContext& context);
-
-class CPrefsDialog {
+class CPrefsDialog final : public IPrefsPageOwner {
 public:
     // The pages, in the order of "CurrentPrefPage".
     static constexpr int kPageCount = 6;
@@ -83,11 +45,11 @@ public:
     int Result() const { return result_; }
 
     // The page title; an empty text empties it without repainting.
-    void SetTitle(const QString& text);
+    void SetTitle(const QString& text) override;
     const QString& Title() const { return title_; }
 
-    const TPrefsContext& Context() const { return context_; }
-    QDialog* Window() const { return dialog_; }
+    const TPrefsContext& Context() const override { return context_; }
+    QDialog* Window() const override { return dialog_; }
 
     // The dialog's events.
     void OnInitDialog(QDialog& dialog);

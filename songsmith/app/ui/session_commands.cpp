@@ -1,4 +1,4 @@
-#include "songsmith/session/ui/session_commands.h"
+#include "songsmith/app/ui/session_commands.h"
 
 #include <QAction>
 #include <QMainWindow>

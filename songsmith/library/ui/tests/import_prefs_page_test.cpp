@@ -3,7 +3,7 @@
 // folder choices and answers: formats and lengths, the places, the
 // exclusion list (the desktop box, Add with the favourites inside, Remove),
 // the favourites' own edits, what reaches the preferences and the store.
-#include "songsmith/prefs/ui/import_prefs_page.h"
+#include "songsmith/library/ui/import_prefs_page.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 #include "songsmith/library/ui/import_favorites_dlg.h"
 #include "songsmith/base/ui/prog_string.h"
-#include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
+#include "songsmith/app/ui/tests/prefs_dialog_fixture.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"

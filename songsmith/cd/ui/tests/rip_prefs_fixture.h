@@ -18,7 +18,7 @@
 
 #include "platter/platter.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 #include "testsupport/gui_input.h"
 
 class RipPrefsFixture : public ::testing::Test {

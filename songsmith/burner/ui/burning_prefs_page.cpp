@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/system/system_switches.h"
 #include "songsmith/base/ui/main_frame.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
 #include "tonecore/engine/engine_settings.h"

@@ -1,4 +1,4 @@
-#include "songsmith/library/ui/edit_missing_tag_dlg.h"
+#include "songsmith/cd/ui/edit_missing_tag_dlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 
 #include "songsmith/prefs/preference_records.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 #include "songsmith/dialogs/ui/tests/control_layout.h"
 #include "songsmith/app/ui/tests/main_window_fixture.h"
 #include "songsmith/prefs/ui/tests/stored_preferences.h"

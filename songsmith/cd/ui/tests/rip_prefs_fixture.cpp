@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/tests/rip_prefs_fixture.h"
+#include "songsmith/cd/ui/tests/rip_prefs_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

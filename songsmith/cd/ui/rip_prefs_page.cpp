@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/rip_prefs_page.h"
+#include "songsmith/cd/ui/rip_prefs_page.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/base/ui/main_frame.h"
 #include "songsmith/cd/ui/mp3_settings_dialog.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/cd/ui/wave_settings_dialog.h"
 #include "songsmith/cd/ui/wma_settings_dialog.h"
@@ -82,7 +82,7 @@ int NumberOrZero(const QString& text) {
 
 }  // namespace
 
-CRipPrefsPage::CRipPrefsPage(CPrefsDialog& owner, std::function<bool()> ripping)
+CRipPrefsPage::CRipPrefsPage(IPrefsPageOwner& owner, std::function<bool()> ripping)
     : CPrefsPage(owner), ripping_(std::move(ripping)) {}
 
 void CRipPrefsPage::OnInitDialog(QWidget* window) {

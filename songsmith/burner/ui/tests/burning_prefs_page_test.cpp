@@ -4,7 +4,7 @@
 // drive: which writer is offered and chosen, the switches and their groups,
 // the lists' rows, what OK stores and tells the rest of the program, the
 // writer's drive settings with the restart question, and a running burn.
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@
 #include "songsmith/prefs/preference_records.h"
 #include "songsmith/system/system_switches.h"
 #include "songsmith/burner/ui/main_burner_host.h"
-#include "songsmith/prefs/ui/tests/prefs_dialog_fixture.h"
+#include "songsmith/app/ui/tests/prefs_dialog_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/widget_png.h"
 #include "tonecore/engine/engine_settings.h"

@@ -1,4 +1,4 @@
-#include "songsmith/system/ui/desktop_services.h"
+#include "songsmith/app/ui/desktop_services.h"
 
 #include "songsmith/system/power_saving.h"
 #include "songsmith/base/ui_services.h"

@@ -6,7 +6,7 @@
 #include "songsmith/session/session_list.h"
 #include "songsmith/player/song_player.h"
 #include "songsmith/base/ui/prog_string.h"
-#include "songsmith/session/ui/session_commands.h"
+#include "songsmith/app/ui/session_commands.h"
 #include "utilities/undo_manager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/app/ui/prefs_dialog.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -8,16 +8,15 @@
 #include <algorithm>
 
 #include "filekit/reg_key.h"
-#include "platter/platter.h"
-#include "songsmith/prefs/ui/burning_prefs_page.h"
+#include "songsmith/burner/ui/burning_prefs_page.h"
 #include "songsmith/prefs/ui/clipboard_prefs_page.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui_services.h"
 #include "songsmith/prefs/ui/general_prefs_page.h"
-#include "songsmith/prefs/ui/import_prefs_page.h"
+#include "songsmith/library/ui/import_prefs_page.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/prefs/ui/remote_db_prefs_page.h"
-#include "songsmith/prefs/ui/rip_prefs_page.h"
+#include "songsmith/cd/ui/rip_prefs_page.h"
 #include "utilities/ui/center_window.h"
 
 namespace {
@@ -78,12 +77,6 @@ private:
 };
 
 }  // namespace
-
-bool ZentEngineInUse(const TPrefsContext& context) {
-    const int engine = context.platter != nullptr ? context.platter->burningEngine.load()
-                                                  : context.prefs.WhichBurningEngine;
-    return engine == kEngineZent;
-}
 
 CPrefsDialog::CPrefsDialog(TPrefsContext context) : context_(context) {}
 

@@ -1,4 +1,4 @@
-#include "songsmith/prefs/ui/import_prefs_page.h"
+#include "songsmith/library/ui/import_prefs_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include "songsmith/library/ui/import_favorites_dlg.h"
 #include "songsmith/base/ui/list_box_rows.h"
 #include "songsmith/base/ui/main_frame.h"
-#include "songsmith/prefs/ui/prefs_dialog.h"
+#include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "tonecore/convert/converter_factory.h"
 #include "utilities/shell_folders.h"
