@@ -19,6 +19,11 @@ constexpr int kSeekAttempts = 4;
 // Damaged packets are skipped as the ffmpeg program skips them; this many in
 // a row end the song.
 constexpr int kMaxBadPacketsInRow = 64;
+// The highest sample rate sound is recorded at; a file stating more is
+// damaged, and the buffers sized by its rate would be gigabytes.
+constexpr int kHighestRate = 192000;
+// 2^53 samples: some 6,000 years at 48 kHz.
+constexpr std::int64_t kMaxStampSamples = std::int64_t{1} << 53;
 
 }  // namespace
 
@@ -55,7 +60,7 @@ struct CPcmDecoder::TState {
     std::int64_t SnapToGrain(std::int64_t sample) const {
         // A stamp is rounded to the millisecond, and so is the origin: the
         // block is taken to start on the grain when it lies that close.
-        const std::int64_t tolerance = 2 * codec->sample_rate / 1000 + 1;
+        const std::int64_t tolerance = 2 * std::int64_t{codec->sample_rate} / 1000 + 1;
         if (grain <= 0) return sample;
         const std::int64_t snapped = (sample + grain / 2) / grain * grain;
         return std::llabs(snapped - sample) <= tolerance ? snapped : sample;
@@ -108,7 +113,8 @@ HRESULT CPcmDecoder::Open(const std::string& path) {
     AVCodecContext* codec = state->codec.get();
     if (avcodec_parameters_to_context(codec, stream->codecpar) < 0) return MEDIACORE_E_NO_AUDIO;
     codec->pkt_timebase = stream->time_base;
-    if (avcodec_open2(codec, decoder, nullptr) < 0 || codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0) {
+    if (avcodec_open2(codec, decoder, nullptr) < 0 || codec->sample_rate <= 0 || codec->sample_rate > kHighestRate ||
+        codec->ch_layout.nb_channels <= 0) {
         return MEDIACORE_E_NO_AUDIO;
     }
 
@@ -156,7 +162,11 @@ bool CPcmDecoder::TState::Convert(TPcmChunk& chunk) {
     // a chunk (a gap in the file).
     std::int64_t start = nextSample;
     if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
-        std::int64_t stamped = av_rescale_q(f->best_effort_timestamp, timeBase, {1, codec->sample_rate});
+        // A stamp past any song's length is a damaged file's: held where the
+        // sums below cannot overflow.
+        std::int64_t stamped = std::clamp<std::int64_t>(
+            av_rescale_q(f->best_effort_timestamp, timeBase, {1, codec->sample_rate}), -kMaxStampSamples,
+            kMaxStampSamples);
         if (!originSample) originSample = stamped;
         if (grain == 0) grain = got;
         stamped = SnapToGrain(stamped - *originSample);
