@@ -83,6 +83,9 @@ EMpegTagEdit EditId3v2(File& file, TagLib::IOStream& stream, const CKeptFrameFac
     // A tag TagLib found further into the stream is not the one the engine
     // reads.
     if (!HeaderAtStart(stream, *tag.header())) return EMpegTagEdit::kRefused;
+    // A tag stating more bytes than the stream holds is damaged; written,
+    // TagLib would replace bytes that are not there.
+    if (tag.header()->completeTagSize() > static_cast<unsigned long>(stream.length())) return EMpegTagEdit::kRefused;
     stream.seek(0);
     const TId3v2Walk walk = WalkId3v2Frames(stream.readBlock(tag.header()->completeTagSize()));
     if (!walk.writable || walk.frames != tag.frameList().size() || factory.DroppedFrame())

@@ -131,6 +131,9 @@ TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
     const std::string fmt = "fmt " + Le32(16) + format;
     const std::string pcm(400, '\0');
     const auto wave = [](const std::string& chunks) { return "RIFF" + Le32(4 + chunks.size()) + "WAVE" + chunks; };
+    // An ID3 tag stating 20 bytes more than it holds.
+    std::string overlongTag = Id3Tag(3, Frame(3, "TIT2", Text("Old")));
+    overlongTag[9] = static_cast<char>(overlongTag[9] + 20);
     const struct {
         const char* name;
         std::string file;
@@ -145,6 +148,10 @@ TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
         {"an INFO item stating more than its list",
          wave(fmt + "data" + Le32(400) + pcm + "LIST" + Le32(16) + "INFO" + "INAM" + Le32(0x10000) + "Old\0"), false},
         {"a form stating more than the file", "RIFF" + Le32(0xFFFFFFF0u) + "WAVE" + fmt + "data" + Le32(400) + pcm,
+         false},
+        {"an id3 chunk whose tag states more than the chunk",
+         wave(fmt + "data" + Le32(400) + pcm + "id3 " + Le32(static_cast<std::uint32_t>(overlongTag.size())) +
+              overlongTag),
          false},
     };
     for (const auto& c : cases) {
