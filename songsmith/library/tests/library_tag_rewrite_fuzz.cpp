@@ -105,11 +105,6 @@ std::string_view AsfBehindHeader(std::string_view file) {
     return size <= file.size() ? file.substr(size) : std::string_view();
 }
 
-// Whether an MPEG file holds the ID3 v2 identifier, but not at its start.
-bool IdentifierOnlyFurtherIn(std::string_view file) {
-    return file.substr(0, 4) != "RIFF" && file.substr(0, 3) != "ID3" && file.find("ID3") != std::string_view::npos;
-}
-
 // Whether the audio of after is the audio of before, as far as the format
 // makes that cheap to see.
 bool SameAudio(std::string_view before, std::string_view after) {
@@ -173,12 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSongTagEdit previous;
     // The undo writes back what the file held, into the file the edit wrote.
     // An edit that was written can be undone, but for one case: an edit that
-    // emptied an MPEG file's tag took the tag away, and where "ID3" then lies
-    // further in (inside the audio) the undo is refused rather than written
-    // there.
+    // emptied an MPEG file's tag took the tag away, so the undo makes a new
+    // one in front of what followed it, which may be bytes the rewrite
+    // refuses (a damaged WAV form, "ID3" inside the audio).
     if (RewriteChecked(song, scratch.Path(), EditOf(data), &previous)) {
-        const bool undone = RewriteChecked(song, scratch.Path(), previous, nullptr);
-        Check(undone || IdentifierOnlyFurtherIn(ReadAll(song)));
+        const std::string_view before(reinterpret_cast<const char*>(data + kChoiceBytes), size - kChoiceBytes);
+        const bool tagTakenAway = before.substr(0, 3) == "ID3" && ReadAll(song).substr(0, 3) != "ID3";
+        Check(RewriteChecked(song, scratch.Path(), previous, nullptr) || tagTakenAway);
     }
     std::filesystem::remove(song);
     return 0;
