@@ -114,6 +114,17 @@ function(trackpress_fuzzer name corpus)
   endif()
 endfunction()
 
+# trackpress_media_module_beside(target): target loads the media module
+# beside it at run time, which is then built with it, and keeps FFmpeg
+# loaded for the whole run (testsupport/media_libraries_held.h), so the
+# module's libraries are not loaded and dropped at every input.
+function(trackpress_media_module_beside target)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(MEDIA_HELD_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+  target_link_libraries(${target} PRIVATE PkgConfig::MEDIA_HELD_FFMPEG)
+  add_dependencies(${target} mediacore)
+endfunction()
+
 # trackpress_write_fuzz_list(): writes <build>/fuzz_targets.txt from the fuzz
 # targets declared so far (called once, after every folder).
 function(trackpress_write_fuzz_list)
