@@ -575,8 +575,10 @@ void CLibraryTab::OnImportFinished() {
         return;
     }
     Log("CLibraryTab::WM_IMPORT_FINISHED - Start");
-    // The thread has posted its last message and is ending.
-    if (importer_ != nullptr) importer_->Join();
+    // The thread has posted its last message and is ending; a new import
+    // may have started meanwhile (the end waited for the songs before it),
+    // whose thread is not waited for here (its start joined the old one).
+    if (importer_ != nullptr && !importer_->IsImporting()) importer_->Join();
     // A stopped import keeps saying so.
     if (!importStopped_) PostImportState("LibTab_ImportComplete");
     if (const auto& endFeed = LibraryPartners().endFindFeed) endFeed();
