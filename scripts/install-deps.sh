@@ -14,10 +14,13 @@ packages=(
   # the program's windows on a desktop (the xcb platform) and offscreen
   qt6-qpa-plugins
   # a display of its own for the benchmarks that time the window on the xcb
-  # platform (xvfb-run)
-  xvfb
+  # platform (xvfb-run), and the XTest library they send a user's input
+  # through the display server with
+  xvfb libxtst-dev
   # CD reading and writing, the song database
   libcdio-dev libcdio-paranoia-dev libburn-dev libsqlite3-dev
+  # Unicode case folding for the library's text search
+  libicu-dev
   # sound devices and codecs
   libasound2-dev libgsm1-dev libmp3lame-dev
   # Windows Media audio over FFmpeg

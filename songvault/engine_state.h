@@ -41,6 +41,8 @@ struct SVTENG_CSongvault::Impl {
     std::string folder;
     std::string fileName;
     bool foundDamage = false;
+    // The open's mark beside the store (songvault/open_mark.h).
+    std::string openMark;
     songvault::TImportSettings import;
     songvault::SearchState search;
     // The songs a walk (GetFirstSong, GetNextSong) has read ahead.

@@ -80,7 +80,7 @@ bool Compile(const MDB_Query& query, Condition& out) {
                                            : std::int64_t{query.number};
         return true;
     }
-    out.foldedText = FoldAscii(query.valueIsText != 0 ? std::string_view(query.text)
+    out.foldedText = FoldCase(query.valueIsText != 0 ? std::string_view(query.text)
                                                       : std::to_string(query.number));
     return true;
 }
@@ -141,7 +141,7 @@ bool TextFieldsMeet(std::int32_t op, std::span<const std::string_view> fields,
     const std::int32_t test = negated ? MDB_OP_IS : op;
     thread_local std::string folded;
     const bool any = std::any_of(fields.begin(), fields.end(), [&](std::string_view field) {
-        FoldAsciiInto(field, folded);
+        FoldCaseInto(field, folded);
         return TextMeets(test, folded, foldedValue);
     });
     return negated ? !any : any;

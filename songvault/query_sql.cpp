@@ -33,7 +33,7 @@ void TextMeets(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     auto* kept = static_cast<std::string*>(sqlite3_get_auxdata(context, 1));
     std::unique_ptr<std::string> made;
-    if (kept == nullptr) made = std::make_unique<std::string>(FoldAscii(ValueText(argv[1])));
+    if (kept == nullptr) made = std::make_unique<std::string>(FoldCase(ValueText(argv[1])));
     const std::string& value = kept != nullptr ? *kept : *made;
     std::array<std::string_view, kMostFields> fields;
     for (int i = kFirstField; i < argc; ++i) fields[i - kFirstField] = ValueText(argv[i]);

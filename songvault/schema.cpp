@@ -145,7 +145,7 @@ bool SchemaAsMade(SqliteDb& db, std::int64_t version, int& rc) {
 
 }  // namespace
 
-StoreVerdict InspectStore(SqliteDb& db) {
+StoreVerdict InspectStore(SqliteDb& db, StoreCheck check) {
     std::int64_t applicationId = 0;
     std::int64_t version = 0;
     std::int64_t objects = 0;
@@ -159,10 +159,12 @@ StoreVerdict InspectStore(SqliteDb& db) {
     // A newer store is refused before anything else reads it.
     if (version > kSchemaVersion) return StoreVerdict::kNewer;
 
-    bool ok = false;
-    rc = QuickCheck(db, ok);
-    if (rc != SQLITE_OK) return FailureVerdict(rc);
-    if (!ok) return StoreVerdict::kDamaged;
+    if (check == StoreCheck::kFull) {
+        bool ok = false;
+        rc = QuickCheck(db, ok);
+        if (rc != SQLITE_OK) return FailureVerdict(rc);
+        if (!ok) return StoreVerdict::kDamaged;
+    }
     if (!SchemaAsMade(db, version, rc)) return StoreVerdict::kDamaged;
     if (rc != SQLITE_OK) return FailureVerdict(rc);
     return version < kSchemaVersion ? StoreVerdict::kOlder : StoreVerdict::kCurrent;

@@ -25,10 +25,16 @@ enum class StoreVerdict {
     kUnreadable,  // could not be read (the reason is in the last error)
 };
 
-// Looks at the open file without changing it: its header, a quick
-// consistency check, and its tables against those its format's upgrade
-// steps make.
-StoreVerdict InspectStore(SqliteDb& db);
+// How much of the file InspectStore reads.
+enum class StoreCheck {
+    kCheap,  // the header and the schema: a few pages, whatever the size
+    kFull,   // also the consistency check of every page (after an unclean end)
+};
+
+// Looks at the open file without changing it: its header, its tables
+// against those its format's upgrade steps make, and with kFull a
+// consistency check of the whole file.
+StoreVerdict InspectStore(SqliteDb& db, StoreCheck check);
 
 // Sets the connection up for use: write-ahead log, FULL synchronisation
 // (every commit is on the disk when it returns).

@@ -53,12 +53,17 @@ void FillVanished(TSVT_Song& song) {
 }  // namespace
 
 std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text) {
+    {
+        SearchState& search = impl_->search;
+        std::unique_lock waiting(search.prepareLock);
+        search.prepareDone.wait(waiting, [&search] { return !search.preparing; });
+    }
     std::lock_guard guard(impl_->lock);
     std::vector<std::int32_t>& results = impl_->search.results;
     results.clear();
     SqliteDb* db = impl_->OpenDb(text);
     if (db == nullptr) return -1;
-    const std::string folded = FoldAscii(text);
+    const std::string folded = FoldCase(text);
     if (CurrentTextSearchPath() == TextSearchPath::kIndex) {
         return ResultCount(impl_->search.index.Find(*db, folded, results), results);
     }
@@ -71,13 +76,26 @@ std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text) {
 bool SVTENG_CSongvault::PrepareTextSearch() {
     std::string path;
     std::uint64_t version = 0;
+    SearchState& search = impl_->search;
     {
         std::lock_guard guard(impl_->lock);
         if (impl_->OpenDb() == nullptr) return false;
-        if (CurrentTextSearchPath() != TextSearchPath::kIndex || !impl_->search.index.Stale()) return true;
+        if (CurrentTextSearchPath() != TextSearchPath::kIndex || !search.index.Stale()) return true;
         path = impl_->folder + impl_->fileName;
-        version = impl_->search.index.Version();
+        version = search.index.Version();
+        std::lock_guard preparing(search.prepareLock);
+        // One copy at a time: a second prepare leaves it to the first.
+        if (search.preparing) return true;
+        search.preparing = true;
     }
+    // Searches that waited go on however this ends.
+    const std::unique_ptr<SearchState, void (*)(SearchState*)> done(&search, [](SearchState* state) {
+        {
+            std::lock_guard preparing(state->prepareLock);
+            state->preparing = false;
+        }
+        state->prepareDone.notify_all();
+    });
     TextIndex built;
     {
         SqliteDb reader;

@@ -3,8 +3,10 @@
 // search left (song ids, read back one at a time by GetQueryResult) and the
 // text search's index.
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "songvault/sqlite_db.h"
@@ -26,6 +28,14 @@ struct SearchState {
     // GetQueryResult's query, made once per connection: a reader walks
     // thousands of results one call at a time.
     std::unique_ptr<Statement> resultQuery;
+
+    // A copy being made ahead of the first search (PrepareTextSearch): a
+    // search that comes meanwhile waits for it rather than read the whole
+    // table a second time itself. Outside the engine's lock, which the
+    // copy's hand-over takes.
+    std::mutex prepareLock;
+    std::condition_variable prepareDone;
+    bool preparing = false;
 
     // Forgets the results, the query and the index; called before the
     // connection closes.

@@ -92,9 +92,20 @@ std::int32_t NextSong(SqliteDb* db, TWalkAhead& ahead, std::int32_t pos, TSVT_So
         query.Bind(1, pos);
         query.Bind(2, kWalkAheadSongs);
         int rc = SQLITE_ROW;
+        std::int32_t last = pos;
         while ((rc = query.Step()) == SQLITE_ROW) {
             ahead.songs.emplace_back();
             ReadSong(query, ahead.songs.back());
+            // Ids only grow along the walk. A row that breaks the order (a
+            // damaged table, or a row id past the record's 32 bits) ends
+            // it there: the next step would start before it again and
+            // never end.
+            if (ahead.songs.back().id <= last) {
+                ahead.songs.pop_back();
+                rc = SQLITE_DONE;
+                break;
+            }
+            last = ahead.songs.back().id;
         }
         if (rc != SQLITE_DONE) ahead.Clear();
         ahead.changes = changes;

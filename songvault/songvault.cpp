@@ -9,6 +9,7 @@
 #include "platform/user_folders.h"
 #include "songvault/engine_state.h"
 #include "songvault/errors.h"
+#include "songvault/open_mark.h"
 #include "songvault/query_sql.h"
 #include "songvault/store_copy.h"
 #include "songvault/store_files.h"
@@ -106,12 +107,14 @@ bool SVTENG_CSongvault::Initialize(const SGSMarovelle* description, const char* 
     }
     const std::string path = StorePathIn(folder, description->FileName());
     if (path.empty()) return false;
-    if (!OpenStore(impl_->db, path, impl_->foundDamage)) {
+    if (!OpenStore(impl_->db, path, impl_->foundDamage, impl_->openMark)) {
         LogFmt("SVTENG_CSongvault::Initialize - Opening %s failed, error 0x%x", path.c_str(), GetLastError());
         return false;
     }
     if (!RegisterQueryFunctions(impl_->db)) {
         impl_->db.Close();
+        RemoveOpenMark(impl_->openMark);
+        impl_->openMark.clear();
         return false;
     }
     impl_->search.index.Invalidate();
@@ -142,7 +145,10 @@ bool SVTENG_CSongvault::Shutdown(const char* folder) {
     }
     impl_->search.Reset();
     impl_->walkAhead.Clear();
+    // The mark goes once the store is closed: the file is whole.
     impl_->db.Close();
+    RemoveOpenMark(impl_->openMark);
+    impl_->openMark.clear();
     impl_->folder.clear();
     return true;
 }

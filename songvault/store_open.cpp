@@ -1,20 +1,22 @@
 #include "songvault/store_open.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "filekit/log.h"
 #include "platform/last_error.h"
 #include "songvault/errors.h"
+#include "songvault/open_mark.h"
 #include "songvault/schema.h"
 #include "songvault/store_files.h"
 
@@ -22,39 +24,62 @@ namespace songvault {
 
 namespace {
 
-// The name a fresh store is made under, beside the store's own and unique
-// to this attempt: another copy of the program may be making one at the same
-// moment, and neither may delete the other's.
-std::string FreshStoreName(const std::string& path) {
-    static std::atomic<unsigned> attempt{0};
-    return path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt++);
-}
-
-// The process that named a fresh store "<store>.new-<pid>-<n>"; 0 when name
-// is not such a name.
-pid_t FreshStoreOwner(std::string_view name, std::string_view storeName) {
-    const std::string prefix = std::string(storeName) + ".new-";
-    if (!name.starts_with(prefix)) return 0;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    // Nine digits at most: every pid fits, and the number always converts.
-    if (dash == 0 || dash > 9 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
-    }
-    return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
-}
+// The kind of the names fresh stores are made under, beside the store's own
+// and unique to this attempt: another copy of the program may be making one
+// at the same moment, and neither may delete the other's.
+constexpr const char* kFreshKind = "new";
 
 // Deletes the fresh stores that copies of the program killed while making
 // them left behind. One whose maker still runs is that copy's own.
 void DeleteAbandonedFreshStores(const std::string& path) {
+    for (const std::string& abandoned : NamesOfEndedProcesses(path, kFreshKind)) DeleteStoreFiles(abandoned);
+}
+
+// Whether the last run that had the store open may have ended without
+// closing it: a mark of an open whose process has ended, or a write-ahead
+// log (or journal) still holding data that no running copy of the program
+// owns (a close applies the log and removes it). endedMarks receives the
+// ended runs' marks.
+bool EndedUnclean(const std::string& path, std::vector<std::string>& endedMarks) {
+    endedMarks = NamesOfEndedProcesses(path, kOpenMarkKind);
+    if (!endedMarks.empty()) return true;
+    if (FileSize(path + "-wal") <= 0 && FileSize(path + "-journal") <= 0) return false;
+    // A running copy's log is its own business.
     namespace fs = std::filesystem;
     const std::string storeName = fs::path(path).filename().string();
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(FolderOf(path), error)) {
-        const pid_t owner = FreshStoreOwner(entry.path().filename().string(), storeName);
-        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) DeleteStoreFiles(entry.path().string());
-    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(FolderOf(path), error))
+        if (OwnerOfName(entry.path().filename().string(), storeName, kOpenMarkKind) > 0) return false;
+    return true;
+}
+
+// The header's own statement of the file's length, read without the
+// engine: an SQLite file whose header names more pages than the file holds
+// lost its end. Only a file without a log to apply is judged (a log may
+// hold the pages a checkpoint had not written yet). True when the file is
+// too short for what its header says.
+bool HeaderOutrunsFile(const std::string& path) {
+    if (FileSize(path + "-wal") > 0) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char header[100] = {};
+    const ssize_t got = pread(fd, header, sizeof header, 0);
+    struct stat info {};
+    const bool stated = fstat(fd, &info) == 0;
+    close(fd);
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (got != static_cast<ssize_t>(sizeof header) || !stated || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return false;  // not an SQLite file: the engine says so
+    auto word = [&](int at) {
+        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+               std::uint32_t{header[at + 2]} << 8 | std::uint32_t{header[at + 3]};
+    };
+    const std::uint32_t sizeField = std::uint32_t{header[16]} << 8 | header[17];
+    const std::uint64_t pageSize = sizeField == 1 ? 65536 : sizeField;
+    // The page count is only valid while the number of the version that
+    // wrote it matches the change counter.
+    if (word(92) != word(24) || pageSize < 512) return false;
+    return std::uint64_t{word(28)} * pageSize > static_cast<std::uint64_t>(info.st_size);
 }
 
 // Gives the made store the store's name unless a file already has it (made
@@ -71,7 +96,7 @@ bool PutFreshInPlace(const std::string& fresh, const std::string& path) {
 // a crash while it is made never leaves a half-made store behind, and two
 // copies of the program starting together end with one store between them.
 bool MakeFreshStore(const std::string& path) {
-    const std::string temporary = FreshStoreName(path);
+    const std::string temporary = OwnedName(path, kFreshKind);
     if (!DeleteStoreFiles(temporary)) return false;
     bool made = false;
     {
@@ -103,17 +128,19 @@ bool MoveAsideAndLog(const std::string& path, const char* why, const char* reaso
 }
 
 // Opens the file that is there and says what it is.
-StoreVerdict OpenAndInspect(SqliteDb& db, const std::string& path) {
+StoreVerdict OpenAndInspect(SqliteDb& db, const std::string& path, StoreCheck check) {
+    if (HeaderOutrunsFile(path)) return StoreVerdict::kDamaged;
     if (db.Open(path, false) != SQLITE_OK) return StoreVerdict::kUnreadable;
-    return InspectStore(db);
+    return InspectStore(db, check);
 }
 
 bool MakeUsable(SqliteDb& db) { return ConfigureConnection(db) && UpgradeStore(db); }
 
 }  // namespace
 
-bool OpenStore(SqliteDb& db, const std::string& path, bool& damaged) {
+bool OpenStore(SqliteDb& db, const std::string& path, bool& damaged, std::string& mark) {
     damaged = false;
+    mark.clear();
     // A fresh store that a crash of an older version left half-made is of
     // no use to anyone.
     DeleteStoreFiles(path + ".new");
@@ -133,10 +160,22 @@ bool OpenStore(SqliteDb& db, const std::string& path, bool& damaged) {
         if (FileSize(path) < 0 && !MakeFreshStore(path)) return false;
     }
 
-    switch (OpenAndInspect(db, path)) {
+    // Every page is read only when the last run may have left the file half
+    // written; otherwise the header and the schema vouch for it, which
+    // costs a few pages however large the store.
+    std::vector<std::string> endedMarks;
+    const bool unclean = EndedUnclean(path, endedMarks);
+    if (unclean) LogFmt("SVTENG_CSongvault::Initialize - %s was not closed by its last run; checking all of it", path.c_str());
+    auto opened = [&] {
+        for (const std::string& ended : endedMarks) RemoveOpenMark(ended);
+        mark = PlaceOpenMark(path);
+        return true;
+    };
+
+    switch (OpenAndInspect(db, path, unclean ? StoreCheck::kFull : StoreCheck::kCheap)) {
     case StoreVerdict::kCurrent:
     case StoreVerdict::kOlder:
-        if (MakeUsable(db)) return true;
+        if (MakeUsable(db)) return opened();
         db.Close(true);
         return false;
     case StoreVerdict::kNewer:
@@ -156,7 +195,7 @@ bool OpenStore(SqliteDb& db, const std::string& path, bool& damaged) {
     if (!MoveAsideAndLog(path, "damaged", "Damaged or foreign library")) return false;
     damaged = true;
     if (!MakeFreshStore(path)) return false;
-    if (OpenAndInspect(db, path) == StoreVerdict::kCurrent && MakeUsable(db)) return true;
+    if (OpenAndInspect(db, path, StoreCheck::kCheap) == StoreVerdict::kCurrent && MakeUsable(db)) return opened();
     db.Close(true);
     return false;
 }

@@ -1,27 +1,66 @@
 #include "songvault/text_fold.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 namespace songvault {
 
 namespace {
 
-inline char FoldByte(char c) {
+inline char FoldAsciiByte(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Folds the text from its first byte past ASCII on, appending to out.
+void FoldRest(std::string_view text, std::size_t from, std::string& out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    auto at = static_cast<std::int32_t>(from);
+    while (at < length) {
+        if (bytes[at] < 0x80) {
+            out += FoldAsciiByte(static_cast<char>(bytes[at++]));
+            continue;
+        }
+        const std::int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) {
+            // Not a character: its bytes stay as they are.
+            out.append(text.data() + start, static_cast<std::size_t>(at - start));
+            continue;
+        }
+        const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        std::uint8_t encoded[U8_MAX_LENGTH];
+        std::int32_t size = 0;
+        U8_APPEND_UNSAFE(encoded, size, folded);
+        out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
+    }
 }
 
 }  // namespace
 
-std::string FoldAscii(std::string_view text) {
+std::string FoldCase(std::string_view text) {
     std::string folded;
-    FoldAsciiInto(text, folded);
+    FoldCaseInto(text, folded);
     return folded;
 }
 
-void FoldAsciiInto(std::string_view text, std::string& out) {
+void FoldCaseInto(std::string_view text, std::string& out) {
     out.resize(text.size());
-    // Every search folds every text it looks at: a plain loop over the bytes.
+    // Every search folds every text it looks at: ASCII, the most of it, in
+    // a plain loop over the bytes, the rest character by character (a
+    // folded letter may take more or fewer bytes than it did).
     const char* from = text.data();
     char* to = out.data();
-    for (const char* end = from + text.size(); from != end; ++from, ++to) *to = FoldByte(*from);
+    const char* const end = from + text.size();
+    for (; from != end; ++from, ++to) {
+        if (static_cast<unsigned char>(*from) >= 0x80) break;
+        *to = FoldAsciiByte(*from);
+    }
+    if (from == end) return;
+    const auto done = static_cast<std::size_t>(from - text.data());
+    out.resize(done);
+    FoldRest(text, done, out);
 }
 
 bool Contains(std::string_view folded, std::string_view foldedPart) {

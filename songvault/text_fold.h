@@ -1,19 +1,21 @@
 #pragma once
 // The one text test of every search: the database search, the field queries
 // and the match of songs found during an import all fold both texts with
-// FoldAscii and compare them with these functions, so they never disagree.
-// Only the ASCII letters A to Z fold (as the "C" locale does); every other
-// byte, in or out of a UTF-8 character, stays as it is.
+// FoldCase and compare them with these functions, so they never disagree.
+// Every letter folds by Unicode's simple case folding (one character for
+// one, as "Σ", "ς" and "σ" all become "σ", and "Ü" becomes "ü"), read from
+// the text as UTF-8; a byte that does not start or continue a character
+// stays as it is. ASCII folds A to Z into a to z, as it always did.
 
 #include <string>
 #include <string_view>
 
 namespace songvault {
 
-// The text with A to Z turned into a to z.
-std::string FoldAscii(std::string_view text);
-// Folds in place into out (reusing its storage).
-void FoldAsciiInto(std::string_view text, std::string& out);
+// The text with every letter case-folded.
+std::string FoldCase(std::string_view text);
+// Folds into out (reusing its storage).
+void FoldCaseInto(std::string_view text, std::string& out);
 
 // Whether folded contains foldedPart; every text contains the empty text.
 bool Contains(std::string_view folded, std::string_view foldedPart);

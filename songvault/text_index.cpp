@@ -210,7 +210,7 @@ void TextIndex::Put(std::int32_t id, const std::string_view* fields) {
     std::string folded;
     std::string previous;
     for (std::size_t i = 0; i < kColumns; ++i) {
-        FoldAsciiInto(fields[i], folded);
+        FoldCaseInto(fields[i], folded);
         // A column equal to the one before it (the title's own copy, mostly)
         // can add no hit.
         if (i == 0 || folded != previous) text_ += folded;

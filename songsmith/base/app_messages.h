@@ -63,6 +63,10 @@ inline constexpr std::uint32_t WM_RIP_STEP = WM_USER + 25;
 inline constexpr std::uint32_t WM_UPDATE_TITLE = WM_USER + 26;
 // Session list: the song information reader has songs read for it to take.
 inline constexpr std::uint32_t WM_SESSION_SONGREAD = WM_USER + 27;
+// Library page: songs an import found have gathered for it to take
+// (songsmith/base/found_songs.h); also posted by the page to itself while it
+// has songs left after a slice of its time.
+inline constexpr std::uint32_t WM_IMPORT_FOUNDSONGS = WM_USER + 28;
 // Library page, from the song database library during an import
 // (WM_USER + 100 to 102, named where the library defines them); each
 // carries a record as its payload.

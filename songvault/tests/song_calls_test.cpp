@@ -221,6 +221,22 @@ TEST_F(SongCalls, TheWalkVisitsEverySongInIdOrderOverGapsAndTrash) {
     EXPECT_TRUE(SameBytes(song, untouched));
 }
 
+// A row the walk cannot place after the one before it (its id past the
+// record's 32 bits, as a damaged or foreign-written file holds) ends the
+// walk: read as a smaller id, it would start the walk over before itself
+// again and again.
+TEST_F(SongCalls, ARowOutOfTheWalksOrderEndsIt) {
+    for (int i = 1; i <= 3; ++i) Add("/music/" + std::to_string(i) + ".mp3");
+    svtest::RunSql(StoreFile(), "INSERT INTO song(id, path) VALUES (4294967298, '/music/far.mp3')");
+    std::vector<std::int32_t> seen;
+    TSVT_Song song;
+    for (std::int32_t pos = vault.GetFirstSong(&song); pos != -1; pos = vault.GetNextSong(pos, &song)) {
+        seen.push_back(song.id);
+        ASSERT_LT(seen.size(), 10u) << "the walk does not end";
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
 TEST_F(SongCalls, AnEmptyStoreEndsTheWalkAtOnce) {
     TSVT_Song song;
     EXPECT_EQ(vault.GetFirstSong(&song), -1);

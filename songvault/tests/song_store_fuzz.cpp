@@ -1,14 +1,21 @@
 // Fuzz target for the song store read from its file: the input is the
 // store's file (a copy of one the store made, changed), opened as the program
-// opens its library at start-up. A file the store refuses is moved aside and
-// a fresh store made; either way every record is read (counts, artists,
-// albums, genres, the walk over the songs), the text index is built by a
-// search, and a song is added, changed and deleted, without a sanitizer
-// report; records read hold their texts within their fields, and a walk and
-// a search agree with the count.
+// opens its library at start-up: as after a clean end (the header and schema
+// checked), or as after a run that ended without closing the store (every
+// page checked), chosen by the input's bytes (their exclusive or's lowest
+// bit), so that a change of any byte may flip it. A file the store refuses is moved aside and a fresh
+// store made; either way every record is read (counts, artists, albums,
+// genres, the walk over the songs), the text index is built by a search, and
+// a song is added, changed and deleted, without a sanitizer report; records
+// read hold their texts within their fields. After the whole check a walk and
+// a search agree with the count (a damage only the whole check finds may
+// end a walk early after a clean end).
 //
 // SONG_STORE_FUZZ_SEEDS=<folder> makes the seed stores there instead (run
 // once, with the replay build: bin/song_store_fuzz).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +96,17 @@ void MakeSeeds(const std::string& folder) {
     fs::remove_all(work);
 }
 
+// A process id that no process has: a child's, once it has ended.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return child;
+}
+
+void ReadAndWrite(const std::string& folder, bool wholeCheck);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,12 +123,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::create_directories(store);
         return store;
     }();
+    static const pid_t ended = EndedProcess();
     const SGSMarovelle description;
+    std::uint8_t mixed = 0;
+    for (std::size_t i = 0; i < size; ++i) mixed ^= data[i];
+    const bool afterUncleanEnd = (mixed & 1) != 0 && ended > 0;
     EmptyFolder(folder);
     if (!fuzzsupport::CScratchFolder::Write(folder + "/" + description.FileName(), data, size)) return 0;
+    // The mark an open of a run that has ended left behind.
+    if (afterUncleanEnd) {
+        const std::string mark = folder + "/" + description.FileName() + ".open-" + std::to_string(ended) + "-0";
+        if (!fuzzsupport::CScratchFolder::Write(mark, data, 0)) return 0;
+    }
+    ReadAndWrite(folder, afterUncleanEnd);
+    return 0;
+}
 
+namespace {
+
+void ReadAndWrite(const std::string& folder, bool wholeCheck) {
+    const SGSMarovelle description;
     SVTENG_CSongvault vault;
-    if (!vault.Initialize(&description, folder.c_str())) return 0;
+    if (!vault.Initialize(&description, folder.c_str())) return;
     const std::int32_t songs = vault.GetSongCount();
     vault.GetArtistCount();
     vault.GetAlbumCount();
@@ -135,14 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t pos = vault.GetFirstSong(&song); pos != -1; pos = vault.GetNextSong(pos, &song)) {
         CheckSong(song);
         if (firstId < 0) firstId = song.id;
-        Check(++walked <= songs + 1);
+        ++walked;
+        // A walk is bounded by the count where the whole check vouches for
+        // both; else by the rows an input can hold at all (ids only grow).
+        Check(walked <= (wholeCheck ? songs + 1 : 100000));
     }
-    if (songs >= 0) Check(walked == songs);
+    if (songs >= 0 && wholeCheck) Check(walked == songs);
 
     // The text search (its index built from every song) and its results.
     for (const char* text : {"", "a", "\xc3\xa9"}) {
         const std::int32_t found = vault.FindSongsByText(text);
-        Check(found <= songs);
+        if (wholeCheck) Check(found <= songs);
         for (std::int32_t i = 0; i < found; ++i) {
             TSVT_Song result;
             if (vault.GetQueryResult(i, &result)) CheckSong(result);
@@ -159,5 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (firstId > 0) vault.DeleteSong(firstId, false);
     vault.Shutdown(nullptr);
-    return 0;
 }
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Opening, closing, saving elsewhere and deleting the store, and what
 // happens to files that are damaged, foreign or newer.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -486,4 +487,121 @@ TEST(StoreLife, FreshStoresOfKilledCopiesAreDeletedAtOpen) {
     EXPECT_FALSE(std::filesystem::exists(dir.File(abandoned + "-journal")));
     EXPECT_TRUE(std::filesystem::exists(dir.File(running)));
     EXPECT_TRUE(std::filesystem::exists(dir.File(std::string(kStore) + ".new-x-1"))) << "not a name the store makes";
+}
+
+namespace {
+
+// Overwrites the middle of the store's file (pages of the song table) with
+// a pattern: the header and the schema stay as made, and only a check of
+// every page can tell.
+void DamageMiddlePages(const std::string& file) {
+    std::string bytes = ReadWholeFile(file);
+    ASSERT_GT(bytes.size(), 16u * 4096u);
+    for (std::size_t at = bytes.size() / 2; at < bytes.size() / 2 + 3 * 4096; ++at) bytes[at] = '\x5a';
+    WriteWholeFile(file, bytes);
+    ASSERT_NE(svtest::QueryText(file, "PRAGMA quick_check"), "ok") << "the fixture must be damaged";
+}
+
+// A run in a process of its own that ends without closing the store.
+void RunAndEndUnclean(const std::function<void()>& run) {
+    const pid_t child = fork();
+    if (child == 0) {
+        run();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+// A run that ends without closing the store (killed, crashed, the power
+// gone) may have left it half written: the next open checks every page and
+// moves a damaged store aside, as it does a foreign or misshapen one. Told
+// by the mark the ended run's open left, or by a log it left when it had
+// none (a copy of the program from before the marks).
+TEST(StoreLife, AfterAnUncleanEndADamagedStoreIsMovedAside) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> endUnclean;
+    };
+    const Case cases[] = {
+        {"an open's mark left by a run that ended",
+         [](const std::string& folder) {
+             RunAndEndUnclean([&] {
+                 SGSMarovelle description;
+                 auto* vault = new SVTENG_CSongvault;  // never closed
+                 if (!vault->Initialize(&description, folder.c_str())) _exit(3);
+             });
+         }},
+        {"a log left with data by a run without marks",
+         [](const std::string& folder) {
+             RunAndEndUnclean([&] {
+                 sqlite3* db = nullptr;
+                 if (sqlite3_open((folder + "/" + kStore).c_str(), &db) != SQLITE_OK) _exit(3);
+                 if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; UPDATE artist SET number = 7", nullptr, nullptr,
+                                  nullptr) != SQLITE_OK)
+                     _exit(4);
+                 // The connection is never closed: the log keeps its data.
+             });
+             ASSERT_GT(std::filesystem::file_size(folder + "/" + kStore + "-wal"), 0u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        MakeStoreWithSongs(dir.Path(), 800);
+        {
+            // An artist record for the log case to change.
+            SGSMarovelle description;
+            SVTENG_CSongvault vault;
+            ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+            TSVT_Artist artist{};
+            artist.id = SVT_NEW_RECORD;
+            ASSERT_TRUE(vault.UpdateArtist(&artist));
+            ASSERT_TRUE(vault.Shutdown(dir.Path().c_str()));
+        }
+        DamageMiddlePages(dir.File(kStore));
+        const std::string damaged = ReadWholeFile(dir.File(kStore));
+        c.endUnclean(dir.Path());
+        const std::vector<std::string> endedMarks = NamesStartingWith(dir.Path(), std::string(kStore) + ".open-");
+
+        SGSMarovelle description;
+        SVTENG_CSongvault vault;
+        ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+        EXPECT_TRUE(vault.FoundDamagedStore());
+        EXPECT_EQ(vault.GetSongCount(), 0);
+        const std::vector<std::string> aside = NamesStartingWith(dir.Path(), std::string(kStore) + ".damaged-");
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), damaged) << "kept as it was found";
+        // The ended run's mark is gone; this open's own is there until the
+        // close takes it away.
+        const std::vector<std::string> marks = NamesStartingWith(dir.Path(), std::string(kStore) + ".open-");
+        ASSERT_EQ(marks.size(), 1u);
+        for (const std::string& ended : endedMarks) EXPECT_NE(marks[0], ended);
+        EXPECT_NE(marks[0].find("-" + std::to_string(getpid()) + "-"), std::string::npos) << marks[0];
+        ASSERT_TRUE(vault.Shutdown(nullptr));
+        EXPECT_TRUE(NamesStartingWith(dir.Path(), std::string(kStore) + ".open-").empty());
+    }
+}
+
+// A store closed cleanly and opened again keeps every song, whatever the
+// check at open was; the marks of closed runs are gone, that of a copy of
+// the program still running stays.
+TEST(StoreLife, ACleanCloseLeavesNoMarkAndAnotherCopysMarkStays) {
+    testsupport::TempDir dir;
+    MakeStoreWithSongs(dir.Path(), 50);
+    EXPECT_TRUE(NamesStartingWith(dir.Path(), std::string(kStore) + ".open-").empty());
+    // The parent of this test runs: its mark stands for a running copy.
+    const std::string running = std::string(kStore) + ".open-" + std::to_string(getppid()) + "-0";
+    WriteWholeFile(dir.File(running), "");
+    SGSMarovelle description;
+    SVTENG_CSongvault vault;
+    ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+    EXPECT_FALSE(vault.FoundDamagedStore());
+    EXPECT_EQ(vault.GetSongCount(), 50);
+    ASSERT_TRUE(vault.Shutdown(nullptr));
+    EXPECT_EQ(NamesStartingWith(dir.Path(), std::string(kStore) + ".open-"), std::vector<std::string>{running});
 }

@@ -41,7 +41,7 @@ protected:
 
     Ids Find(const std::string& text) {
         Ids ids;
-        EXPECT_TRUE(index.Find(reader, songvault::FoldAscii(text), ids)) << text;
+        EXPECT_TRUE(index.Find(reader, songvault::FoldCase(text), ids)) << text;
         return ids;
     }
 
@@ -186,7 +186,7 @@ TEST_F(TextIndexTest, EachKeyTypedFindsWhatAFreshSearchFinds) {
         }
         TextIndex fresh;
         Ids expected;
-        ASSERT_TRUE(fresh.Find(reader, songvault::FoldAscii(step.text), expected));
+        ASSERT_TRUE(fresh.Find(reader, songvault::FoldCase(step.text), expected));
         EXPECT_EQ(Find(step.text), expected);
     }
     EXPECT_EQ(Find("song 125"), Ids{5});
@@ -203,8 +203,8 @@ TEST_F(TextIndexTest, ASearchSplitAmongThreadsFindsWhatOneThreadFinds) {
         SCOPED_TRACE(text);
         TextIndex single;
         Ids expected, found;
-        ASSERT_TRUE(single.Find(reader, songvault::FoldAscii(text), expected));
-        ASSERT_TRUE(split.Find(reader, songvault::FoldAscii(text), found));
+        ASSERT_TRUE(single.Find(reader, songvault::FoldCase(text), expected));
+        ASSERT_TRUE(split.Find(reader, songvault::FoldCase(text), found));
         EXPECT_EQ(found, expected);
     }
 }

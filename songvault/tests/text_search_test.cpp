@@ -289,6 +289,57 @@ TEST_P(TextSearch, HostileTextsAreTextsLikeAnyOther) {
     EXPECT_STREQ(stored.title, "x' OR 1=1 -- \"quoted\" back\\slash");
 }
 
+// Letters beyond ASCII fold their case as ASCII ones do: a song is found by
+// its words typed in lower case (the table's words are written by hand, as
+// a user types them), in upper case or mixed, whichever column holds them.
+// Greek's final sigma folds with the other two; an accent is no case and
+// stays.
+TEST_P(TextSearch, EveryLettersCaseFoldsInCyrillicGreekAndAccentedLatin) {
+    struct Song {
+        void (*put)(TSVT_Song&);
+    };
+    const Song songs[] = {
+        {[](TSVT_Song& s) { FillText(s.title, "Москва Слезам Не Верит"); }},
+        {[](TSVT_Song& s) { FillText(s.artist, "ПЕСНЯ о РОДИНЕ"); }},
+        {[](TSVT_Song& s) { FillText(s.album, "ΟΔΟΣ Αθηνάς"); }},
+        {[](TSVT_Song& s) { FillText(s.comment, "ÜBER Alles"); }},
+        {[](TSVT_Song& s) { FillText(s.title, "ÉCOLE Ærø"); }},
+        {[](TSVT_Song& s) { FillText(s.trackName, "ŁÓDŹ ČESKÝ"); }},
+        {[](TSVT_Song& s) { FillText(s.path, "/music/ΣΟΦΊΑ/Ärger.mp3"); }},
+    };
+    Ids ids;
+    for (std::size_t i = 0; i < std::size(songs); ++i) {
+        TSVT_Song song = Plain("/music/plain" + std::to_string(i) + ".mp3");
+        songs[i].put(song);
+        ids.push_back(AddSong(song));
+        ASSERT_GT(ids.back(), 0);
+    }
+    ASSERT_EQ(AddSong(Plain("/music/other.mp3")), 8);
+    struct Case {
+        std::string typed;
+        std::size_t song;  // the index into songs; past them: none
+    };
+    constexpr std::size_t kNone = 99;
+    const Case cases[] = {
+        {"москва", 0},    {"МОСКВА", 0},    {"мОсКвА", 0},  {"слезам не верит", 0},
+        {"песня о родине", 1}, {"родине", 1},
+        {"οδος", 2},      {"οδοσ", 2},      {"ΟΔΟς", 2},    {"αθηνάς", 2},   {"ΑΘΗΝΆΣ", 2},
+        {"über", 3},      {"über alles", 3}, {"Über", 3},
+        {"école", 4},     {"ærø", 4},       {"ÆRØ", 4},
+        {"łódź", 5},      {"český", 5},     {"ČeSkÝ", 5},
+        {"σοφία", 6},     {"ärger", 6},
+        // Different letters, not different cases.
+        {"uber", kNone},  {"ecole", kNone}, {"moskva", kNone}, {"οδός", kNone},
+    };
+    const std::vector<TSVT_Song> all = AllSongs();
+    for (const Case& c : cases) {
+        const Ids expected = c.song == kNone ? Ids{} : Ids{ids[c.song]};
+        EXPECT_EQ(Search(c.typed), expected) << c.typed;
+        EXPECT_EQ(MatchedByImportRule(all, c.typed), expected) << c.typed << " (the import's match)";
+    }
+    EXPECT_EQ(Search("MUSIC").size(), 8u) << "ASCII folds as before";
+}
+
 TEST_P(TextSearch, ASongThatVanishesAfterTheSearchComesBackEmpty) {
     for (int i = 1; i <= 4; ++i) {
         TSVT_Song song = Plain("/music/" + std::to_string(i) + ".mp3");

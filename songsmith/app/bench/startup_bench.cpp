@@ -5,7 +5,10 @@
 // with a library of 100,000 songs. A line written to the child's standard
 // input at its start is answered once its window shows and its event loop
 // turns to it, as it would turn to a click; the time to the shown window is
-// printed beside. Run by hand, not a test:
+// printed beside. The start with the library is timed warm (its store read
+// by the start before) and cold: the store copied afresh into a folder of
+// its own and its pages dropped from the system's cache, as after a reboot.
+// Run by hand, not a test:
 //
 //   songsmith_startup_bench [starts] [songs]
 //
@@ -20,12 +23,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,25 @@ TStartTimes TimeToAnswer(const QString& program, const QStringList& arguments, b
     return times;
 }
 
+// Copies the library's folder into to and drops every copied file's pages
+// from the system's cache (written out first, so that they can go): the
+// next start reads the store from the disk. False when a step failed.
+bool CopyCold(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to, error)) {
+        if (!entry.is_regular_file()) continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool dropped = fdatasync(fd) == 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+        close(fd);
+        if (!dropped) return false;
+    }
+    return !error;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? -1 : values[values.size() / 2];
@@ -131,6 +155,7 @@ int main(int argc, char** argv) {
     }
     std::vector<TStartTimes> songsmith;
     std::vector<TStartTimes> withLibrary;
+    std::vector<TStartTimes> cold;
     std::vector<TStartTimes> bare;
     // The library's first start writes what the load repairs; it is not
     // counted.
@@ -139,6 +164,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < starts; ++i) {
         songsmith.push_back(TimeToAnswer(program, {}, true));
         withLibrary.push_back(TimeToAnswer(program, {}, true, library));
+        {
+            QTemporaryDir coldFolder;
+            const std::string copy = coldFolder.path().toStdString();
+            if (!CopyCold(library, copy)) {
+                std::fprintf(stderr, "could not copy the library for a cold start\n");
+                return 1;
+            }
+            cold.push_back(TimeToAnswer(program, {}, true, copy));
+        }
         bare.push_back(TimeToAnswer(self, {kBareSwitch}, false));
     }
     const auto median = [](const std::vector<TStartTimes>& runs, double TStartTimes::*field) {
@@ -156,6 +190,7 @@ int main(int argc, char** argv) {
     };
     const double ours = median(songsmith, &TStartTimes::answered);
     const double large = median(withLibrary, &TStartTimes::answered);
+    const double coldLarge = median(cold, &TStartTimes::answered);
     const double theirs = median(bare, &TStartTimes::answered);
     std::printf("platform: %s; starts: %d each (median, range of the answers)\n",
                 qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
@@ -167,11 +202,15 @@ int main(int argc, char** argv) {
                 ours, range(songsmith).c_str());
     std::printf("%-44s %10.1f %14.1f %12s\n", ("songsmith, library of " + std::to_string(songs) + " songs").c_str(),
                 median(withLibrary, &TStartTimes::shown), large, range(withLibrary).c_str());
+    std::printf("%-44s %10.1f %14.1f %12s\n",
+                ("songsmith, library of " + std::to_string(songs) + " songs, cold").c_str(),
+                median(cold, &TStartTimes::shown), coldLarge, range(cold).c_str());
     std::printf("%-44s %10.1f %14.1f %12s\n", "bare QMainWindow program", median(bare, &TStartTimes::shown), theirs,
                 range(bare).c_str());
-    std::printf("ratio to the bare program: empty %.2f, library %.2f\n", ours / theirs, large / theirs);
-    std::printf("goals: with 100,000 songs a window that answers input within 1000 ms; empty at most 500 ms more than "
-                "the bare program (now %.1f ms more)\n",
+    std::printf("ratio to the bare program: empty %.2f, library %.2f, library cold %.2f\n", ours / theirs,
+                large / theirs, coldLarge / theirs);
+    std::printf("goals: with 100,000 songs a window that answers input within 1000 ms, cold or warm; empty at most "
+                "500 ms more than the bare program (now %.1f ms more)\n",
                 ours - theirs);
-    return ours < 0 || large < 0 || theirs < 0 ? 1 : 0;
+    return ours < 0 || large < 0 || coldLarge < 0 || theirs < 0 ? 1 : 0;
 }

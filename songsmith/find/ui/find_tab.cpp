@@ -147,6 +147,13 @@ QWidget* CFindTab::BuildWindow(QWidget* parent) {
     importBox_ = new QCheckBox(ProgString("FindImport"), page);
     importBox_->setObjectName(QString::number(kFindImportBoxId));
     importBox_->setChecked(prefs_->importAfterSearch != 0);
+    // The choice is the user's as soon as it is made: the preferences hold
+    // it from the click on, whether a search follows or not.
+    QObject::connect(importBox_, &QCheckBox::toggled, page, [this](bool checked) {
+        prefs_->Lock();
+        prefs_->importAfterSearch = checked ? 1 : 0;
+        prefs_->Unlock();
+    });
     const int boxTop = top + kFindButtonHeight + kGap;
     importBox_->setGeometry(kMargin, boxTop, kTemplateWidth - 2 * kMargin, kTextHeight);
     status_ = new QLabel(page);

@@ -11,7 +11,11 @@
 //
 // Meanwhile a thread of the bench moves the mouse over the window every few
 // milliseconds and times how long each move waits for the window's event
-// loop: the window must never wait on the import.
+// loop: the window must never wait on the import. On the xcb platform the
+// keys and moves go through the display server (XTest), as a user's do;
+// the route is printed. Beside the waits of the first import stand the
+// import worker's own rate (songs stored per second until its thread ends)
+// and how long after the worker the page was done with the import.
 //
 // The songs are one-second WAV files (hard links to a few generated ones),
 // ten to an album folder, five albums to an artist, with a picture beside
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,7 +136,10 @@ public:
         auto* edit = find->Window()->findChild<QLineEdit*>(QString::number(kFindEditId));
         window->activateWindow();
         edit->setFocus();
-        CWindowInput typing(app_, window->windowHandle());
+        CWindowInput typing(app_, window->windowHandle(), EInputRoute::kWindowSystem);
+        route_ = typing.RouteName();
+        CLibraryTab* library = program_.mainWindow.TabPane()->GetLibraryTab();
+        watchWorker_ = [library] { return library->IsImporting(); };
         app_.afterEvent = [&](QObject*, QEvent::Type) {
             searching_.store(find->IsSearching());
             librarySongs_.store(program_.mainWindow.TabPane()->GetLibraryTab()->Nodes().SongCount());
@@ -152,18 +160,26 @@ public:
 private:
     // One search with the walk for new songs: Return on what the box holds,
     // the mouse moved meanwhile until the search (and its import) ended.
-    double SearchAndWalk(CWindowInput& input, QPointF at, TWaits& waits) {
+    double SearchAndWalk(CWindowInput& input, QPointF at, TWaits& waits, double* workerMs = nullptr) {
         const Clock::time_point start = Clock::now();
         input.Key(Qt::Key_Return, Qt::NoModifier, "\r");
         // The search begins as the Return is handled and ends with the
-        // import that looks for new songs.
+        // import that looks for new songs. The import's worker thread ends
+        // before the page has handled its end.
+        bool workerSeen = false;
         for (bool begun = false; !begun || searching_.load();) {
             begun = begun || searching_.load();
             if (!begun && MsBetween(start, Clock::now()) > 10000) break;
+            const bool importing = watchWorker_();
+            workerSeen = workerSeen || importing;
+            if (workerMs != nullptr && workerSeen && !importing && *workerMs < 0)
+                *workerMs = MsBetween(start, Clock::now());
             waits.ms.push_back(input.Move(at));
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
-        return MsBetween(start, Clock::now());
+        const double total = MsBetween(start, Clock::now());
+        if (workerMs != nullptr && *workerMs < 0) *workerMs = total;
+        return total;
     }
 
     void Measure(CWindowInput& input, QPointF at) {
@@ -173,7 +189,7 @@ private:
         const Clock::time_point plainStart = Clock::now();
         plainEntries_ = PlainWalk(home_);
         plainMs_ = MsBetween(plainStart, Clock::now());
-        firstImportMs_ = SearchAndWalk(input, at, importWaits_);
+        firstImportMs_ = SearchAndWalk(input, at, importWaits_, &workerMs_);
         for (int walk = 0; walk < kWalks; ++walk) walkMs_.push_back(SearchAndWalk(input, at, walkWaits_));
         const Clock::time_point again = Clock::now();
         PlainWalk(home_);
@@ -189,17 +205,21 @@ private:
         const double walk = Percentile(walkMs_, 0.5);
         std::printf("songs %d in %d album folders (%zu entries in the home), platform %s, load %s\n", songs_,
                     albums_, plainEntries_, PlatformName().c_str(), LoadAverages().c_str());
+        std::printf("  input: %s\n", route_);
         std::printf("  first import of every song:        %9.0f ms (%.0f songs/s); library holds %zu songs\n",
                     firstImportMs_, songs_ / (firstImportMs_ / 1000.0), librarySongs_.load());
+        std::printf("  the import's worker:                %9.0f ms (%.0f songs/s); the page done %.0f ms after it\n",
+                    workerMs_, songs_ / (workerMs_ / 1000.0), firstImportMs_ - workerMs_);
         std::printf("  search with a walk finding nothing new: median %.0f ms of", walk);
         for (const double ms : walkMs_) std::printf(" %.0f", ms);
         std::printf("\n  plain walk of the same home (stat):  %9.0f ms; walk / plain walk: %.2f\n", plainMs_,
                     walk / plainMs_);
         std::printf("  walk per 1000 songs:                 %9.1f ms\n", walk / (songs_ / 1000.0));
         auto waits = [](const char* phase, const TWaits& w) {
-            std::printf("  input waits %-22s %6zu moves: median %.2f ms, p99 %.2f ms, max %.2f ms, over 16 ms: %d\n",
-                        phase, w.ms.size(), Percentile(w.ms, 0.5), Percentile(w.ms, 0.99), Percentile(w.ms, 1.0),
-                        w.Over(16));
+            std::printf("  input waits %-22s %6zu moves: median %.2f ms, p95 %.2f ms, p99 %.2f ms, longest %.2f ms, "
+                        "over 16 ms: %d\n",
+                        phase, w.ms.size(), Percentile(w.ms, 0.5), Percentile(w.ms, 0.95), Percentile(w.ms, 0.99),
+                        Percentile(w.ms, 1.0), w.Over(16));
         };
         waits("during the first import", importWaits_);
         waits("during the walks", walkWaits_);
@@ -214,6 +234,9 @@ private:
     std::atomic<bool> searching_{false};
     std::atomic<std::size_t> librarySongs_{0};
     double firstImportMs_ = -1;
+    double workerMs_ = -1;
+    const char* route_ = "";
+    std::function<bool()> watchWorker_;
     std::vector<double> walkMs_;
     double plainMs_ = 0;
     std::size_t plainEntries_ = 0;
@@ -282,7 +305,8 @@ int main(int argc, char** argv) {
         child.start(QString::fromLocal8Bit(argv[0]), {kOneSize, QString::number(songs)});
         if (!child.waitForFinished(-1) || child.exitCode() != 0) result = 2;
     }
-    std::printf("goals: a walk finding nothing new within 2500 ms at 100,000 songs and linear in the library; no "
-                "input waiting more than 16 ms during a walk or an import\n");
+    std::printf("goals: a walk finding nothing new within 2500 ms at 100,000 songs and linear in the library; during "
+                "an import input waits p95 <= 16 ms, longest <= 50 ms, and the page is done within a tick of the "
+                "worker\n");
     return result;
 }

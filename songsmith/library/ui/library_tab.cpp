@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <unordered_set>
 
 #include "filekit/log.h"
 #include "platform/message_box.h"
@@ -20,6 +22,7 @@
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/command_ids.h"
+#include "songsmith/base/found_songs.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/library/library_atoms.h"
 #include "songsmith/library/library_feed.h"
@@ -132,6 +135,8 @@ CLibraryTab::~CLibraryTab() {
     // The import's thread posts to the page: it goes first.
     KillImportThread();
     importer_.reset();
+    // Songs it found that the page never took are freed with it.
+    if (receiver_ != nullptr) DropFoundRecords(receiver_->Id());
     SetAppWindowReceiver(EAppWindow::kLibraryTab, kNoReceiver);
     SetLibraryCheckMarkHandler(nullptr);
     SetLibrarySongImportedHandler(nullptr);
@@ -272,6 +277,7 @@ std::intptr_t CLibraryTab::OnMessage(TAppMessage& message) {
         case WM_PLAYSTATE_CHANGED: OnPlayStateChanged(message); return 0;
         case WM_RIP_TRACKDONE: OnRipTrackDone(message); return 0;
         case WM_IMPORT_FOUNDSONG: OnImportFoundSong(message); return 0;
+        case WM_IMPORT_FOUNDSONGS: OnImportFoundSongs(); return 0;
         case WM_IMPORT_KNOWNDIR: OnKnownDir(message); return 0;
         case WM_IMPORT_CURRENTDIR: OnCurrentDir(message); return 0;
         case WM_IMPORT_FINISHED: OnImportFinished(); return 0;
@@ -293,21 +299,58 @@ void CLibraryTab::OnRipTrackDone(TAppMessage& message) {
 
 void CLibraryTab::OnImportFoundSong(TAppMessage& message) {
     auto* song = LibraryRecordOf<TSVT_Song>(message);
+    std::vector<CLibNode*> placed;
+    PlaceFoundSong(song, placed);
+    ShowFoundSongs(placed);
+}
+
+CLibNode* CLibraryTab::PlaceFoundSong(TSVT_Song* song, std::vector<CLibNode*>& placed) {
     SVTENG_CSongvault* store = LibraryPartners().store;
-    if (song == nullptr || store == nullptr || window_ == nullptr) return;
+    if (song == nullptr || store == nullptr || window_ == nullptr) return nullptr;
     if (LibraryPartners().offerToFind) LibraryPartners().offerToFind(*song);
     CLibNode* node = AddImportedSong(nodes_, *store, *song);
-    if (node == nullptr) return;
+    if (node == nullptr) return nullptr;
     if (pendingMarks_.erase(node->text) != 0) node->checked = true;
-    // The new song's rows, and its folders' own rows (their look may change
-    // with a first song): the rows of the songs before it are as they were.
-    // An import adds thousands of songs to one folder (say "<Untagged>"),
-    // and refreshing every row of the folder for each would cost the square
-    // of their number.
-    if (node->genre != nullptr) RefreshRows(node->genre);
-    RefreshRows(node->parent);
-    RefreshRows(node);
+    placed.push_back(node);
+    return node;
+}
+
+void CLibraryTab::ShowFoundSongs(const std::vector<CLibNode*>& placed) {
+    if (placed.empty()) return;
+    // The new songs' rows, and their folders' own rows once each (their look
+    // may change with a first song): the rows of the songs before them are
+    // as they were. An import adds thousands of songs to one folder (say
+    // "<Untagged>"), and refreshing every row of the folder for each would
+    // cost the square of their number.
+    std::unordered_set<CLibNode*> folders;
+    for (CLibNode* node : placed) {
+        for (CLibNode* folder : {node->genre, node->parent})
+            if (folder != nullptr && folders.insert(folder).second) RefreshRows(folder);
+    }
+    for (CLibNode* node : placed) RefreshRows(node);
     ShowSongCount();
+}
+
+void CLibraryTab::OnImportFoundSongs() {
+    if (receiver_ == nullptr) return;
+    TakeFoundRecords(receiver_->Id(), foundSongs_);
+    // A slice of time at a time: the rest waits for the next turn of the
+    // event loop, after the input and painting that came meanwhile.
+    const auto end = std::chrono::steady_clock::now() + foundSongsSlice;
+    std::vector<CLibNode*> placed;
+    while (!foundSongs_.empty()) {
+        const TFoundRecord record = std::move(foundSongs_.front());
+        foundSongs_.pop_front();
+        PlaceFoundSong(record->As<TSVT_Song>(), placed);
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+    ShowFoundSongs(placed);
+    if (!foundSongs_.empty()) {
+        PostAppMessage(receiver_->Id(), TAppMessage{WM_IMPORT_FOUNDSONGS, 0, 0, nullptr});
+    } else if (finishPending_) {
+        finishPending_ = false;
+        OnImportFinished();
+    }
 }
 
 void CLibraryTab::OnKnownDir(TAppMessage& message) {
@@ -524,9 +567,18 @@ void CLibraryTab::OnImportButton() {
 }
 
 void CLibraryTab::OnImportFinished() {
+    // The import's end follows its last song: songs still waiting for the
+    // page are placed first, slice by slice.
+    if (receiver_ != nullptr && (!foundSongs_.empty() || FoundRecordsWaiting(receiver_->Id()))) {
+        if (!finishPending_) PostAppMessage(receiver_->Id(), TAppMessage{WM_IMPORT_FOUNDSONGS, 0, 0, nullptr});
+        finishPending_ = true;
+        return;
+    }
     Log("CLibraryTab::WM_IMPORT_FINISHED - Start");
-    // The thread has posted its last message and is ending.
-    if (importer_ != nullptr) importer_->Join();
+    // The thread has posted its last message and is ending; a new import
+    // may have started meanwhile (the end waited for the songs before it),
+    // whose thread is not waited for here (its start joined the old one).
+    if (importer_ != nullptr && !importer_->IsImporting()) importer_->Join();
     // A stopped import keeps saying so.
     if (!importStopped_) PostImportState("LibTab_ImportComplete");
     if (const auto& endFeed = LibraryPartners().endFindFeed) endFeed();

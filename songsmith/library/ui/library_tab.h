@@ -9,7 +9,9 @@
 // Everything runs on the main thread.
 
 #include <QPointer>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -22,6 +24,7 @@
 #include "songsmith/library/library_removals.h"
 #include "songsmith/library/library_rows.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/base/found_songs.h"
 #include "songsmith/base/ui/tab_page.h"
 
 class CAppMessageReceiver;
@@ -65,6 +68,11 @@ public:
     // Sets the check mark of the node of that kind and id (songs, folders),
     // marks only: the undo of a check-mark change.
     virtual void SetCheckMark(std::uint32_t kind, std::int32_t id, int value);
+
+    // How long the page places the songs an import found in one turn of the
+    // event loop: keys, clicks and painting wait at most about this long
+    // for it (tests shorten it to one song a turn).
+    std::chrono::nanoseconds foundSongsSlice = std::chrono::milliseconds(8);
 
     // The library import (songsmith/library/library_import.h). Import starts one and
     // returns once its set-up is done; KillImportThread stops a running one
@@ -168,6 +176,14 @@ private:
     std::intptr_t OnMessage(TAppMessage& message);
     void OnRipTrackDone(TAppMessage& message);
     void OnImportFoundSong(TAppMessage& message);
+    // Takes the songs the import gathered for the page and places them for
+    // a slice of time; what is left waits for the next turn of the loop.
+    void OnImportFoundSongs();
+    // A found song's node, made in the tree and added to placed; null when
+    // there is none.
+    CLibNode* PlaceFoundSong(TSVT_Song* song, std::vector<CLibNode*>& placed);
+    // The rows of the placed songs and of their folders, and the count.
+    void ShowFoundSongs(const std::vector<CLibNode*>& placed);
     void OnKnownDir(TAppMessage& message);
     void OnCurrentDir(TAppMessage& message);
     void OnImportFinished();
@@ -252,4 +268,8 @@ private:
     std::unique_ptr<CLibraryImport> importer_;
     // The running import was stopped by the user, not finished.
     bool importStopped_ = false;
+    // Songs taken from the import that wait for a slice of the page's time.
+    std::deque<TFoundRecord> foundSongs_;
+    // The import ended with songs still waiting: its end follows them.
+    bool finishPending_ = false;
 };

@@ -552,6 +552,34 @@ TEST_F(FindRowsProgramTest, KeysTypedWhileASearchListsGoToTheBoxAndEnterSearches
     EXPECT_TRUE(ran);
 }
 
+// "Also look for new songs" is kept as the user leaves it, searched or not:
+// unticked and closed, the next start shows it unticked; ticked again, the
+// start after that shows it ticked.
+TEST_F(FindRowsProgramTest, TheNewSongsBoxIsKeptAsLeftWithoutASearch) {
+    SeedLibrary({{"Only Song"}}, true);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "ticked again" : "unticked");
+        bool ran = false;
+        RunProgram([&](CProgram& program) {
+            ASSERT_NO_FATAL_FAILURE(ShowFindPage(program));
+            auto* box = Page(program)->Window()->findChild<QCheckBox*>(QString::number(kFindImportBoxId));
+            EXPECT_EQ(box->isChecked(), !leave) << "as the run before left it";
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+            EXPECT_EQ(box->isChecked(), leave);
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+    }
+    bool ran = false;
+    RunProgram([&](CProgram& program) {
+        ASSERT_NO_FATAL_FAILURE(ShowFindPage(program));
+        EXPECT_TRUE(Page(program)->Window()->findChild<QCheckBox*>(QString::number(kFindImportBoxId))->isChecked());
+        EXPECT_EQ(Page(program)->GetSongCount(), 0) << "no search ran";
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
 // Counts the showings of the session's add-songs dialog.
 class CAddDialogCounter final : public QObject {
 public:

@@ -4,9 +4,11 @@
 // it by message.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <set>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <string>
@@ -222,6 +224,59 @@ TEST_F(LibraryTabTest, RippedTrackTwiceIsOneSongAndEveryRecordIsFreedOnce) {
     EXPECT_FALSE(PostToAppWindow(EAppWindow::kLibraryTab,
                                  MakeLibraryRecordMessage(WM_RIP_TRACKDONE, new TSVT_Song{}, CountingFree)));
     EXPECT_EQ(g_freed, 4);
+}
+
+// The songs an import finds reach the page through the store's post hook,
+// gathered behind one wake message: the page places them a slice at a time
+// with turns of the event loop between (an event posted after the songs runs
+// before the last one is placed), each record is freed once, and the
+// import's end is handled only after its last song. Songs gathered for a
+// page that goes are freed with it.
+TEST_F(LibraryTabTest, FoundSongsArriveInSlicesAndTheImportsEndFollowsTheLast) {
+    Open(0);
+    g_freed = 0;
+    Page()->foundSongsSlice = std::chrono::nanoseconds(0);  // one song a turn
+    std::size_t placedAtEnd = 0;
+    TLibraryPartners partners = LibraryPartners();
+    partners.importFinishedToFind = [&] { placedAtEnd = Page()->Nodes().SongCount(); };
+    SetLibraryPartners(partners);
+    const TLibraryPostHook hook = MakeLibraryPostHook();
+    void* target = LibraryPostTarget(AppWindowReceiver(EAppWindow::kLibraryTab));
+    constexpr int kSongs = 40;
+    auto postSongs = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            const std::string number = std::to_string(i);
+            TSVT_Song song = Song(("Song " + number).c_str(), ("Artist " + std::to_string(i % 3)).c_str(),
+                                  ("Album " + std::to_string(i % 5)).c_str(), i % 7,
+                                  folder_.File("song" + number + ".mp3"));
+            ASSERT_GT(store_.AddSong(&song, false), 0);
+            auto* posted = new TSVT_Song(song);
+            ASSERT_TRUE(hook(target, WM_IMPORT_FOUNDSONG, 0, reinterpret_cast<std::intptr_t>(posted), CountingFree));
+        }
+    };
+    postSongs(0, kSongs);
+    std::size_t placedAtTurn = 0;
+    QTimer::singleShot(0, Page()->Window(), [&] { placedAtTurn = Page()->Nodes().SongCount(); });
+    ASSERT_TRUE(PostToAppWindow(EAppWindow::kLibraryTab, TAppMessage{WM_IMPORT_FINISHED, 0, 0, nullptr}));
+    // A turn of the loop at a time, one song each, until the end is handled.
+    for (int turn = 0; turn < 10 * kSongs && placedAtEnd == 0; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(Page()->Nodes().SongCount(), static_cast<std::size_t>(kSongs));
+    EXPECT_GE(placedAtTurn, 1u);
+    EXPECT_LT(placedAtTurn, static_cast<std::size_t>(kSongs)) << "the loop turned between the slices";
+    EXPECT_EQ(placedAtEnd, static_cast<std::size_t>(kSongs)) << "the end came after the last song";
+    EXPECT_EQ(g_freed, kSongs);
+    for (int i = 0; i < kSongs; i += 13)
+        EXPECT_NE(Page()->Nodes().FindSongByPath(folder_.File("song" + std::to_string(i) + ".mp3")), nullptr) << i;
+    EXPECT_EQ(FindChild<QLabel>(kLibCountId)->text().toStdString(),
+              "Library contains " + std::to_string(kSongs) + " songs.");
+
+    postSongs(kSongs, 5);
+    main_.reset();
+    Settle();
+    EXPECT_EQ(g_freed, kSongs + 5) << "songs the page never took are freed with it";
+    // No page: a song is refused at once and freed.
+    postSongs(kSongs + 5, 1);
+    EXPECT_EQ(g_freed, kSongs + 6);
 }
 
 TEST_F(LibraryTabTest, ImportMessagesAddSongsAndRecordFolders) {
