@@ -12,8 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 
 #include "platform/user_folders.h"
+#include "songsmith/app/startup_log.h"
 #include "platter/image_config.h"
 #include "songsmith/burn/ui/tests/program_burn_fixture.h"
 #include "songsmith/burn/ui/burn_command.h"
@@ -254,6 +256,63 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
             EXPECT_TRUE(bin == expected);
         });
     }
+}
+
+// "Test, then burn" on a disc smaller than the chosen size, the first burn
+// after start: the user is asked once, and the test pass and the burn pass
+// give the drive the same layout, the one agreed to (the third song cut to
+// end 7 s before the 1-minute disc ends), which the disc then holds.
+TEST_F(ProgramBurnTest, TestThenBurnOnADiscSmallerThanTheChosenSizeAsksOnceAndWritesWhatWasAgreed) {
+    EmptyTrays();
+    StoreBurnPreferences([](CPreferences& prefs) {
+        prefs.bFirstBurnWarning = 0;
+        prefs.WhichBurningEngine = kEngineZent;
+        prefs.bAutoDetectMediaSize = 0;
+        prefs.iDefaultMediaSize = 74;
+        prefs.excessTreatment = CWillNotFitDlg::kTreatmentCut;
+    });
+    TProgramOptions options = BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
+    RunProgram(options, [&](CProgram& program) {
+        AddTracks(program, {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)});
+        // Every time the question shows it is answered OK, and counted.
+        int asked = 0;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&asked] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                dialog->objectName() != QString::number(CWillNotFitDlg::kDialogId))
+                return;
+            ++asked;
+            ClickControl(dialog, IDOK);
+        });
+        answerer.start();
+        bool success = false;
+        WhenDialogShown(CBurnSuccessDlg::kDialogId, [&](QDialog* dialog) {
+            success = true;
+            ClickControl(dialog, IDOK);
+        });
+        TBurnDrive drive;
+        drive.firstBurn = false;
+        drive.mode = CBurnDialog::kTestThenBurn;
+        ClickBurnAndStart(program, drive);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return success; }, testsupport::kHangLimitMs));
+        answerer.stop();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(program.burner.Status().Mode(), kBurnModeOnTheFly);
+        // What each pass handed the drive for the third track, by the log
+        // (the length on the track's second line).
+        const std::string log = testsupport::ReadWholeFile(GetUserDataDir() + kLogFileName);
+        std::vector<std::string> thirdLengths;
+        const std::regex third("Track 3: Original File Path = [^\n]*\n[^\n]*Length=([0-9:]+)");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), third); it != std::sregex_iterator(); ++it)
+            thirdLengths.push_back((*it)[1].str());
+        EXPECT_EQ(thirdLengths, (std::vector<std::string>{"00:13", "00:13"}));
+        const std::string expected = SectorPadded(Pcm(20, 1) + Pcm(20, 2) + Pcm(30, 3).substr(0, 13 * kSecondBytes));
+        const std::string bin = testsupport::ReadWholeFile(TrayFile(1, "disc.bin"));
+        EXPECT_EQ(bin.size(), expected.size());
+        EXPECT_TRUE(bin == expected);
+    });
 }
 
 // Abort in the window before the write: no question, no disc spent, no
