@@ -30,6 +30,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/tests/held_song_probe.h"
+#include "songsmith/session/song_info_reader.h"
 #include "songsmith/session/track_states.h"
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/session/ui/session_list_pane.h"
@@ -224,6 +225,33 @@ TEST_F(StalledSongProgramTest, TheLibraryImportOfASongOnAStalledDiskLeavesTheWin
     CProgram program(options);
     EXPECT_EQ(program.Run({}), CProgram::kResultRan);
     EXPECT_TRUE(ran);
+}
+
+// Quitting while an added song's read stalls: the window closes and the
+// program ends within the reader's bound, the read left to its disk and
+// nothing of the song taken; the read returns later into nothing.
+TEST_F(StalledSongProgramTest, QuittingWhileASongsReadStallsEndsTheProgram) {
+    const std::string stalled = MakeSong("stalled", "Stalled");
+    // Opened by the test only once the program has ended.
+    CHeldSongProbe probe(stalled);
+    TProgramOptions options = Options();
+    QElapsedTimer sinceClose;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        program.sessionList->AddSongFile(stalled.c_str(), true);
+        ASSERT_TRUE(WaitFor([&probe] { return probe.Entered(); }));
+        sinceClose.start();
+    };
+    {
+        CProgram program(options);
+        EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    }
+    const qint64 endedMs = sinceClose.elapsed();
+    std::printf("the program ended %lld ms after its window closed\n", static_cast<long long>(endedMs));
+    EXPECT_FALSE(probe.OpenedByItself());
+    EXPECT_LT(endedMs, CSongInfoReader::kEndWait.count() + 3000);
+    probe.Open();
+    EXPECT_TRUE(probe.WaitReturned());
 }
 
 TEST_F(StalledSongProgramTest, StartingARipWhileTheLoaderStallsLeavesTheWindowAnswering) {
