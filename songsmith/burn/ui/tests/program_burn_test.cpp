@@ -49,6 +49,25 @@ protected:
                       Mp3("four.mp3", 5, "Fourth Song")};
     }
 
+    // Empty trays, a 1-minute disc in the writer while the preferences
+    // choose a fixed 74 minutes, the engine and what the will-not-fit
+    // dialog last chose.
+    TProgramOptions OneMinuteDisc(int engine, int treatment) {
+        EmptyTrays();
+        StoreBurnPreferences([engine, treatment](CPreferences& prefs) {
+            prefs.bFirstBurnWarning = 0;
+            prefs.WhichBurningEngine = engine;
+            prefs.bAutoDetectMediaSize = 0;
+            prefs.iDefaultMediaSize = 74;
+            prefs.excessTreatment = treatment;
+        });
+        return BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
+    }
+    // 1:10 of songs: 20 s, 20 s and 30 s.
+    std::vector<std::string> LongerThanTheDisc() {
+        return {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)};
+    }
+
     // How often the box of key was shown (the fake answers it).
     long MessageCount(const std::string& key) const {
         const std::vector<std::string> keys = ui_.MessageKeys();
@@ -193,17 +212,8 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
                  {kEngineGoldenHawk, true, kBurnModeConvertAsNeeded, 19900}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "engine " << c.engine << (c.cut ? " cut off" : " cancelled"));
-        EmptyTrays();
-        StoreBurnPreferences([&c](CPreferences& prefs) {
-            prefs.bFirstBurnWarning = 0;
-            prefs.WhichBurningEngine = c.engine;
-            prefs.bAutoDetectMediaSize = 0;
-            prefs.iDefaultMediaSize = 74;
-            prefs.excessTreatment = CWillNotFitDlg::kTreatmentFade;
-        });
-        TProgramOptions options = BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
-        RunProgram(options, [&](CProgram& program) {
-            AddTracks(program, {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)});
+        RunProgram(OneMinuteDisc(c.engine, CWillNotFitDlg::kTreatmentFade), [&](CProgram& program) {
+            AddTracks(program, LongerThanTheDisc());
             bool asked = false;
             WhenDialogShown(CWillNotFitDlg::kDialogId, [&](QDialog* dialog) {
                 asked = true;
@@ -263,17 +273,8 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
 // give the drive the same layout, the one agreed to (the third song cut to
 // end 7 s before the 1-minute disc ends), which the disc then holds.
 TEST_F(ProgramBurnTest, TestThenBurnOnADiscSmallerThanTheChosenSizeAsksOnceAndWritesWhatWasAgreed) {
-    EmptyTrays();
-    StoreBurnPreferences([](CPreferences& prefs) {
-        prefs.bFirstBurnWarning = 0;
-        prefs.WhichBurningEngine = kEngineZent;
-        prefs.bAutoDetectMediaSize = 0;
-        prefs.iDefaultMediaSize = 74;
-        prefs.excessTreatment = CWillNotFitDlg::kTreatmentCut;
-    });
-    TProgramOptions options = BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
-    RunProgram(options, [&](CProgram& program) {
-        AddTracks(program, {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)});
+    RunProgram(OneMinuteDisc(kEngineZent, CWillNotFitDlg::kTreatmentCut), [&](CProgram& program) {
+        AddTracks(program, LongerThanTheDisc());
         // Every time the question shows it is answered OK, and counted.
         int asked = 0;
         QTimer answerer;
