@@ -14,8 +14,9 @@ struct TBurnEnvelopes {
     std::function<void(CSongSound& sound)> applyTrackGain;
     // Gives the sound lengthMs as its virtual length and an envelope at the
     // track's gain times volume from a to b, faded in at a and out at b
-    // when asked for.
+    // when asked for: in over the transitions' fade, out over fadeOutMs
+    // (0: the transitions' fade too).
     std::function<void(CSongSound& sound, double volume, std::int32_t a, std::int32_t b,
-                       std::int32_t lengthMs, bool fadeIn, bool fadeOut)>
+                       std::int32_t lengthMs, bool fadeIn, bool fadeOut, std::int32_t fadeOutMs)>
         setFadeEnvelope;
 };

@@ -1,5 +1,7 @@
 #include "songsmith/burner/burn_sound_steps.h"
 
+#include <algorithm>
+
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_sounds.h"
@@ -36,8 +38,9 @@ TBurnEnvelopes PlayerEnvelopes(CTrackList& tracks, CPreferences& prefs) {
     TBurnEnvelopes envelopes;
     envelopes.applyTrackGain = [&tracks, &prefs](CSongSound& sound) { ApplyTrackGain(sound, tracks, prefs); };
     envelopes.setFadeEnvelope = [&tracks, &prefs](CSongSound& sound, double volume, std::int32_t a, std::int32_t b,
-                                                  std::int32_t lengthMs, bool fadeIn, bool fadeOut) {
-        SetFadeEnvelope(sound, tracks, prefs, volume, a, b, lengthMs, fadeIn, fadeOut);
+                                                  std::int32_t lengthMs, bool fadeIn, bool fadeOut,
+                                                  std::int32_t fadeOutMs) {
+        SetFadeEnvelope(sound, tracks, prefs, volume, a, b, lengthMs, fadeIn, fadeOut, fadeOutMs);
     };
     return envelopes;
 }
@@ -46,12 +49,27 @@ void ApplyBurnGain(const TBurnEnvelopes& envelopes, CSongSound& sound) {
     if (envelopes.applyTrackGain) envelopes.applyTrackGain(sound);
 }
 
-void ApplyBurnFade(const TBurnEnvelopes& envelopes, CSongSound& sound, double volume, std::int32_t lengthMs,
-                   bool fadeIn, bool fadeOut) {
+namespace {
+
+void SetBurnFade(const TBurnEnvelopes& envelopes, CSongSound& sound, double volume, std::int32_t lengthMs,
+                 bool fadeIn, bool fadeOut, std::int32_t fadeOutMs) {
     if (envelopes.setFadeEnvelope)
-        envelopes.setFadeEnvelope(sound, volume, 0, lengthMs, lengthMs, fadeIn, fadeOut);
+        envelopes.setFadeEnvelope(sound, volume, 0, lengthMs, lengthMs, fadeIn, fadeOut, fadeOutMs);
     else
         sound.SetVirtualLength(lengthMs);
+}
+
+}  // namespace
+
+void ApplyBurnFade(const TBurnEnvelopes& envelopes, CSongSound& sound, double volume, std::int32_t lengthMs,
+                   bool fadeIn, bool fadeOut) {
+    SetBurnFade(envelopes, sound, volume, lengthMs, fadeIn, fadeOut, 0);
+}
+
+void ApplyBurnCutFade(const TBurnEnvelopes& envelopes, CSongSound& sound, double volume, std::int32_t lengthMs,
+                      bool fadeIn, std::int32_t fadeOutMs) {
+    // A length of 0 would stand for the transitions' fade.
+    SetBurnFade(envelopes, sound, volume, lengthMs, fadeIn, true, std::max(fadeOutMs, 1));
 }
 
 std::unique_ptr<CPCMMixer> MakeBurnMixer() {

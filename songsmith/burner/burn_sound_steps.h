@@ -45,6 +45,11 @@ TBurnEnvelopes PlayerEnvelopes(CTrackList& tracks, CPreferences& prefs);
 void ApplyBurnGain(const TBurnEnvelopes& envelopes, CSongSound& sound);
 void ApplyBurnFade(const TBurnEnvelopes& envelopes, CSongSound& sound, double volume, std::int32_t lengthMs,
                    bool fadeIn, bool fadeOut);
+// The song cut at the disc's capacity: lengthMs long, fading out over its
+// last fadeOutMs (the will-not-fit dialog's seconds); faded in over the
+// transitions' fade only when fadeIn (a mix fades it in).
+void ApplyBurnCutFade(const TBurnEnvelopes& envelopes, CSongSound& sound, double volume, std::int32_t lengthMs,
+                      bool fadeIn, std::int32_t fadeOutMs);
 
 // A mixer of the burn's own for rendering: it needs no sound card, and it
 // leaves the engine's current mixer (the player's, which the service

@@ -185,6 +185,17 @@ int CBurner::MaxMilsPerCD(bool askDevice) {
 
 int CBurner::DiscCapacityMs() { return MaxMilsPerCD(false); }
 
+std::int32_t CBurner::BurnCapacityMs() {
+    std::int32_t capacity = burnCapacityMs_.load();
+    if (capacity <= 0) {
+        capacity = MaxMilsPerCD(true);
+        // Without a writer nothing is fixed: the burn fails before it writes.
+        if (capacity > 0 && status_.WorkerRunning()) burnCapacityMs_.store(capacity);
+    }
+    layoutCapacityMs_.store(capacity);
+    return capacity;
+}
+
 bool CBurner::BurnOrRipRunning() { return status_.WorkerRunning() || host_.AnyPageRipping(); }
 
 int CBurner::RefreshMediaStatus() {

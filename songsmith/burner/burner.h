@@ -300,6 +300,13 @@ private:
     // does not fit and the user did not agree to leave off.
     static constexpr int kLeaveOffUnagreed = -2;
     int LayOutSession(CSoundGroup& group, int count, std::int32_t capacity);
+    // The capacity a layout is made for. A burn's first layout asks the
+    // drive, and every later layout of the same pass (the test's and the
+    // real write's, each copy's, each rendering on the fly) takes that
+    // capacity, whatever the idle poll or the windows store meanwhile: the
+    // disc the user agreed to is the disc written. A pass started again for
+    // a smaller disc asks anew. Outside a burn every layout asks.
+    std::int32_t BurnCapacityMs();
     // Renders lengthMs of group through sink; false when it stopped short.
     bool RenderGroup(CPCMMixer& mixer, CSoundGroup& group, std::int32_t lengthMs, TPcmSink sink,
                      void* sinkContext);
@@ -447,6 +454,10 @@ private:
     // The smallest disc the user agreed to leave part of the session off
     // for; none while it is the largest value.
     std::atomic<std::int32_t> leaveOffAgreedMs_{INT32_MAX};
+    // The capacity the running burn lays out for; 0 until its first layout
+    // fixes it. The capacity the last layout took.
+    std::atomic<std::int32_t> burnCapacityMs_{0};
+    std::atomic<std::int32_t> layoutCapacityMs_{0};
     // The last layout stopped at a part of the session it was not agreed to
     // leave off; the last layout did leave a part off.
     std::atomic<bool> leaveOffUnagreed_{false};

@@ -144,7 +144,7 @@ CBurner::TConversionPass CBurner::BeginConversionPass() {
     pass.automatic = prefs_.bTrimSoundsAutomatically != 0;
     pass.burnMode = status_.Mode();
     pass.convertFirst = prefs_.BurnerPrefs[kBurnerConvertFirst] != 0;
-    pass.capacity = MaxMilsPerCD(true);
+    pass.capacity = BurnCapacityMs();
     pass.reuse = status_.ReuseConverted();
 
     tracks_->Lock();
@@ -243,8 +243,9 @@ bool CBurner::RenderTrackFile(TConversionPass& pass, int index, const TBurnRange
     PrepareBurnSound(sound, range);
     if (place.cut) {
         sound.SetVirtualLength(place.onDiscMs);
+        // Tracks made one by one are never mixed: only the end fades.
         if (prefs_.excessTreatment == kFadeOutExcess)
-            ApplyBurnFade(envelopes_, sound, track->GetVolume(), place.onDiscMs, index > 0, true);
+            ApplyBurnCutFade(envelopes_, sound, track->GetVolume(), place.onDiscMs, false, prefs_.excessFadeTime);
     } else {
         ApplyBurnGain(envelopes_, sound);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,10 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
             ApplyBurnFade(envelopes_, sound, track->GetVolume(), range.lengthMs, !first, !last);
         else
             ApplyBurnGain(envelopes_, sound);
-        const CDiscLayout::TPlace place = layout.Add(range.lengthMs, last);
+        std::optional<std::int32_t> nextLength;
+        if (!last)
+            if (const CCDTrack* next = tracks_->GetAt(c + 1)) nextLength = BurnRangeOf(*next, automatic).lengthMs;
+        const CDiscLayout::TPlace place = layout.Add(range.lengthMs, nextLength);
         // Every place before this one lay within the capacity.
         const std::int32_t start = ClampedMs(place.songStartMs);
         sound.Add(&group, start);
@@ -142,8 +146,11 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
         } else {
             const auto cutMs = static_cast<std::int32_t>(cut);
             sound.SetVirtualLength(cutMs);
+            // Its start stays as the transitions made it: faded in only
+            // inside a mix.
             if (prefs_.excessTreatment == kFadeOutExcess)
-                ApplyBurnFade(envelopes_, sound, track->GetVolume(), cutMs, !first, true);
+                ApplyBurnCutFade(envelopes_, sound, track->GetVolume(), cutMs,
+                                 fade.transitionMode == kTransitionMix && !first, prefs_.excessFadeTime);
             const std::int32_t offset = sound.AbsoluteOffset();
             sound.Remove();
             sound.Add(&group, offset);
@@ -166,7 +173,7 @@ int CBurner::MixSessionToWav(TPcmSink sink, void* sinkContext, bool files, bool 
     status_.ClearTrackLayout();
     // The capacity is asked before the list is locked: the controller's lock
     // is never taken inside the list's.
-    const std::int32_t capacity = MaxMilsPerCD(true);
+    const std::int32_t capacity = BurnCapacityMs();
 
     leaveOffUnagreed_.store(false);
     leftOff_.store(false);

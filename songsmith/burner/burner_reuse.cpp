@@ -60,7 +60,7 @@ std::string CBurner::SharedInputs(int count) {
            prefs_.bTrimSoundsAutomatically != 0, normalise, toLoudest,
            static_cast<int>(prefs_.iNormDiffThreshold), loudest, fade.transitionMode,
            fade.gapMs, fade.overlapMs, fade.fadeMs, static_cast<int>(prefs_.excessTreatment),
-           static_cast<int>(status_.StoredCapacity()), static_cast<unsigned>(kBurnCdFormat.nSamplesPerSec));
+           static_cast<int>(layoutCapacityMs_.load()), static_cast<unsigned>(kBurnCdFormat.nSamplesPerSec));
     return out;
 }
 
@@ -84,9 +84,9 @@ bool CBurner::TrackFileStillMatches(const CCDTrack& track, const std::string& in
 
 bool CBurner::WholeSessionFilesMatch(int count) {
     if (tracks_ == nullptr || count <= 0 || status_.LastPreparationResult() != count) return false;
-    // The disc's capacity shaped the layout; it is asked before the list is
+    // The disc's capacity shaped the layout; it is fixed before the list is
     // locked.
-    MaxMilsPerCD(true);
+    BurnCapacityMs();
     tracks_->Lock();
     const std::string inputs = WholeSessionInputs(count);
     bool match = tracks_->GetCount() >= count;

@@ -54,7 +54,13 @@ void CBurner::BurnThreadProc() {
     // asked for it: the copies already written stay written.
     status_.SetCopyIndex(0);
     int result = kPassAgain;
-    while (result == kPassAgain) result = DoBurn();
+    while (result == kPassAgain) {
+        // Each pass lays out for the disc its first layout finds: a pass
+        // started again for a smaller disc asks the drive anew.
+        burnCapacityMs_.store(0);
+        result = DoBurn();
+    }
+    burnCapacityMs_.store(0);
     SetPowerSavingEnabled(true);
     if (status_.Aborted()) {
         SetState(kBurnStateNoDisc);
@@ -159,7 +165,7 @@ int CBurner::PrepareAudio(int count) {
         // One rendering made every file: they serve again only all together,
         // for the session exactly as it was rendered, and, when they leave
         // part of it off, only as agreed for this burn.
-        if (WholeSessionFilesMatch(count) && (!leftOff_.load() || MayLeaveOff(status_.StoredCapacity()))) {
+        if (WholeSessionFilesMatch(count) && (!leftOff_.load() || MayLeaveOff(layoutCapacityMs_.load()))) {
             status_.SetPreparedTracks(count);
             LogFmt("Total Burn length is %s", LengthText(status_.TotalBurnLength()).c_str());
             return count;

@@ -73,19 +73,26 @@ TLoudnessInputs LoudnessInputsFor(int serial, CTrackList& tracks, CPreferences& 
 std::vector<TEnvelopePoint> FadeEnvelopePoints(double gain, std::int32_t a, std::int32_t b,
                                                std::int32_t lengthMs, std::int32_t fadeMs,
                                                bool fadeIn, bool fadeOut) {
+    return FadeEnvelopePoints(gain, a, b, lengthMs, fadeMs, fadeMs, fadeIn, fadeOut);
+}
+
+std::vector<TEnvelopePoint> FadeEnvelopePoints(double gain, std::int32_t a, std::int32_t b,
+                                               std::int32_t lengthMs, std::int32_t fadeInMs,
+                                               std::int32_t fadeOutMs, bool fadeIn, bool fadeOut) {
     // The level holds to one past the length; past the last time a sound
     // can have, to that time.
     const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{lengthMs} + 1, INT32_MAX));
     // Nothing between the fade points: no room for a fade at all.
     if (b <= a) return {{0, gain}, {end, gain}};
-    const std::int64_t fade = std::max(fadeMs, 1);
-    const std::int64_t fades = (fadeIn ? 1 : 0) + (fadeOut ? 1 : 0);
-    std::int64_t top = a + fade;
-    std::int64_t foot = b - fade;
-    // Too short for the fades asked for: they meet in one peak in the
-    // middle, so the points stay in time order.
-    if (std::int64_t{b} - a < fade * fades) {
-        top = a + (std::int64_t{b} - a) / 2;
+    const std::int64_t inFade = fadeIn ? std::max(fadeInMs, 1) : 0;
+    const std::int64_t outFade = fadeOut ? std::max(fadeOutMs, 1) : 0;
+    const std::int64_t span = std::int64_t{b} - a;
+    std::int64_t top = a + inFade;
+    std::int64_t foot = b - outFade;
+    // Too short for the fades asked for: they meet in one peak where the
+    // span divides as the fades do, so the points stay in time order.
+    if (span < inFade + outFade) {
+        top = a + (fadeIn && fadeOut ? span * inFade / (inFade + outFade) : span / 2);
         foot = top + 1;
     }
     std::vector<TEnvelopePoint> points;
@@ -133,7 +140,8 @@ void ApplyTrackGain(CSongSound& sound, CTrackList& tracks, CPreferences& prefs) 
 }
 
 void SetFadeEnvelope(CSongSound& sound, CTrackList& tracks, CPreferences& prefs, double volume,
-                     std::int32_t a, std::int32_t b, std::int32_t lengthMs, bool fadeIn, bool fadeOut) {
+                     std::int32_t a, std::int32_t b, std::int32_t lengthMs, bool fadeIn, bool fadeOut,
+                     std::int32_t fadeOutMs) {
     TLoudnessInputs inputs = LoudnessInputsFor(sound.serial, tracks, prefs);
     inputs.volume = volume;
     const double gain = TrackGain(inputs);
@@ -150,7 +158,7 @@ void SetFadeEnvelope(CSongSound& sound, CTrackList& tracks, CPreferences& prefs,
         CMap& map = VolumeMap(sound);
         map.RemoveAllSimpleEvents(MAP_VOLUME);
         for (const TEnvelopePoint& point :
-             FadeEnvelopePoints(gain, a, b, lengthMs, fadeMs, fadeIn, fadeOut))
+             FadeEnvelopePoints(gain, a, b, lengthMs, fadeMs, fadeOutMs > 0 ? fadeOutMs : fadeMs, fadeIn, fadeOut))
             map.AddSimpleEvent(MAP_VOLUME, point.timeMs, point.level);
     }
     if (CAudioAtom* parent = sound.Parent()) parent->Resize(&sound);

@@ -61,6 +61,12 @@ struct TEnvelopePoint {
 std::vector<TEnvelopePoint> FadeEnvelopePoints(double gain, std::int32_t a, std::int32_t b,
                                                std::int32_t lengthMs, std::int32_t fadeMs,
                                                bool fadeIn, bool fadeOut);
+// The same with a fade in over fadeInMs and a fade out over fadeOutMs; a
+// span too short for both puts the peak where it divides the span in the
+// ratio of the two fades.
+std::vector<TEnvelopePoint> FadeEnvelopePoints(double gain, std::int32_t a, std::int32_t b,
+                                               std::int32_t lengthMs, std::int32_t fadeInMs,
+                                               std::int32_t fadeOutMs, bool fadeIn, bool fadeOut);
 
 // Sets every level of the sound's volume envelope that is not silence to
 // its track gain (v x f; a gain of exactly 0 becomes 0.0001, so a muted
@@ -71,7 +77,9 @@ void ApplyTrackGain(CSongSound& sound, CTrackList& tracks, CPreferences& prefs);
 // Gives the sound length as its virtual length and the fade envelope of
 // FadeEnvelopePoints with gain f x volume (f by the loudness rule for the
 // sound's serial; volume is the caller's, normally the track's volume
-// factor) and the fade length of the transition settings, then combines it
-// with its parent's.
+// factor) and the fade length of the transition settings (for the fade out
+// fadeOutMs instead when it is above 0), then combines it with its
+// parent's.
 void SetFadeEnvelope(CSongSound& sound, CTrackList& tracks, CPreferences& prefs, double volume,
-                     std::int32_t a, std::int32_t b, std::int32_t lengthMs, bool fadeIn, bool fadeOut);
+                     std::int32_t a, std::int32_t b, std::int32_t lengthMs, bool fadeIn, bool fadeOut,
+                     std::int32_t fadeOutMs = 0);

@@ -21,13 +21,18 @@ std::int32_t DiscTrackLengthMs(std::int32_t lengthMs, const TFadePreferences& fa
 CDiscLayout::CDiscLayout(const TFadePreferences& fade, bool withTransitions)
     : fade_(fade), mix_(withTransitions && fade.transitionMode == kModeMix), withTransitions_(withTransitions) {}
 
-CDiscLayout::TPlace CDiscLayout::Add(std::int32_t lengthMs, bool isLast) {
+std::int64_t CDiscLayout::LeadMs(std::int64_t lengthMs) const {
+    return std::min<std::int64_t>(std::max(fade_.fadeMs, 0), lengthMs / 2);
+}
+
+CDiscLayout::TPlace CDiscLayout::Add(std::int32_t lengthMs, std::optional<std::int32_t> nextLengthMs) {
     TPlace place;
     place.songStartMs = nextSongMs_;
     const std::int64_t length = std::max(lengthMs, 0);
     const std::int64_t songEnd = nextSongMs_ + length;
     songsEndMs_ = std::max(songsEndMs_, songEnd);
-    const std::int64_t shortestEnd = lastTrackEndMs_ + kMinDiscTrackMs;
+    const bool isLast = !nextLengthMs.has_value();
+    const std::int64_t shortestEnd = trackStartMs_ + kMinDiscTrackMs;
     if (!mix_) {
         // The next track starts where this one ends: a short song is
         // followed by silence up to the shortest track.
@@ -37,12 +42,16 @@ CDiscLayout::TPlace CDiscLayout::Add(std::int32_t lengthMs, bool isLast) {
         nextSongMs_ = songEnd;
         place.trackEndMs = std::max(songsEndMs_, shortestEnd);
     } else {
-        // A short song is overlapped as much as a long one: the mix never
-        // falls silent between songs, whatever their lengths.
-        const std::int64_t overlap = std::clamp<std::int64_t>(fade_.overlapMs, 0, length);
-        nextSongMs_ = songEnd - overlap;
-        place.trackEndMs = std::max(nextSongMs_ + std::max(fade_.fadeMs, 0), shortestEnd);
+        const std::int64_t nextLength = std::max(*nextLengthMs, 0);
+        const std::int64_t lead = LeadMs(nextLength);
+        const std::int64_t overlapped = songEnd - std::clamp<std::int64_t>(fade_.overlapMs, 0, length);
+        // The next track starts a lead into its song, once this track is
+        // long enough; its song starts late enough to hold that start a
+        // lead before its end.
+        place.trackEndMs = std::max(overlapped + lead, shortestEnd);
+        nextSongMs_ = std::max(overlapped, place.trackEndMs - (nextLength - lead));
     }
+    trackStartMs_ = place.trackEndMs;
     lastTrackEndMs_ = place.trackEndMs;
     return place;
 }

@@ -246,6 +246,9 @@ public:
     bool ChangedSinceConversion() const;
 
 private:
+    // Imports an added song into the library (when there is one), on the
+    // reader's thread when the list has a reader.
+    void ImportAddedSong(const std::string& path);
     struct TPickedTrack {
         int serial = -1;
         std::string path;

@@ -338,17 +338,27 @@ bool CSessionList::AddListTick() {
         AddSongPath(path, {ESongOrigin::kAddList, addRecordUndo_, kSongListSession, addListNumber_});
     else
         ++addFailed_;
-    if (partners_.library != nullptr && path.size() < sizeof(TSVT_ImportEntry::path)) {
-        TSVT_ImportEntry entry{};
-        std::memcpy(entry.path, path.c_str(), path.size());
-        entry.flags = kLibraryImportFlags;
-        // The library posts what it found to the Library tab.
-        void* target = LibraryPostTarget(AppWindowReceiver(EAppWindow::kLibraryTab));
-        partners_.library->ImportSong(target, kLibraryImportFlags, &entry, true, nullptr);
-    }
+    ImportAddedSong(path);
     addList_.erase(addList_.begin());
     if (partners_.libraryTabAdded) partners_.libraryTabAdded(path.c_str());
     return !addList_.empty() || addReading_ > 0;
+}
+
+void CSessionList::ImportAddedSong(const std::string& path) {
+    if (partners_.library == nullptr || path.size() >= sizeof(TSVT_ImportEntry::path)) return;
+    TSVT_ImportEntry entry{};
+    std::memcpy(entry.path, path.c_str(), path.size());
+    entry.flags = kLibraryImportFlags;
+    // The library posts what it found to the Library tab.
+    void* target = LibraryPostTarget(AppWindowReceiver(EAppWindow::kLibraryTab));
+    SVTENG_CSongvault* library = partners_.library;
+    auto import = [library, entry, target] { library->ImportSong(target, kLibraryImportFlags, &entry, true, nullptr); };
+    // The import reads the file: with the reader, after the song's own read
+    // and off the window's thread.
+    if (partners_.songReader != nullptr)
+        partners_.songReader->Run(std::move(import));
+    else
+        import();
 }
 
 int CSessionList::FinishAddList() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "filekit/path_helpers.h"
 #include "songsmith/base/app_messages.h"
@@ -259,12 +260,13 @@ std::int32_t CTrackList::GetBurnLength(bool automaticTrims, bool withTransitions
     const TFadePreferences fade = FadeSettings();
     TGuard guard(lock_);
     CDiscLayout layout(fade, withTransitions);
+    const auto countedLength = [automaticTrims](const CCDTrack& track) {
+        return CountsWholeLength(track.GetState()) ? track.GetLength() : track.GetTrimmedLength(automaticTrims);
+    };
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
-        const CCDTrack& track = *tracks_[i];
-        const std::int32_t length = CountsWholeLength(track.GetState())
-                                        ? track.GetLength()
-                                        : track.GetTrimmedLength(automaticTrims);
-        layout.Add(length, i + 1 == tracks_.size());
+        std::optional<std::int32_t> next;
+        if (i + 1 < tracks_.size()) next = countedLength(*tracks_[i + 1]);
+        layout.Add(countedLength(*tracks_[i]), next);
     }
     // No session's total turns negative or past what 32 bits hold.
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(layout.LengthMs(), 0, INT32_MAX));

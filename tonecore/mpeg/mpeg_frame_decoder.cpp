@@ -1,13 +1,29 @@
 #include "tonecore/mpeg/mpeg_frame_decoder.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "tonecore/mpeg/layer3_stream_tag.h"
 
 namespace {
 
-// An encoder puts its tag where the first frame's main data begins and
-// fills the rest of that frame with nothing to decode.
+// An encoder puts its tag right after the header and the side information
+// and fills the rest of that frame with nothing to decode. Without a CRC
+// that is where the frame's main data begins; a frame with a CRC still
+// carries the tag at that place (two bytes before its main data), or, from
+// an encoder that counts the CRC, where its main data begins.
 bool IsTagFrame(const MpegFrameHeader& header, const CMpegFrameReader& reader) {
-    return MpegLayer(header) == 3 && MpegIsStreamTagName(reader.FrameMainHead().data());
+    if (MpegLayer(header) != 3) return false;
+    const std::array<std::uint8_t, 4> main = reader.FrameMainHead();
+    if (MpegIsStreamTagName(main.data())) return true;
+    const std::span<const std::uint8_t> body = reader.FrameBytes();
+    const std::size_t side = MpegSideInfoLength(header);
+    // The CRC's two bytes, when present, follow the header in the body.
+    if (header.protection != 0 || body.size() != side + 2) return false;
+    const std::array<std::uint8_t, 4> name = {body[side], body[side + 1], main[0], main[1]};
+    return MpegIsStreamTagName(name.data());
 }
 
 }  // namespace

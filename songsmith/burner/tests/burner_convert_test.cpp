@@ -89,7 +89,7 @@ TEST_F(TrackConvertTest, TheTrackAtTheCapacityIsCutOrSkipped) {
     } cases[] = {
         {{a, b, c}, false, 0, 0, {}, {}},
         {{a, b, c}, true, 0, 3, {20000, 40000, 59890}, {}},
-        {{a, b, c}, true, 2, 3, {20000, 40000, 59890}, {"0-19890 len 19890 in 1 out 1"}},
+        {{a, b, c}, true, 2, 3, {20000, 40000, 59890}, {"0-19890 len 19890 in 0 out 1 over 2000"}},
         {{a, b, d, c}, true, 2, 3, {20000, 40000, 58000}, {}},
     };
     for (const TCase& k : cases) {

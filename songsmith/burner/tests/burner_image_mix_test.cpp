@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,13 @@ TSamples SoxDecode(const std::string& path) {
                                                 "' -t raw -e signed-integer -b 16 -c 2 -r 44100 -L - 2>/dev/null"));
 }
 
+// A song placed in the mix: its decode (cut to what the disc holds of it),
+// where it starts, and the fades its envelope gives it (0: none).
 struct TMixedSong {
     TSamples samples;
     std::int64_t startMs;
-    bool fadeIn, fadeOut;
+    double fadeInMs = 0.0;
+    double fadeOutMs = 0.0;
 };
 
 // The sound engine sets a sound's gain from its envelope every 30 ms: a
@@ -49,38 +55,44 @@ constexpr double kEnvelopeStepMs = 30.0;
 constexpr double kGainUnit = 1.0 / 8192;
 
 // The songs summed from their starts, each scaled by a linear fade from
-// silence over its first fadeMs and to silence over its last fadeMs where
-// asked; totalMs long, clipped to 16 bits. Beside each sample, how far the
-// engine's gains may take it from there (and a unit of rounding).
+// silence over its fade in and to silence over its fade out; a song shorter
+// than both fades rises to its full level where the fades divide it (in
+// their ratio) and falls from there. totalMs long, clipped to 16 bits.
+// Beside each sample, how far the engine's gains may take it from there
+// (and a unit of rounding).
 struct TMix {
     TSamples samples;
     std::vector<double> slack;
 };
-TMix Mix(const std::vector<TMixedSong>& songs, double fadeMs, std::int64_t totalMs) {
+TMix Mix(const std::vector<TMixedSong>& songs, std::int64_t totalMs) {
     const std::size_t count = static_cast<std::size_t>(totalMs * kFramesPerSecond / 1000) * 2;
     std::vector<double> sum(count, 0.0);
     std::vector<double> slack(count, 1.0);
     for (const TMixedSong& song : songs) {
         const std::size_t frames = song.samples.size() / 2;
         const double lengthMs = 1000.0 * static_cast<double>(frames) / kFramesPerSecond;
+        double in = song.fadeInMs, out = song.fadeOutMs;
+        if (in + out > lengthMs) {
+            const double scale = lengthMs / (in + out);
+            in *= scale;
+            out *= scale;
+        }
         const std::size_t first = static_cast<std::size_t>(song.startMs * kFramesPerSecond / 1000);
         for (std::size_t f = 0; f < frames && (first + f) * 2 < count; ++f) {
             const double ms = 1000.0 * static_cast<double>(f) / kFramesPerSecond;
-            double level = 1.0;
-            bool fading = false;
-            if (song.fadeIn) {
-                level = std::min(level, ms / fadeMs);
-                fading = ms < fadeMs + kEnvelopeStepMs;
+            double level = 1.0, step = 0.0;
+            if (in > 0.0) {
+                level = std::min(level, ms / in);
+                if (ms < in + kEnvelopeStepMs) step = std::max(step, kEnvelopeStepMs / in);
             }
-            if (song.fadeOut) {
-                level = std::min(level, (lengthMs - ms) / fadeMs);
-                fading = fading || lengthMs - ms < fadeMs + kEnvelopeStepMs;
+            if (out > 0.0) {
+                level = std::min(level, (lengthMs - ms) / out);
+                if (lengthMs - ms < out + kEnvelopeStepMs) step = std::max(step, kEnvelopeStepMs / out);
             }
             for (std::size_t c = 0; c < 2; ++c) {
                 const double sample = song.samples[f * 2 + c];
                 sum[(first + f) * 2 + c] += level * sample;
-                slack[(first + f) * 2 + c] +=
-                    1.0 + std::abs(sample) * (kGainUnit + (fading ? kEnvelopeStepMs / fadeMs : 0.0));
+                slack[(first + f) * 2 + c] += 1.0 + std::abs(sample) * (kGainUnit + step);
             }
         }
     }
@@ -120,12 +132,64 @@ std::vector<std::int64_t> CueStarts(const std::string& cue) {
     return starts;
 }
 
+// The engines and burn modes a disc is burnt with.
+struct TBurnWay {
+    std::int32_t engine;
+    int mode;
+};
+std::ostream& operator<<(std::ostream& out, const TBurnWay& way) {
+    return out << "engine " << way.engine << " mode " << way.mode;
+}
+// Both engines rendering the whole session to files, and on the fly.
+constexpr TBurnWay kRenderedWays[] = {{1, 1}, {1, 5}, {0, 1}};
+
+// The sector of 1/75 s nearest to ms (a track ends at the sector nearest
+// to its end).
+std::int64_t Sectors(std::int64_t ms) { return (ms * 75 + 500) / 1000; }
+
 class ImageMixTest : public workertest::WorkerTest {
 protected:
     // A quiet tone, so three songs overlapping never clip.
     std::string Tone(const std::string& name, int seconds, int pitch) {
         return Song(name, seconds, "-r 44100 -c 2 -b 16",
                     "synth " + std::to_string(seconds) + " sine " + std::to_string(pitch) + " vol 0.3");
+    }
+
+    // Burns the session each way onto an image drive of capacityMinutes and
+    // checks the disc read back from its BIN/CUE: its tracks start at
+    // starts (sectors), it is the expected mix in every sample but for the
+    // engine's fade steps, and it is never silent for longer than the mix
+    // (but for those steps).
+    void BurnAndCompare(const std::vector<TBurnWay>& ways, TMix expected, const std::vector<std::int64_t>& starts,
+                        std::int32_t capacityMinutes = 80) {
+        // The disc ends on a whole sector, in silence.
+        constexpr std::size_t kSectorSamples = 2352 / 2;
+        const std::size_t padded = (expected.samples.size() + kSectorSamples - 1) / kSectorSamples * kSectorSamples;
+        expected.samples.resize(padded, 0);
+        expected.slack.resize(padded, 1.0);
+        const TSilence allowed = LongestSilence(expected.samples);
+        for (const TBurnWay& way : ways) {
+            SCOPED_TRACE(::testing::Message() << way);
+            UseImageDrive(way.engine, workertest::ShortTiming(), capacityMinutes);
+            // The player's own fades, as a burn from the window renders them.
+            burner_->SetEnvelopes(PlayerEnvelopes(tracks_, prefs_));
+            const std::size_t postsBefore = Posts().size();
+            Burn(way.mode);
+            ASSERT_EQ(PostsAfter(postsBefore), std::vector<std::string>{workertest::Finished(1, 1)});
+            EXPECT_EQ(CueStarts(workertest::ReadWhole(TrayFolder() + "disc.cue")), starts);
+            const TSamples disc = SamplesOf(workertest::ReadWhole(TrayFolder() + "disc.bin"));
+            EXPECT_EQ(disc.size(), expected.samples.size());
+            // Where songs fade to silence and from it, the engine's gain step
+            // may hold the silence a step longer at either end.
+            const TSilence silence = LongestSilence(disc);
+            const double steps = allowed.ms > 1.0 ? 2 * kEnvelopeStepMs : 0.0;
+            EXPECT_LE(silence.ms, allowed.ms + steps + 0.1) << "silent at " << silence.atMs << " ms";
+            std::size_t wrong = 0, firstWrong = 0;
+            for (std::size_t i = 0; i < std::min(disc.size(), expected.samples.size()); ++i)
+                if (std::abs(disc[i] - expected.samples[i]) > expected.slack[i] && wrong++ == 0) firstWrong = i;
+            EXPECT_EQ(wrong, 0u) << "first at " << 1000.0 * static_cast<double>(firstWrong / 2) / kFramesPerSecond
+                                 << " ms";
+        }
     }
 };
 
@@ -140,38 +204,94 @@ TEST_F(ImageMixTest, AMixWithAShortSongStaysContinuousOnTheDisc) {
                                             Tone("last.wav", 10, 520)};
     for (const std::string& song : songs) Add(song);
     // Songs start where the one before ends less the overlap.
-    const TMix expected = Mix({{SoxDecode(songs[0]), 0, false, true},
-                               {SoxDecode(songs[1]), 7500, true, true},
-                               {SoxDecode(songs[2]), 8000, true, false}},
-                              1500.0, 18000);
-    const TSilence allowed = LongestSilence(expected.samples);
+    const TMix expected = Mix({{SoxDecode(songs[0]), 0, 0, 1500},
+                               {SoxDecode(songs[1]), 7500, 1500, 1500},
+                               {SoxDecode(songs[2]), 8000, 1500, 0}},
+                              18000);
     // Tracks end a fade into the next song, each at least 4 s long; the
-    // last where its song ends. In sectors of 1/75 s.
-    const std::vector<std::int64_t> starts = {0, 9000 * 75 / 1000, 13000 * 75 / 1000};
+    // last where its song ends.
+    BurnAndCompare({std::begin(kRenderedWays), std::end(kRenderedWays)}, expected,
+                   {0, Sectors(9000), Sectors(13000)});
+}
 
+// Several songs shorter than a disc track in a row (overlap 2.5 s, fade
+// 1.5 s): the overlap gives way where the tracks need it, so each track
+// starts on its own song (a fade into it, or half of a song shorter than
+// two fades), 4 s after the one before, and the disc ends where the music
+// ends. Songs whose track cannot start earlier wait for it; nothing else is
+// silent, and no song is stacked on the ones before it.
+TEST_F(ImageMixTest, SeveralShortSongsInAMixKeepEveryTrackOnItsSong) {
+    if (!songfiles::HaveTools({"sox"})) GTEST_SKIP() << "sox is needed";
+    prefs_.fadePreferences = TFadePreferences{2, 0, 2500, 1500};
+    struct TPlaced {
+        int seconds;
+        std::int64_t songStartMs;
+        std::int64_t trackStartMs;
+    };
     struct TCase {
-        std::int32_t engine;
-        int mode;
-    } cases[] = {{1, 1}, {1, 5}, {0, 1}};
+        const char* name;
+        std::vector<TPlaced> songs;
+        std::int64_t discMs;
+    } cases[] = {
+        // 10 s: track 2 starts 1.5 s into the 3 s song at 7.5 s. The 2 s
+        // song holds track 3 4 s later (13 s) at its middle, so starts at
+        // 12 s; the 1 s song holds track 4 at 17 s, starting at 16.5 s;
+        // the last song starts a second before that one ends (its length
+        // bounds the overlap) and holds track 5 at 21 s.
+        {"10/3/2/1/10", {{10, 0, 0}, {3, 7500, 9000}, {2, 12000, 13000}, {1, 16500, 17000}, {10, 16500, 21000}},
+         26500},
+        // The same with a last song overlapping the one before by 2.5 s,
+        // its track 1.5 s into it.
+        {"10/3/2/1/10/10",
+         {{10, 0, 0}, {3, 7500, 9000}, {2, 12000, 13000}, {1, 16500, 17000}, {10, 16500, 21000}, {10, 24000, 25500}},
+         34000},
+    };
+    int pitch = 300;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "engine " << c.engine << " mode " << c.mode);
-        UseImageDrive(c.engine);
-        // The player's own fades, as a burn from the window renders them.
-        burner_->SetEnvelopes(PlayerEnvelopes(tracks_, prefs_));
-        const std::size_t postsBefore = Posts().size();
-        Burn(c.mode);
-        ASSERT_EQ(PostsAfter(postsBefore), std::vector<std::string>{workertest::Finished(1, 1)});
-        EXPECT_EQ(CueStarts(workertest::ReadWhole(TrayFolder() + "disc.cue")), starts);
-        const TSamples disc = SamplesOf(workertest::ReadWhole(TrayFolder() + "disc.bin"));
-        EXPECT_EQ(disc.size(), expected.samples.size());
-        const TSilence silence = LongestSilence(disc);
-        EXPECT_LE(silence.ms, allowed.ms + 0.1) << "silent at " << silence.atMs << " ms";
-        // Every sample is the mix's, but for the engine's fade steps.
-        std::size_t wrong = 0, firstWrong = 0;
-        for (std::size_t i = 0; i < std::min(disc.size(), expected.samples.size()); ++i)
-            if (std::abs(disc[i] - expected.samples[i]) > expected.slack[i] && wrong++ == 0) firstWrong = i;
-        EXPECT_EQ(wrong, 0u) << "first at " << 1000.0 * static_cast<double>(firstWrong / 2) / kFramesPerSecond
-                             << " ms";
+        SCOPED_TRACE(c.name);
+        tracks_.Clear(false);
+        std::vector<TMixedSong> mixed;
+        std::vector<std::int64_t> starts;
+        for (std::size_t i = 0; i < c.songs.size(); ++i) {
+            const TPlaced& placed = c.songs[i];
+            const std::string song = Tone(std::to_string(pitch) + ".wav", placed.seconds, pitch);
+            pitch += 70;
+            Add(song);
+            mixed.push_back({SoxDecode(song), placed.songStartMs, i > 0 ? 1500.0 : 0.0,
+                             i + 1 < c.songs.size() ? 1500.0 : 0.0});
+            // Each track starts inside its own song.
+            EXPECT_GE(placed.trackStartMs, placed.songStartMs);
+            EXPECT_LT(placed.trackStartMs, placed.songStartMs + placed.seconds * 1000);
+            starts.push_back(Sectors(placed.trackStartMs));
+        }
+        BurnAndCompare({kRenderedWays[0], kRenderedWays[1]}, Mix(mixed, c.discMs), starts);
+    }
+}
+
+// A session longer than the disc with the will-not-fit dialog's fade-out
+// of 8 s (the transitions' own fade is 1.5 s): the song cut at the capacity
+// fades to silence over its last 8 s and keeps its start as it was, whether
+// the whole session is rendered (cut to end 7 s before the capacity) or
+// only the tracks that need it are converted (cut 0.1 s before it).
+TEST_F(ImageMixTest, ASongCutAtTheCapacityFadesOutOverTheChosenSeconds) {
+    if (!songfiles::HaveTools({"sox"})) GTEST_SKIP() << "sox is needed";
+    prefs_.fadePreferences = TFadePreferences{0, 2000, 2500, 1500};
+    prefs_.excessTreatment = 2;
+    prefs_.excessFadeTime = 8000;
+    const std::vector<std::string> songs = {Tone("first.wav", 20, 330), Tone("second.wav", 20, 410),
+                                            Tone("third.wav", 30, 490)};
+    for (const std::string& song : songs) Add(song);
+    struct TCase {
+        TBurnWay way;
+        std::int64_t thirdMs;
+    } cases[] = {{{1, 1}, 13000}, {{1, 5}, 13000}, {{0, 2}, 19900}};
+    for (const TCase& c : cases) {
+        TSamples third = SoxDecode(songs[2]);
+        third.resize(static_cast<std::size_t>(c.thirdMs * kFramesPerSecond / 1000) * 2);
+        const std::int64_t discMs = 40000 + c.thirdMs;
+        const TMix expected =
+            Mix({{SoxDecode(songs[0]), 0}, {SoxDecode(songs[1]), 20000}, {std::move(third), 40000, 0, 8000}}, discMs);
+        BurnAndCompare({c.way}, expected, {0, Sectors(20000), Sectors(40000)}, 1);
     }
 }
 

@@ -83,9 +83,11 @@ protected:
         TBurnEnvelopes envelopes;
         envelopes.applyTrackGain = [this](CSongSound&) { ++gains_; };
         envelopes.setFadeEnvelope = [this](CSongSound& sound, double, std::int32_t a, std::int32_t b,
-                                           std::int32_t length, bool in, bool out) {
+                                           std::int32_t length, bool in, bool out, std::int32_t outMs) {
             sound.SetVirtualLength(length);
-            fades_.push_back(songfakes::Line("%d-%d len %d in %d out %d", a, b, length, in, out));
+            // A fade out of its own length (the cut track's) says so.
+            fades_.push_back(songfakes::Line("%d-%d len %d in %d out %d", a, b, length, in, out) +
+                             (outMs > 0 ? songfakes::Line(" over %d", outMs) : std::string()));
         };
         return envelopes;
     }

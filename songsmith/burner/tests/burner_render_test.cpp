@@ -127,9 +127,10 @@ TEST_F(SessionRenderTest, OverlapsSplitEveryBoundaryAtWholeSectors) {
         // to 4 s after the one before.
         {2500, 1500, {10, 3, 10}, {9000, 13000, 18000},
          {"0-10000 len 10000 in 0 out 1", "0-3000 len 3000 in 1 out 1", "0-10000 len 10000 in 1 out 0"}},
-        // An overlap that leaves 100 ms of each song: the mix ends 4.6 s
-        // in, each track keeps the disc's 4 s, and silence holds the tracks
-        // past the mix.
+        // An overlap that leaves 100 ms of each song: the overlap gives way
+        // so that each track, 4 s long, starts on its own song, 150 ms
+        // before that song ends; silence holds the last track past its
+        // song.
         {4100, 150, {4.2, 4.2, 4.2, 4.2, 4.2}, {4000, 8000, 12000, 16000, 20000},
          {"0-4200 len 4200 in 0 out 1", "0-4200 len 4200 in 1 out 1", "0-4200 len 4200 in 1 out 1",
           "0-4200 len 4200 in 1 out 1", "0-4200 len 4200 in 1 out 0"}},
@@ -185,7 +186,7 @@ TEST_F(SessionRenderTest, TheTrackAtTheCapacityIsCutOrLeftOut) {
     } cases[] = {
         {25000, INT32_MAX, 2, 0, 0, {}},
         {25000, 30000, 2, 0, 0, {}},
-        {25000, 25000, 2, 2, 18000, {"0-8000 len 8000 in 1 out 1"}},
+        {25000, 25000, 2, 2, 18000, {"0-8000 len 8000 in 0 out 1 over 2000"}},
         {25000, 20000, 0, 2, 18000, {}},
         {20000, 20000, 2, 1, 10000, {}},
     };

@@ -73,6 +73,29 @@ TEST(FadeEnvelope, PointsForEverySpan) {
     }
 }
 
+// A fade out of its own length (a song cut at the disc's end) beside the
+// transitions' fade in: each fade keeps its length, and a span too short
+// for both peaks where the fades divide it.
+TEST(FadeEnvelope, FadesInAndOutOfTheirOwnLengths) {
+    using P = std::vector<TEnvelopePoint>;
+    const double g = 0.8;
+    const struct {
+        const char* name;
+        std::int32_t b, fadeIn, fadeOut;
+        bool in;
+        P points;
+    } kCases[] = {
+        {"an 8 s fade out alone", 13000, 1500, 8000, false, {{0, g}, {5000, g}, {13000, 0}, {13001, 0}}},
+        {"1.5 s in, 8 s out", 13000, 1500, 8000, true, {{0, 0}, {1500, g}, {5000, g}, {13000, 0}, {13001, 0}}},
+        {"too short for both: the peak at 3/11 of it", 5000, 1500, 4000, true,
+         {{0, 0}, {1363, g}, {1364, g}, {5000, 0}, {5001, 0}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FadeEnvelopePoints(g, 0, c.b, c.b, c.fadeIn, c.fadeOut, c.in, true), c.points);
+    }
+}
+
 // A song sound of a session track, in a group, with a track list and
 // preferences around it.
 class TrackEnvelopeTest : public testing::Test {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,24 +21,36 @@
 
 namespace sessiontest {
 
-class CHeldSongProbe {
+// The gate one read of a file waits at: the first read of path that asks
+// (TakeHold) waits in Hold until Open, or until openAfter passed.
+class CReadGate {
 public:
     using TClock = std::chrono::steady_clock;
 
-    explicit CHeldSongProbe(std::string path, std::chrono::milliseconds openAfter = testsupport::kHangLimit)
-        : path_(std::move(path)), openAfter_(openAfter) {
-        previous_ = SetSongProbe([this](const char* path, CSongEntry& entry) {
-            if (path_ == path && TakeHold()) Hold();
-            return entry.LoadFromFile(path);
-        });
-    }
-    ~CHeldSongProbe() {
-        Open();
-        SetSongProbe(std::move(previous_));
-    }
-    CHeldSongProbe(const CHeldSongProbe&) = delete;
-    CHeldSongProbe& operator=(const CHeldSongProbe&) = delete;
+    CReadGate(std::string path, std::chrono::milliseconds openAfter) : path_(std::move(path)), openAfter_(openAfter) {}
 
+    // Holds the read when it is the first of the gate's file; returns once
+    // the gate is open, whether it held the read.
+    bool HoldFirstRead(const char* path) {
+        if (path_ != path || !TakeHold()) return false;
+        Hold();
+        return true;
+    }
+    // The held read is done: the reader touches the gate no more.
+    void MarkReturned() {
+        std::lock_guard<std::mutex> hold(lock_);
+        returned_ = true;
+        changed_.notify_all();
+    }
+    bool Returned() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return returned_;
+    }
+    // Waits (blocking the caller) until the held read returned.
+    bool WaitReturned() {
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, testsupport::kHangLimit, [this] { return returned_; });
+    }
     bool Entered() {
         std::lock_guard<std::mutex> hold(lock_);
         return entered_;
@@ -81,14 +94,36 @@ private:
 
     std::string path_;
     std::chrono::milliseconds openAfter_;
-    TSongProbe previous_;
     std::mutex lock_;
     std::condition_variable changed_;
     bool taken_ = false;
     bool entered_ = false;
     bool open_ = false;
     bool openedByItself_ = false;
+    bool returned_ = false;
     TClock::time_point enteredAt_{};
+};
+
+class CHeldSongProbe : public CReadGate {
+public:
+    explicit CHeldSongProbe(std::string path, std::chrono::milliseconds openAfter = testsupport::kHangLimit)
+        : CReadGate(std::move(path), openAfter) {
+        previous_ = SetSongProbe([this](const char* path, CSongEntry& entry) {
+            const bool held = HoldFirstRead(path);
+            const std::uint32_t loaded = entry.LoadFromFile(path);
+            if (held) MarkReturned();
+            return loaded;
+        });
+    }
+    ~CHeldSongProbe() {
+        Open();
+        SetSongProbe(std::move(previous_));
+    }
+    CHeldSongProbe(const CHeldSongProbe&) = delete;
+    CHeldSongProbe& operator=(const CHeldSongProbe&) = delete;
+
+private:
+    TSongProbe previous_;
 };
 
 }  // namespace sessiontest

@@ -94,6 +94,8 @@ public:
 class CManualSongReader : public ISongInfoReader {
 public:
     void Read(int serial, const std::string& path) override { asked.emplace_back(serial, path); }
+    // Work waits for ReadAll too, after the reads asked so far.
+    void Run(std::function<void()> job) override { work.push_back(std::move(job)); }
     std::vector<TSongRead> TakeResults() override { return std::exchange(done, {}); }
     bool WaitForResult(std::uint32_t) override {
         if (readWhenWaited) ReadAll();
@@ -108,10 +110,12 @@ public:
             done.push_back(std::move(read));
         }
         asked.clear();
+        for (const std::function<void()>& job : std::exchange(work, {})) job();
     }
 
     bool readWhenWaited = true;
     std::vector<std::pair<int, std::string>> asked;
+    std::vector<std::function<void()>> work;
     std::vector<TSongRead> done;
 };
 

@@ -104,6 +104,7 @@ if [ $full -eq 0 ]; then
   encode noise 32000 j cbr96 nocrc nores --nores
   encode sweep 44100 j cbr128 nocrc infotag
   encode sweep 44100 j vbr2 nocrc infotag
+  encode sweep 44100 j cbr128 crc infotag
   encode tones 44100 j cbr128 nocrc freeformat --freeformat
   exit 0
 fi
@@ -134,4 +135,5 @@ for rate in "${mpeg1_rates[@]}" "${lower_rates[@]}"; do
 done
 encode sweep 44100 j cbr128 nocrc infotag
 encode sweep 44100 j vbr2 nocrc infotag
+encode sweep 44100 j cbr128 crc infotag
 encode tones 44100 j cbr128 nocrc freeformat --freeformat

@@ -106,7 +106,9 @@ TEST_F(MpegAccuracy, PushedPiecesDecodeLikeTheWholeFile) {
 }
 
 // An encoder's tag frame ("Info" at a constant bitrate, "Xing" at a variable
-// one) holds no audio: the decode gives the reference's count of samples,
+// one; in a stream with CRCs the tag frame carries one too, its tag where a
+// frame without one has it) holds no audio: the decode gives the
+// reference's count of samples,
 // read from the file, pushed in pieces, or again after a seek back to the
 // stream's start. The tag still gives the stream's duration and bitrate,
 // and keeps the stream's facts from being published again at every frame.
@@ -141,5 +143,5 @@ TEST_F(MpegAccuracy, TheEncodersTagFrameIsNotAudio) {
         EXPECT_EQ(ours.stream.flags & (DECODER_STREAM_PROPERTIES | DECODER_STREAM_TIMING), 0u);
         ++checked;
     }
-    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(checked, 3);
 }

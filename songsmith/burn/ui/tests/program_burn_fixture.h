@@ -212,6 +212,8 @@ protected:
     // How the Burn dialog is driven, and what runs once the progress dialog
     // shows (inside its loop).
     struct TBurnDrive {
+        // The mode's radio button clicked.
+        int mode = CBurnDialog::kBurn;
         bool tickCdText = false;
         bool convertFirst = false;
         bool untickBurnProof = false;
@@ -221,8 +223,8 @@ protected:
         std::function<void(QDialog* progress)> duringProgress = nullptr;
     };
 
-    // Clicks Burn and drives the Burn dialog: the mode 1053, the boxes
-    // asked for, Start. Returns when the command has returned.
+    // Clicks Burn and drives the Burn dialog: the mode (1053 unless asked
+    // otherwise), the boxes asked for, Start. Returns when the command has returned.
     void ClickBurnAndStart(CProgram& program, const TBurnDrive& drive) {
         bool burnDialog = false, progress = false;
         if (drive.firstBurn) ui_.ExpectMessage("BEM_FirstBurn", IDYES);
@@ -231,7 +233,7 @@ protected:
             char writer[256] = {};
             program.burner.GetWriterDescription(writer, sizeof writer, -1, true);
             EXPECT_EQ(FindControl<QLabel>(dialog, CBurnDialog::kWriterText)->text().toStdString(), writer);
-            ClickControl(dialog, CBurnDialog::kBurn);
+            ClickControl(dialog, drive.mode);
             if (drive.tickCdText) ClickControl(dialog, CBurnDialog::kCdText);
             if (drive.convertFirst) ClickControl(dialog, CBurnDialog::kConvertFirst);
             if (drive.untickBurnProof) ClickControl(dialog, CBurnDialog::kBurnProof);

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 
 #include "platform/user_folders.h"
+#include "songsmith/app/startup_log.h"
 #include "platter/image_config.h"
 #include "songsmith/burn/ui/tests/program_burn_fixture.h"
 #include "songsmith/burn/ui/burn_command.h"
@@ -45,6 +47,25 @@ protected:
     TSongs MakeSongs() {
         return TSongs{Wav("one.wav", 5, 1, "First Song"), Wav("two.wav", 4, 2), Wav("three.wav", 3, 3, "Third Song"),
                       Mp3("four.mp3", 5, "Fourth Song")};
+    }
+
+    // Empty trays, a 1-minute disc in the writer while the preferences
+    // choose a fixed 74 minutes, the engine and what the will-not-fit
+    // dialog last chose.
+    TProgramOptions OneMinuteDisc(int engine, int treatment) {
+        EmptyTrays();
+        StoreBurnPreferences([engine, treatment](CPreferences& prefs) {
+            prefs.bFirstBurnWarning = 0;
+            prefs.WhichBurningEngine = engine;
+            prefs.bAutoDetectMediaSize = 0;
+            prefs.iDefaultMediaSize = 74;
+            prefs.excessTreatment = treatment;
+        });
+        return BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
+    }
+    // 1:10 of songs: 20 s, 20 s and 30 s.
+    std::vector<std::string> LongerThanTheDisc() {
+        return {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)};
     }
 
     // How often the box of key was shown (the fake answers it).
@@ -191,17 +212,8 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
                  {kEngineGoldenHawk, true, kBurnModeConvertAsNeeded, 19900}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "engine " << c.engine << (c.cut ? " cut off" : " cancelled"));
-        EmptyTrays();
-        StoreBurnPreferences([&c](CPreferences& prefs) {
-            prefs.bFirstBurnWarning = 0;
-            prefs.WhichBurningEngine = c.engine;
-            prefs.bAutoDetectMediaSize = 0;
-            prefs.iDefaultMediaSize = 74;
-            prefs.excessTreatment = CWillNotFitDlg::kTreatmentFade;
-        });
-        TProgramOptions options = BurnOptions([](TImageDriveConfig& drive) { drive.capacityMinutes = 1; });
-        RunProgram(options, [&](CProgram& program) {
-            AddTracks(program, {Wav("one.wav", 20, 1), Wav("two.wav", 20, 2), Wav("three.wav", 30, 3)});
+        RunProgram(OneMinuteDisc(c.engine, CWillNotFitDlg::kTreatmentFade), [&](CProgram& program) {
+            AddTracks(program, LongerThanTheDisc());
             bool asked = false;
             WhenDialogShown(CWillNotFitDlg::kDialogId, [&](QDialog* dialog) {
                 asked = true;
@@ -254,6 +266,54 @@ TEST_F(ProgramBurnTest, ASessionLongerThanTheDiscInTheWriterIsAskedAboutBeforeAn
             EXPECT_TRUE(bin == expected);
         });
     }
+}
+
+// "Test, then burn" on a disc smaller than the chosen size, the first burn
+// after start: the user is asked once, and the test pass and the burn pass
+// give the drive the same layout, the one agreed to (the third song cut to
+// end 7 s before the 1-minute disc ends), which the disc then holds.
+TEST_F(ProgramBurnTest, TestThenBurnOnADiscSmallerThanTheChosenSizeAsksOnceAndWritesWhatWasAgreed) {
+    RunProgram(OneMinuteDisc(kEngineZent, CWillNotFitDlg::kTreatmentCut), [&](CProgram& program) {
+        AddTracks(program, LongerThanTheDisc());
+        // Every time the question shows it is answered OK, and counted.
+        int asked = 0;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&asked] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                dialog->objectName() != QString::number(CWillNotFitDlg::kDialogId))
+                return;
+            ++asked;
+            ClickControl(dialog, IDOK);
+        });
+        answerer.start();
+        bool success = false;
+        WhenDialogShown(CBurnSuccessDlg::kDialogId, [&](QDialog* dialog) {
+            success = true;
+            ClickControl(dialog, IDOK);
+        });
+        TBurnDrive drive;
+        drive.firstBurn = false;
+        drive.mode = CBurnDialog::kTestThenBurn;
+        ClickBurnAndStart(program, drive);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return success; }, testsupport::kHangLimitMs));
+        answerer.stop();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(program.burner.Status().Mode(), kBurnModeOnTheFly);
+        // What each pass handed the drive for the third track, by the log
+        // (the length on the track's second line).
+        const std::string log = testsupport::ReadWholeFile(GetUserDataDir() + kLogFileName);
+        std::vector<std::string> thirdLengths;
+        const std::regex third("Track 3: Original File Path = [^\n]*\n[^\n]*Length=([0-9:]+)");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), third); it != std::sregex_iterator(); ++it)
+            thirdLengths.push_back((*it)[1].str());
+        EXPECT_EQ(thirdLengths, (std::vector<std::string>{"00:13", "00:13"}));
+        const std::string expected = SectorPadded(Pcm(20, 1) + Pcm(20, 2) + Pcm(30, 3).substr(0, 13 * kSecondBytes));
+        const std::string bin = testsupport::ReadWholeFile(TrayFile(1, "disc.bin"));
+        EXPECT_EQ(bin.size(), expected.size());
+        EXPECT_TRUE(bin == expected);
+    });
 }
 
 // Abort in the window before the write: no question, no disc spent, no

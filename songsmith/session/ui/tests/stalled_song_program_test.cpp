@@ -30,9 +30,11 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/tests/held_song_probe.h"
+#include "songsmith/session/song_info_reader.h"
 #include "songsmith/session/track_states.h"
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/session/ui/session_list_pane.h"
+#include "songvault/song_probe.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
 
@@ -40,6 +42,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using sessiontest::CHeldSongProbe;
+using sessiontest::CReadGate;
 using testsupport::FindControl;
 
 // The gate opens by itself this long after the held read reached it: a
@@ -50,6 +53,35 @@ constexpr std::chrono::milliseconds kStall = 5000ms;
 // never a stall's length: the checks allow this much and print what was
 // measured.
 constexpr qint64 kEventBoundMs = 500;
+
+// The program's library probe with its first read of one file held at a
+// gate, as a stalled disk holds it; every read goes on to the program's own
+// probe. In the library's place for the helper's life.
+class CHeldLibraryProbe final : public ISongProbe, public CReadGate {
+public:
+    CHeldLibraryProbe(std::string path, CProgram& program, std::chrono::milliseconds openAfter)
+        : CReadGate(std::move(path), openAfter), program_(program) {
+        program_.library.SetSongProbe(this);
+    }
+    ~CHeldLibraryProbe() override {
+        Open();
+        // The held read leaves the gate before the gate goes.
+        if (Entered()) WaitReturned();
+        program_.library.SetSongProbe(&program_.libraryProbe);
+    }
+    CHeldLibraryProbe(const CHeldLibraryProbe&) = delete;
+    CHeldLibraryProbe& operator=(const CHeldLibraryProbe&) = delete;
+
+    bool Probe(const char* path, TSongProbeResult& result) override {
+        const bool held = HoldFirstRead(path);
+        const bool probed = program_.libraryProbe.Probe(path, result);
+        if (held) MarkReturned();
+        return probed;
+    }
+
+private:
+    CProgram& program_;
+};
 
 // The longest wait, over rounds, for a call posted to the event loop to run.
 qint64 LongestEventWaitMs(int rounds) {
@@ -92,7 +124,7 @@ protected:
     // While the probe holds its read: what took waitedMs and the events
     // posted to the main thread meanwhile ran within the bound, long before
     // the gate opened by itself. What was measured is printed.
-    static void ExpectTheWindowAnswers(const char* what, qint64 waitedMs, CHeldSongProbe& probe) {
+    static void ExpectTheWindowAnswers(const char* what, qint64 waitedMs, CReadGate& probe) {
         const qint64 longest = LongestEventWaitMs(20);
         std::printf("%s in %lld ms; the longest event wait was %lld ms (a frame: 16 ms)\n", what,
                     static_cast<long long>(waitedMs), static_cast<long long>(longest));
@@ -102,9 +134,9 @@ protected:
     }
     // How long after the held read reached its gate the main thread heard
     // of it.
-    static qint64 HeardAfterMs(CHeldSongProbe& probe) {
+    static qint64 HeardAfterMs(CReadGate& probe) {
         EXPECT_TRUE(WaitFor([&probe] { return probe.Entered(); }));
-        return std::chrono::duration_cast<std::chrono::milliseconds>(CHeldSongProbe::TClock::now() -
+        return std::chrono::duration_cast<std::chrono::milliseconds>(CReadGate::TClock::now() -
                                                                      probe.EnteredAt())
             .count();
     }
@@ -149,6 +181,77 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
     CProgram program(options);
     EXPECT_EQ(program.Run({}), CProgram::kResultRan);
     EXPECT_TRUE(ran);
+}
+
+// The library import of an added song reads its file too: held at its own
+// gate once the session's read of the song came back, it leaves the window
+// answering and Stop obeyed, and the song reaches the library once the
+// disk answers.
+TEST_F(StalledSongProgramTest, TheLibraryImportOfASongOnAStalledDiskLeavesTheWindowAnswering) {
+    const std::string quick = MakeSong("quick", "Quick");
+    const std::string stalled = MakeSong("stalled", "Stalled");
+    const std::string after = MakeSong("after", "After");
+    TProgramOptions options = Options();
+    bool ran = false;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        CHeldSongProbe probe(stalled, kStall);
+        CHeldLibraryProbe import(stalled, program, kStall);
+        ui_.ExpectFile(true, KeyedText("AddSound"), {quick, stalled, after});
+        bool stopped = false;
+        testsupport::WhenModalShown([&](QWidget* dialog) {
+            ExpectTheWindowAnswers("the held read was heard of", HeardAfterMs(probe), probe);
+            probe.Open();
+            // The song's own read is back; its import now stalls.
+            ExpectTheWindowAnswers("the held import was heard of", HeardAfterMs(import), import);
+            EXPECT_TRUE(WaitFor([&] { return Cell(program, 1, kColumnTitle) == "Stalled"; }));
+            stopped = testsupport::ClickControl(dialog, CAddSongsDlg::kStopButton);
+        });
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(import.OpenedByItself()) << "the dialog stopped while the import still stalled";
+        ExpectTheWindowAnswers("the add dialog ended", 0, import);
+
+        import.Open();
+        EXPECT_TRUE(WaitFor([&] {
+            TSVT_Song song;
+            return program.library.FindSongByPath(&song, quick.c_str()) &&
+                   program.library.FindSongByPath(&song, stalled.c_str()) &&
+                   program.library.FindSongByPath(&song, after.c_str());
+        }));
+        EXPECT_TRUE(WaitFor([&] { return Cell(program, 2, kColumnTitle) == "After"; }));
+        ran = true;
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_TRUE(ran);
+}
+
+// Quitting while an added song's read stalls: the window closes and the
+// program ends within the reader's bound, the read left to its disk and
+// nothing of the song taken; the read returns later into nothing.
+TEST_F(StalledSongProgramTest, QuittingWhileASongsReadStallsEndsTheProgram) {
+    const std::string stalled = MakeSong("stalled", "Stalled");
+    // Opened by the test only once the program has ended.
+    CHeldSongProbe probe(stalled);
+    TProgramOptions options = Options();
+    QElapsedTimer sinceClose;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        program.sessionList->AddSongFile(stalled.c_str(), true);
+        ASSERT_TRUE(WaitFor([&probe] { return probe.Entered(); }));
+        sinceClose.start();
+    };
+    {
+        CProgram program(options);
+        EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    }
+    const qint64 endedMs = sinceClose.elapsed();
+    std::printf("the program ended %lld ms after its window closed\n", static_cast<long long>(endedMs));
+    EXPECT_FALSE(probe.OpenedByItself());
+    EXPECT_LT(endedMs, CSongInfoReader::kEndWait.count() + 3000);
+    probe.Open();
+    EXPECT_TRUE(probe.WaitReturned());
 }
 
 TEST_F(StalledSongProgramTest, StartingARipWhileTheLoaderStallsLeavesTheWindowAnswering) {
