@@ -110,6 +110,12 @@ function(trackpress_fuzzer name corpus)
     if(TRACKPRESS_BUILD_TESTS)
       add_test(NAME ${name} COMMAND ${name} ${corpus})
       set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+      # Targets whose readers take paths write every input to a file, and a
+      # store syncs its writes: in memory the replay takes a quarter of the
+      # time it takes on a disk shared with the rest of the suite.
+      if(IS_DIRECTORY /dev/shm)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TMPDIR=/dev/shm)
+      endif()
     endif()
   endif()
 endfunction()
