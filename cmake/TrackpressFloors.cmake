@@ -36,3 +36,12 @@ function(trackpress_floor_test name root)
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS floors)
 endfunction()
+
+# trackpress_floor_checker_test(): the floor check itself over a small tree
+# of its own (scripts/tests/check_floors_test.py), so a check that no longer
+# sees an include fails here rather than letting every floor test pass.
+function(trackpress_floor_checker_test)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME check_floors_test COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/tests/check_floors_test.py)
+  set_tests_properties(check_floors_test PROPERTIES LABELS floors)
+endfunction()
