@@ -6,8 +6,15 @@
 // /proc stat line); one that still runs, or is only preempted, does not. The
 // test sees to it that no lock the test holds can block the thread on the
 // way, so that the block seen is the wait meant.
+//
+// A thread asleep is not yet a thread with nothing more to do: one that
+// sleeps a while and then goes on sleeps too. WaitUntilBlockedForGood waits
+// until the thread sleeps in a wait without a time limit (a condition
+// variable's or a mutex's futex wait without a timeout), which only another
+// thread can end.
 
 #include <sys/syscall.h>
+#include <linux/futex.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +50,39 @@ inline bool WaitUntilBlocked(int threadId, std::chrono::milliseconds limit = kHa
         if (state == 'S') return true;
         if (state == '\0' || std::chrono::steady_clock::now() > giveUp) return false;
         // Only spares the processor between two looks at the state.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// True when the thread sleeps in a futex wait without a time limit, as the
+// kernel reports its system call: "number arg1 ... arg6 sp pc", where a
+// wait's fourth argument is its timeout (0: none); "running" or "-1 ..."
+// when it is in no system call.
+inline bool InUntimedWait(int threadId) {
+    std::ifstream file("/proc/self/task/" + std::to_string(threadId) + "/syscall");
+    std::string number;
+    std::string arguments[4];
+    if (!(file >> number >> arguments[0] >> arguments[1] >> arguments[2] >> arguments[3])) return false;
+    if (number != std::to_string(SYS_futex)) return false;
+    const unsigned long operation =
+        std::stoul(arguments[1], nullptr, 16) & ~static_cast<unsigned long>(FUTEX_PRIVATE_FLAG | FUTEX_CLOCK_REALTIME);
+    if (operation != FUTEX_WAIT && operation != FUTEX_WAIT_BITSET) return false;
+    return std::stoul(arguments[3], nullptr, 16) == 0;
+}
+
+// Waits until the thread is blocked for good: asleep in a wait without a
+// time limit. False when it is gone, or not so blocked after limit: a thread
+// that only naps between rounds of work, or polls with a timed wait, never
+// is.
+inline bool WaitUntilBlockedForGood(int threadId, std::chrono::milliseconds limit = kHangLimit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const char state = ThreadState(threadId);
+        // The state read after the call: a thread woken between the two
+        // reads shows running.
+        if (InUntimedWait(threadId) && ThreadState(threadId) == 'S') return true;
+        if (state == '\0' || std::chrono::steady_clock::now() > giveUp) return false;
+        // Only spares the processor between two looks at the thread.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

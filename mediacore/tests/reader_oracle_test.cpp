@@ -275,12 +275,13 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
 
     // A clock that is not moved on holds the reader where it stands: it
     // says the clock's time once and then has nothing to do, its thread
-    // blocked, with no sample past the clock delivered.
+    // blocked for good (a reader that only naps and then goes on is never
+    // seen so), with no sample past the clock delivered.
     const std::size_t before = recorder.Count();
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_STARTED, before));
     ASSERT_TRUE(recorder.WaitForTime(kStep, before));
-    ASSERT_TRUE(testsupport::WaitUntilBlocked(recorder.CallbackThread()));
+    ASSERT_TRUE(testsupport::WaitUntilBlockedForGood(recorder.CallbackThread()));
     const std::vector<TReaderEvent> held = recorder.Events();
     std::size_t heldSamples = 0;
     for (std::size_t i = before; i < held.size(); ++i) {
@@ -345,9 +346,10 @@ TEST_F(ReaderOracle, PauseHoldsAndResumeGoesOn) {
     OpenAndWait(reader, recorder, CdSong());
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForEvents(5));  // opened, started, three samples
-    // Paused, the reader has nothing to do: once its thread is blocked, what
-    // it delivered is all it delivers.
-    ASSERT_TRUE(testsupport::WaitUntilBlocked(recorder.CallbackThread()));
+    // Paused, the reader has nothing to do: once its thread is blocked for
+    // good (in a wait without a time limit), what it delivered is all it
+    // delivers.
+    ASSERT_TRUE(testsupport::WaitUntilBlockedForGood(recorder.CallbackThread()));
     EXPECT_EQ(samples, 3);
     EXPECT_EQ(recorder.Count(), 5u);
     ASSERT_EQ(reader->Resume(), S_OK);

@@ -7,25 +7,10 @@
 #include <cstdint>
 
 #include "platter/types.h"
+#include "songsmith/base/startup_progress.h"
 
 class CPreferences;
 class PLATTER_CPlatter;
-
-// What shows the set-up progress: the start-up progress window.
-class IStartupProgress {
-public:
-    virtual ~IStartupProgress() = default;
-    // Shown on top of everything.
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-    // Null: an empty caption.
-    virtual void SetText(const char* text) = 0;
-    // The bar back at low.
-    virtual void SetRange(int low, int high) = 0;
-    virtual void SetStep(int step) = 0;
-    // Never past the top.
-    virtual void StepIt() = 0;
-};
 
 // The progress display the callback drives; null drops the reports.
 void SetStartupProgress(IStartupProgress* progress);

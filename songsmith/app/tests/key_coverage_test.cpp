@@ -14,7 +14,7 @@
 #include <string>
 
 #include "songsmith/app/menu_texts.h"
-#include "songsmith/app/toolbar_buttons.h"
+#include "songsmith/base/toolbar_buttons.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

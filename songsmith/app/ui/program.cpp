@@ -13,7 +13,7 @@
 #include "songsmith/app/ui/bottom_container_window.h"
 #include "songsmith/burn/ui/fader_settings_dialog.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/cd/cddb_sites.h"
+#include "songsmith/prefs/cddb_sites.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/library/song_file_tag.h"
 #include "songsmith/burner/drive_setup.h"

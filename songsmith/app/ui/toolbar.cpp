@@ -9,7 +9,7 @@
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/command_ids.h"
-#include "songsmith/app/toolbar_buttons.h"
+#include "songsmith/base/toolbar_buttons.h"
 #include "songsmith/base/ui/icons.h"
 #include "songsmith/base/ui/tab_page.h"
 

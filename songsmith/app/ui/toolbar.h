@@ -1,5 +1,5 @@
 #pragma once
-// CToolbar: the main window's row of buttons (songsmith/app/toolbar_buttons.h). The
+// CToolbar: the main window's row of buttons (songsmith/base/toolbar_buttons.h). The
 // buttons hand their command to the main window; the three page buttons show
 // which page of the tab pane is in front. Other parts of the program enable
 // and disable buttons by posting TB_ENABLEBUTTON to ReceiverId(), from any

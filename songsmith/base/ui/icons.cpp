@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "songsmith/app/toolbar_buttons.h"
+#include "songsmith/base/toolbar_buttons.h"
 
 namespace {
 

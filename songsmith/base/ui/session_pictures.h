@@ -2,7 +2,7 @@
 // The session list's button pictures: move up, move down and delete, each
 // enabled and disabled. They are drawn into the program's picture table
 // (program_pictures.cpp). The rows' play and playing marks are the CD
-// page's (cd_track_view.h).
+// page's (row_marks.h).
 
 #include <QPainter>
 #include <QSize>

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "songsmith/base/command_ids.h"
-#include "songsmith/app/home_page.h"
+#include "songsmith/base/home_page.h"
 #include "songsmith/base/ui/main_frame.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"

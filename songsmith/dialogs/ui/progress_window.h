@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QString>
 
-#include "songsmith/burner/drive_setup.h"
+#include "songsmith/base/startup_progress.h"
 
 // Identifier of the bar inside the window.
 inline constexpr int kProgressBarId = 1397;

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "songsmith/base/ui/app_resources.h"
-#include "songsmith/app/home_page.h"
+#include "songsmith/base/home_page.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "utilities/launch_browser.h"
 #include "utilities/ui/dialog_units.h"

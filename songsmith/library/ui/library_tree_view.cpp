@@ -17,7 +17,7 @@
 
 #include "filekit/log.h"
 #include "songsmith/base/ui/app_resources.h"
-#include "songsmith/base/ui/cd_track_view.h"
+#include "songsmith/base/ui/row_marks.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songvault/songvault.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/message_box.h"
-#include "songsmith/cd/cddb_sites.h"
+#include "songsmith/prefs/cddb_sites.h"
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/list_box_rows.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "songsmith/base/ui/app_resources.h"
-#include "songsmith/base/ui/cd_track_view.h"
+#include "songsmith/base/ui/row_marks.h"
 #include "songsmith/session/session_columns.h"
 #include "songsmith/session/ui/session_rows_model.h"
 

@@ -25,7 +25,7 @@
 #include "platform/registry_store.h"
 #include "platform/user_folders.h"
 #include "songsmith/app/ui/tests/program_fixture.h"
-#include "songsmith/dialogs/ui/agreement_dialog.h"
+#include "songsmith/prefs/ui/agreement_dialog.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/base/app_message.h"
 #include "songsmith/base/app_messages.h"

@@ -6,10 +6,12 @@
 
 #include <QTabWidget>
 #include <atomic>
-#include <chrono>
+#include <future>
 #include <thread>
 
 #include "songsmith/drawing/ui/placeholder_widget.h"
+#include "testsupport/test_gate.h"
+#include "testsupport/thread_blocked.h"
 
 namespace {
 
@@ -61,19 +63,32 @@ TEST(TabPageTest, TheTabTakesTheKindsImageAndAtMostTwentyCharactersOfItsCaption)
 TEST(TabPageTest, DestructionWaitsForAWorkerInsideTheLock) {
     auto page = std::make_unique<CTabPage>();
     CTabPage* shared = page.get();
-    std::atomic<bool> inside{false};
+    testsupport::CTestGate inside;
+    testsupport::CTestGate leave;
     std::atomic<bool> workerDone{false};
     std::thread worker([&] {
         shared->Lock();
-        inside = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        inside.Open();
+        leave.Wait();
         workerDone = true;
         shared->Unlock();
     });
-    while (!inside) std::this_thread::yield();
-    page.reset();
-    EXPECT_TRUE(workerDone.load());
+    inside.Wait();
+    // The page goes on a thread of its own, which must wait in the
+    // destructor until the worker has left the lock.
+    std::promise<int> destroyerId;
+    bool doneWhenDestroyed = false;
+    std::thread destroyer([&] {
+        destroyerId.set_value(testsupport::ThisThreadId());
+        page.reset();
+        doneWhenDestroyed = workerDone.load();
+    });
+    // Only the page's lock, held by the worker, can block the destroyer for good.
+    EXPECT_TRUE(testsupport::WaitUntilBlockedForGood(destroyerId.get_future().get()));
+    leave.Open();
+    destroyer.join();
     worker.join();
+    EXPECT_TRUE(doneWhenDestroyed);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/app/ui/container_window.h"
 #include "songsmith/cd/cd_page_services.h"
-#include "songsmith/cd/cddb_sites.h"
+#include "songsmith/prefs/cddb_sites.h"
 #include "songsmith/cd/tests/cached_titles.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"

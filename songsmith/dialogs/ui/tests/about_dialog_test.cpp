@@ -12,7 +12,7 @@
 #include "songsmith/dialogs/ui/about_dialog.h"
 #include "songsmith/drawing/ui/bitmaps.h"
 #include "songsmith/base/command_ids.h"
-#include "songsmith/app/home_page.h"
+#include "songsmith/base/home_page.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
 #include "songsmith/app/ui/tests/main_window_fixture.h"

@@ -15,7 +15,7 @@
 
 #include "filekit/reg_key.h"
 #include "platform/user_folders.h"
-#include "songsmith/dialogs/ui/agreement_dialog.h"
+#include "songsmith/prefs/ui/agreement_dialog.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/cd/ui/rip_error_dialog.h"

@@ -9,6 +9,7 @@
 
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
+#include "songsmith/burner/drive_setup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "songsmith/app/toolbar_buttons.h"
+#include "songsmith/base/toolbar_buttons.h"
 
 #include <array>
 

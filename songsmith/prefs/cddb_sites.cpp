@@ -1,4 +1,4 @@
-#include "songsmith/cd/cddb_sites.h"
+#include "songsmith/prefs/cddb_sites.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "songsmith/app/home_page.h"
+#include "songsmith/base/home_page.h"
 
 namespace {
 constexpr const char* kHomeFolder = "https://www.trackpress.example/songsmith/";

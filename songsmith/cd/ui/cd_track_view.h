@@ -5,17 +5,11 @@
 // the status as a text or a progress bar, songs in the session in blue.
 
 #include <QAbstractTableModel>
-#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <functional>
 
 class CCdDisc;
 struct TCDTrackRow;
-
-// The play (233) and stop (234) images of a row.
-QPixmap CdRowImage(bool stop);
-inline constexpr int kCdPlayImage = 233;
-inline constexpr int kCdStopImage = 234;
 
 // The text of a row's cell as the list draws it.
 QString CdCellText(const TCDTrackRow& row, int column);

@@ -1,21 +1,18 @@
-#include "songsmith/base/ui/cd_track_view.h"
+#include "songsmith/cd/ui/cd_track_view.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <cstdio>
 
+#include "songsmith/base/ui/prog_string.h"
+#include "songsmith/base/ui/row_marks.h"
 #include "songsmith/cd/cd_disc.h"
 #include "songsmith/cd/cd_rows.h"
-#include "songsmith/base/ui/prog_string.h"
 
 namespace {
 
-// The images' size: small enough to leave the track number readable.
-constexpr int kImageWidth = 8;
-constexpr int kImageHeight = 11;
 // The width of the check box drawn in column 0.
 constexpr int kCheckBoxWidth = kCdCheckBoxRight - kCdCheckBoxLeft;
 // Row height beyond the text's.
@@ -48,27 +45,6 @@ QString StatusText(std::int32_t status) {
 }
 
 }  // namespace
-
-QPixmap CdRowImage(bool stop) {
-    QPixmap image(kImageWidth, kImageHeight);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(20, 60, 20), 1));
-    if (stop) {
-        p.setBrush(QColor(200, 50, 50));
-        p.drawRect(QRectF(0.5, 1.5, kImageWidth - 1.0, kImageWidth - 1.0));
-    } else {
-        QPainterPath triangle;
-        triangle.moveTo(0.5, 0.5);
-        triangle.lineTo(kImageWidth - 0.5, kImageHeight / 2.0);
-        triangle.lineTo(0.5, kImageHeight - 0.5);
-        triangle.closeSubpath();
-        p.setBrush(QColor(60, 150, 80));
-        p.drawPath(triangle);
-    }
-    return image;
-}
 
 QString CdCellText(const TCDTrackRow& row, int column) {
     const TONECORE_CMusicInfo& info = *row.info;
@@ -138,7 +114,7 @@ CCdRowDelegate::CCdRowDelegate(const CCdDisc& disc, std::function<bool()> rippin
 
 QSize CCdRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(std::max({size.height(), option.fontMetrics.height() + kRowPadding, kImageHeight + 4}));
+    size.setHeight(std::max({size.height(), option.fontMetrics.height() + kRowPadding, kRowMarkHeight + 4}));
     return size;
 }
 
@@ -193,7 +169,7 @@ void CCdRowDelegate::PaintControl(QPainter& p, const QStyleOptionViewItem& optio
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, option.widget);
     if (!ripping) {
         const bool playing = index == disc_.PlayingIndex();
-        p.drawPixmap(cell.x() + kCdPlayImageX, cell.y() + kCdPlayImageY + (cell.height() - kImageHeight) / 2 - 2,
+        p.drawPixmap(cell.x() + kCdPlayImageX, cell.y() + kCdPlayImageY + (cell.height() - kRowMarkHeight) / 2 - 2,
                      CdRowImage(playing));
     }
     p.setPen(Qt::black);

@@ -1,6 +1,6 @@
 // The toolbar's buttons: their tool-tip texts from the program's text file by
 // command, their pictures and their groups.
-#include "songsmith/app/toolbar_buttons.h"
+#include "songsmith/base/toolbar_buttons.h"
 
 #include <gtest/gtest.h>
 

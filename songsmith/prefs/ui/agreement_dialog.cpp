@@ -1,4 +1,4 @@
-#include "songsmith/dialogs/ui/agreement_dialog.h"
+#include "songsmith/prefs/ui/agreement_dialog.h"
 
 #include <QCheckBox>
 #include <QFile>

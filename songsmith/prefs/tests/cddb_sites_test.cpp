@@ -1,6 +1,6 @@
 // The stored CDDB sites: which one is chosen for a host, and the location
 // text made from a site's coordinates.
-#include "songsmith/cd/cddb_sites.h"
+#include "songsmith/prefs/cddb_sites.h"
 
 #include <gtest/gtest.h>
 
