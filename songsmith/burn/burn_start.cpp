@@ -119,7 +119,7 @@ bool CBurnStart::CheckLength() {
     if (partners_.tracks.GetBurnLength(partners_.prefs.bTrimSoundsAutomatically != 0, true) >
         partners_.burner.MaxMilsPerCD(true)) {
         Log("CMainWindow::OnBurn: cd is too long, going to launch excess-burn dialog");
-        goOn = window_.AgreeToLeaveOff();
+        goOn = AskToLeaveOff(partners_.prefs, partners_.burner, partners_.tracks, window_);
     }
     Log("CMainWindow::OnBurn: cd length is OK");
     return goOn;

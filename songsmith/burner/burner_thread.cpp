@@ -122,6 +122,17 @@ void CBurner::WaitSliced(std::unique_lock<std::mutex>& hold, int ms, Predicate d
     }
 }
 
+void CBurner::OpenCheckingGate() {
+    status_.SetCheckingGate(false);
+    WakeWaiters();
+}
+
+void CBurner::WaitAtCheckingGate() {
+    std::unique_lock<std::mutex> hold(waitLock_);
+    while (!status_.Aborted() && status_.CheckingGateUp())
+        WaitSliced(hold, timing_.workerWaitShortMs, [&] { return status_.Aborted() || !status_.CheckingGateUp(); });
+}
+
 void CBurner::WakeWaiters() {
     // Taking the lock orders the change before a waiter's test of it.
     { std::lock_guard<std::mutex> hold(waitLock_); }

@@ -27,6 +27,7 @@
 #include "platter/fake/fake_device.h"
 #include "platter/types.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
@@ -513,7 +514,7 @@ TEST_F(BurnDialogTest, StartAsksItsQuestionsInTurnAndOnlyTheGoingOnAnswerProceed
         SCOPED_TRACE(c.name);
         drives_.devices.clear();
         MakeWriter({PLATTER_CAP_WRITER, {4, 8}, c.zent ? kEngineZent : kEngineGoldenHawk});
-        burner_->Status().SetDiscBurntThisRun(c.discBurnt);
+        burner_test::StatusOf(*burner_).SetDiscBurntThisRun(c.discBurnt);
         prefs_.fadePreferences.transitionMode = c.transitionMode;
         prefs_.BurnerPrefs = kDefaultBurnerPrefs;
         prefs_.BurnerPrefs[kBurnerConvertFirst] = c.convert ? 1 : 0;

@@ -28,6 +28,7 @@
 #include "songsmith/burn/ui/burn_progress_dialog.h"
 #include "songsmith/burn/ui/insert_disc_dialog.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/burner/tests/burner_fakes.h"
@@ -97,7 +98,7 @@ protected:
     // opens, and returns once the pass has set its first state: a state the
     // test sets afterwards is not overwritten by a late start.
     void StartPass() {
-        burner_->Status().SetCheckingGate(true);
+        burner_test::StatusOf(*burner_).SetCheckingGate(true);
         passStarted_.store(false);
         ASSERT_TRUE(burner_->StartBurnThread());
         ASSERT_TRUE(
@@ -116,7 +117,7 @@ protected:
             auto* window = qobject_cast<QDialog*>(modal);
             drive(dialog, window);
             if (window->isVisible()) {
-                burner_->Status().SetWriting(false);
+                burner_test::StatusOf(*burner_).SetWriting(false);
                 window->done(kLeftOpen);
             }
         });
