@@ -34,6 +34,24 @@ namespace burn_test {
 
 inline constexpr std::int32_t kSongMs = 10 * 60 * 1000;
 
+// A WAV song of the session at path, analysed, of lengthMs untrimmed, in
+// state; the track in the list.
+inline CCDTrack& AddWaveSong(CPreferences& prefs, CTrackList& tracks, const char* path, const char* title,
+                             std::int32_t lengthMs, int state) {
+    TONECORE_CMusicInfo info;
+    std::snprintf(info.path, sizeof info.path, "%s", path);
+    std::snprintf(info.title, sizeof info.title, "%s", title);
+    info.lengthMs = lengthMs;
+    info.flags[2] = true;  // analysed when stored
+    info.waveFormat.wFormatTag = WAVE_FORMAT_PCM;
+    CCDTrack track(prefs, info);
+    track.SetUserTrims(0, lengthMs);
+    track.SetAutoTrims(0, lengthMs);
+    CCDTrack& added = *tracks.GetAt(tracks.AppendCopy(track));
+    added.SetState(state);
+    return added;
+}
+
 class BurnLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,18 +71,8 @@ protected:
 
     // A CD-quality WAV song at path of lengthMs, ready.
     void AddSong(const char* path, std::int32_t lengthMs, int state = kTrackReady) {
-        TONECORE_CMusicInfo info;
-        std::snprintf(info.path, sizeof info.path, "%s", path);
-        std::snprintf(info.title, sizeof info.title, "title of %s", path);
-        info.lengthMs = lengthMs;
-        info.flags[2] = true;  // analysed when stored
-        info.waveFormat.wFormatTag = WAVE_FORMAT_PCM;
-        CCDTrack song(prefs_, info);
-        song.SetUserTrims(0, lengthMs);
-        song.SetAutoTrims(0, lengthMs);
-        song.SetCdQuality(true);
-        const int index = tracks_.AppendCopy(song);
-        tracks_.GetAt(index)->SetState(state);
+        AddWaveSong(prefs_, tracks_, path, (std::string("title of ") + path).c_str(), lengthMs, state)
+            .SetCdQuality(true);
     }
 
     // The controller over a writer of speeds (multiples of 1X) under engine.

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/burn/tests/burn_logic_fixture.h"
+#include "songsmith/burn/tests/burn_warning_cases.h"
 #include "utilities/text_format.h"
 
 namespace {
@@ -59,57 +60,7 @@ TEST_F(BurnOptionsTest, SavedChoicesComeFromTheLastBurnAndAnUnknownModeIsTheBurn
 // is stored whatever the answer, and the mixed-tracks warning's yes turns
 // converting first on.
 TEST_F(BurnOptionsTest, WarningsAskInTheirOrderAndStoreTheirAnswers) {
-    struct TAnswer {
-        const char* key;
-        int id;
-        bool dontAsk;
-    };
-    struct TCase {
-        const char* name;
-        int mode;
-        bool discBurnt;
-        bool zent;
-        int transitionMode;
-        bool convert;
-        double volume;  // the song's: changed, only the full check converts it
-        std::vector<TAnswer> answers;
-        bool started;
-        int firstBurnWarning;
-        int convertWarning3;
-        int storedConvert;
-        // clang-format off
-    } cases[] = {
-        {"first burn: yes", kBurnChoiceBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDYES, false}}, true,
-         1, 1, 0},
-        {"first burn: yes, not again", kBurnChoiceBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDYES, true}},
-         true, 0, 1, 0},
-        {"first burn: no, not again", kBurnChoiceBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDNO, true}},
-         false, 0, 1, 0},
-        {"first burn: closed", kBurnChoiceBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDCANCEL, false}},
-         false, 1, 1, 0},
-        {"a disc was burnt this run", kBurnChoiceBurn, true, false, 0, false, 1.0, {}, true, 1, 1, 0},
-        {"a test first", kBurnChoiceTestThenBurn, false, false, 0, false, 1.0, {}, true, 1, 1, 0},
-        {"mixed: yes converts", kBurnChoiceTest, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDYES, false}}, true, 1, 1, 1},
-        {"mixed: no keeps it off", kBurnChoiceTest, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDNO, false}}, true, 1, 1, 0},
-        {"mixed: cancel", kBurnChoiceTest, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDCANCEL, false}}, false, 1, 1, 0},
-        {"mixed, converting anyway", kBurnChoiceTest, false, false, 2, true, 1.0, {}, true, 1, 1, 1},
-        {"mixed under the zent engine", kBurnChoiceTest, false, true, 2, false, 1.0, {}, true, 1, 1, 0},
-        {"skipped processing: yes, not again", kBurnChoiceTest, false, false, 0, false, 0.5,
-         {{"BEM_ConvertWavWarning3", IDYES, true}}, true, 1, 0, 0},
-        {"skipped processing: no", kBurnChoiceTest, false, false, 0, false, 0.5,
-         {{"BEM_ConvertWavWarning3", IDNO, false}}, false, 1, 1, 0},
-        {"skipped processing under the zent engine", kBurnChoiceTest, false, true, 0, false, 0.5, {}, true, 1, 1, 0},
-        {"all three", kBurnChoiceBurn, false, false, 2, false, 0.5,
-         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDNO, false},
-          {"BEM_ConvertWavWarning3", IDYES, false}}, true, 1, 1, 0},
-        {"mixing converts, so nothing is skipped", kBurnChoiceBurn, false, false, 2, false, 0.5,
-         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDYES, false}}, true, 1, 1, 1},
-    };
-    // clang-format on
-    for (const TCase& c : cases) {
+    for (const burn_test::TWarningCase& c : burn_test::WarningCases()) {
         SCOPED_TRACE(c.name);
         MakeBurner(c.zent ? kEngineZent : kEngineGoldenHawk);
         Status().SetDiscBurntThisRun(c.discBurnt);
@@ -123,7 +74,7 @@ TEST_F(BurnOptionsTest, WarningsAskInTheirOrderAndStoreTheirAnswers) {
         tracks_.GetAt(0)->SetVolume(c.volume);
         const TBurnerPrefs before = prefs_.BurnerPrefs;
         std::vector<std::string> keys;
-        for (const TAnswer& answer : c.answers) {
+        for (const burn_test::TWarningAnswer& answer : c.answers) {
             ui_.ExpectMessage(answer.key, answer.id, answer.dontAsk);
             keys.push_back(answer.key);
         }
