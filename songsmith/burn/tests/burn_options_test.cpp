@@ -64,20 +64,8 @@ TEST_F(BurnOptionsTest, WarningsAskInTheirOrderAndStoreTheirAnswers) {
         SCOPED_TRACE(c.name);
         MakeBurner(c.zent ? kEngineZent : kEngineGoldenHawk);
         Status().SetDiscBurntThisRun(c.discBurnt);
-        prefs_.fadePreferences.transitionMode = c.transitionMode;
-        prefs_.BurnerPrefs = kDefaultBurnerPrefs;
-        prefs_.BurnerPrefs[kBurnerConvertFirst] = c.convert ? 1 : 0;
-        prefs_.bFirstBurnWarning = 1;
-        prefs_.bFastBurnWarning = 1;
-        prefs_.bMandatoryWaveConversionsOnly = 1;
-        prefs_.bConvertWavWarning3 = 1;
-        tracks_.GetAt(0)->SetVolume(c.volume);
+        const std::vector<std::string> keys = burn_test::ArrangeWarningCase(c, prefs_, tracks_, ui_);
         const TBurnerPrefs before = prefs_.BurnerPrefs;
-        std::vector<std::string> keys;
-        for (const burn_test::TWarningAnswer& answer : c.answers) {
-            ui_.ExpectMessage(answer.key, answer.id, answer.dontAsk);
-            keys.push_back(answer.key);
-        }
         const auto asked = ui_.MessageKeys().size();
         TBurnChoices choices;
         choices.mode = c.mode;

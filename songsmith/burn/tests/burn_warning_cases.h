@@ -3,10 +3,15 @@
 // rule (burn_options_test.cpp) and the test of the dialog that shows it: the
 // situation, the answers given in turn, and what was started and stored.
 
+#include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "songsmith/burn/burn_options.h"
+#include "songsmith/prefs/preferences.h"
+#include "songsmith/session/cd_track.h"
+#include "songsmith/session/track_list.h"
+#include "songsmith/testsupport/fake_ui_services.h"
 
 namespace burn_test {
 
@@ -69,6 +74,26 @@ inline std::vector<TWarningCase> WarningCases() {
          {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDYES, false}}, true, 1, 1, 1},
     };
     // clang-format on
+}
+
+// Sets the preferences and the first song as c has them, every warning
+// wanted, and scripts c's answers; the keys to be asked, in turn.
+inline std::vector<std::string> ArrangeWarningCase(const TWarningCase& c, CPreferences& prefs, CTrackList& tracks,
+                                                   testsupport::CFakeUiServices& ui) {
+    prefs.fadePreferences.transitionMode = c.transitionMode;
+    prefs.BurnerPrefs = kDefaultBurnerPrefs;
+    prefs.BurnerPrefs[kBurnerConvertFirst] = c.convert ? 1 : 0;
+    prefs.bFirstBurnWarning = 1;
+    prefs.bFastBurnWarning = 1;
+    prefs.bMandatoryWaveConversionsOnly = 1;
+    prefs.bConvertWavWarning3 = 1;
+    tracks.GetAt(0)->SetVolume(c.volume);
+    std::vector<std::string> keys;
+    for (const TWarningAnswer& answer : c.answers) {
+        ui.ExpectMessage(answer.key, answer.id, answer.dontAsk);
+        keys.push_back(answer.key);
+    }
+    return keys;
 }
 
 }  // namespace burn_test

@@ -460,20 +460,8 @@ TEST_F(BurnDialogTest, StartAsksItsQuestionsInTurnAndOnlyTheGoingOnAnswerProceed
         drives_.devices.clear();
         MakeWriter({PLATTER_CAP_WRITER, {4, 8}, c.zent ? kEngineZent : kEngineGoldenHawk});
         burner_test::StatusOf(*burner_).SetDiscBurntThisRun(c.discBurnt);
-        prefs_.fadePreferences.transitionMode = c.transitionMode;
-        prefs_.BurnerPrefs = kDefaultBurnerPrefs;
-        prefs_.BurnerPrefs[kBurnerConvertFirst] = c.convert ? 1 : 0;
-        prefs_.bFirstBurnWarning = 1;
-        prefs_.bFastBurnWarning = 1;
-        prefs_.bMandatoryWaveConversionsOnly = 1;
-        prefs_.bConvertWavWarning3 = 1;
-        tracks_.GetAt(0)->SetVolume(c.volume);
+        const std::vector<std::string> keys = burn_test::ArrangeWarningCase(c, prefs_, tracks_, ui_);
         const TBurnerPrefs before = prefs_.BurnerPrefs;
-        std::vector<std::string> keys;
-        for (const burn_test::TWarningAnswer& answer : c.answers) {
-            ui_.ExpectMessage(answer.key, answer.id, answer.dontAsk);
-            keys.push_back(answer.key);
-        }
         const auto asked = ui_.MessageKeys().size();
         bool stayedOpen = false;
         const int result = Run([&](QWidget* dialog) {
