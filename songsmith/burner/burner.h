@@ -242,7 +242,8 @@ public:
     void SetSoundPlayer(TSoundPlayer player) { soundPlayer_ = std::move(player); }
     // Starts a burn of a mode whose first pass is a test or not; reuses the
     // converted files only when asked, for the same mode, and when they are
-    // complete.
+    // complete. A checking gate raised before holds the worker before its
+    // write until it is opened.
     bool StartBurn(int burnMode, int reuse, bool test);
     // Stops the write in the drive and the worker; waits for it at most
     // the stop interval. Always 1.

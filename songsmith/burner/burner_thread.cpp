@@ -26,7 +26,9 @@ bool CBurner::StartBurn(int burnMode, int reuse, bool test) {
     status_.ForgetMeasuredSpeed();
     status_.SetReuseConverted(reuse != 0 && burnMode == status_.Mode() && status_.ConversionComplete());
     status_.SetMode(burnMode);
-    status_.SetCheckingGate(false);
+    // The checking gate stays as the caller set it: raised before the
+    // worker starts, the worker cannot pass it before the session was
+    // looked over.
     return StartBurnThread();
 }
 
@@ -89,6 +91,8 @@ void CBurner::RunWorker() {
     else
         BurnThreadProc();
     ReleaseTrackFilesAfterBurn();
+    // A gate a stopped burn left up holds no later burn.
+    status_.SetCheckingGate(false);
     {
         std::lock_guard<std::mutex> hold(waitLock_);
         workerEnded_ = true;

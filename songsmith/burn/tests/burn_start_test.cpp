@@ -59,23 +59,31 @@ protected:
         MakeBurner();
     }
     void Run() {
-        burner_->SetBurnPass([this](CBurner& burner) { firstPassTest_.set_value(burner.Status().IsTest()); });
+        burner_->SetBurnPass([this](CBurner& burner) {
+            firstPass_.set_value({burner.Status().IsTest(), burner.Status().CheckingGateUp()});
+        });
         TBurnPartners partners{*burner_, prefs_, tracks_, undo_};
         partners.playerPlaying = [this] { return playing_; };
         partners.stopPlayer = [this] { window_.notes.push_back("player stopped"); };
         partners.autoSave = [this] { window_.notes.push_back("saved"); };
         CBurnStart(partners, window_).Run();
     }
-    // Whether the burn started, and its first pass was a test.
-    std::optional<bool> Started() {
-        std::future<bool> pass = firstPassTest_.get_future();
+    // What the first pass of a burn that started saw: whether it was a test,
+    // and whether the checking gate was up as the worker began.
+    struct TFirstPass {
+        bool test = false;
+        bool gateUp = false;
+        bool operator==(const TFirstPass&) const = default;
+    };
+    std::optional<TFirstPass> Started() {
+        std::future<TFirstPass> pass = firstPass_.get_future();
         if (std::find(window_.notes.begin(), window_.notes.end(), "watch") == window_.notes.end()) return std::nullopt;
         return pass.get();
     }
 
     CUndoMgr undo_{CUndoMgr::kDefaultMaxDepth};
     CFakeStartWindow window_;
-    std::promise<bool> firstPassTest_;
+    std::promise<TFirstPass> firstPass_;
     bool playing_ = false;
 };
 
@@ -139,8 +147,9 @@ TEST_F(BurnStartTest, QuestionsEndTheCommandWhenTheUserDoesNotGoOn) {
 }
 
 // Before the start the player stops, the search and the import stop and
-// the session is saved; the undo history goes with the start, and the
-// first pass is a test in the modes that test.
+// the session is saved; the undo history goes with the start, the first
+// pass is a test in the modes that test, and the worker cannot pass the
+// checking gate before the watch has looked over the session.
 TEST_F(BurnStartTest, StartStopsCompetingWorkAndStartsTheBurn) {
     struct TCase {
         int mode;
@@ -149,7 +158,7 @@ TEST_F(BurnStartTest, StartStopsCompetingWorkAndStartsTheBurn) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mode);
         MakeBurner();
-        firstPassTest_ = std::promise<bool>();
+        firstPass_ = std::promise<TFirstPass>();
         window_.notes.clear();
         prefs_.BurnerPrefs[kBurnerMode] = c.mode;
         playing_ = true;
@@ -159,7 +168,8 @@ TEST_F(BurnStartTest, StartStopsCompetingWorkAndStartsTheBurn) {
         Run();
         EXPECT_EQ(window_.notes, (std::vector<std::string>{"burn dialog", "player stopped",
                                                             "search and import stopped", "saved", "watch"}));
-        EXPECT_EQ(Started(), c.test);
+        // The worker starts held at the gate, for the watch to open.
+        EXPECT_EQ(Started(), (TFirstPass{c.test, true}));
         EXPECT_FALSE(undo_.CanUndo());
     }
 }
