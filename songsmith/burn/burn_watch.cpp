@@ -12,6 +12,12 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
 
+std::optional<bool> InsertDiscPromptOutcome(CBurner& burner) {
+    if (burner.Status().IsWriting() || burner.IsDiscReady()) return true;
+    if (!burner.Status().WorkerRunning()) return false;
+    return std::nullopt;
+}
+
 void CBurnWatch::Begin() {
     partners_.burner.RaiseCheckingGate();
 }

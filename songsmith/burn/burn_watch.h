@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "songsmith/burn/leave_off_choice.h"
@@ -41,6 +42,12 @@ public:
     // The watch has ended: 1 the worker ended, 0 the burn was aborted.
     virtual void Close(int result) = 0;
 };
+
+// What the insert-disc prompt's look at the drive finds: true when the
+// burn goes on by itself (a blank disc is ready, or a write already runs;
+// a written disc left in the writer is not ready), false when the worker
+// has ended, none while the prompt keeps asking.
+std::optional<bool> InsertDiscPromptOutcome(CBurner& burner);
 
 struct TBurnWatchPartners {
     CPreferences& prefs;

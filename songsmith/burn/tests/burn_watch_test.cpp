@@ -266,3 +266,35 @@ TEST_F(BurnWatchTest, AbortAsksOnlyWhileAWriteRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The insert-disc prompt's look at the drive: a blank disc or a running
+// write ends it going on, the worker's end ends it stopping; a written
+// disc, or none, keeps it asking while the worker waits.
+TEST_F(BurnWatchTest, InsertDiscPromptEndsOnABlankDiscOrTheWorkersEnd) {
+    struct TCase {
+        const char* name;
+        std::int32_t media;
+        bool writing;
+        bool workerRunning;
+        std::optional<bool> outcome;
+    } cases[] = {
+        {"a blank disc", PLATTER_MEDIA_BLANK_CDR, false, true, true},
+        {"a written disc", PLATTER_MEDIA_WRITTEN, false, true, std::nullopt},
+        {"no disc", PLATTER_MEDIA_NONE, false, true, std::nullopt},
+        {"a write runs", PLATTER_MEDIA_WRITTEN, true, true, true},
+        {"the worker ended", PLATTER_MEDIA_NONE, false, false, false},
+        {"the worker ended, a blank disc in", PLATTER_MEDIA_BLANK_CDR, false, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        drives_.devices[0]->ScriptStatuses({c.media});
+        Status().SetWriting(c.writing);
+        Status().SetWorkerRunning(c.workerRunning);
+        EXPECT_EQ(InsertDiscPromptOutcome(*burner_), c.outcome);
+    }
+    Status().SetWriting(false);
+}
+
+}  // namespace
