@@ -70,7 +70,7 @@ void CBurnEnd::ReportBurnError(int index) {
             break;
         }
     }
-    burner.Status().SetErrorIndex(kBurnErrorNone);
+    burner.ForgetBurnError();
     LogCurrentMemory();
 }
 

@@ -119,7 +119,7 @@ bool CBurnStart::CheckLength() {
     if (partners_.tracks.GetBurnLength(partners_.prefs.bTrimSoundsAutomatically != 0, true) >
         partners_.burner.MaxMilsPerCD(true)) {
         Log("CMainWindow::OnBurn: cd is too long, going to launch excess-burn dialog");
-        goOn = window_.AgreeToLeaveOff();
+        goOn = AskToLeaveOff(partners_.prefs, partners_.burner, partners_.tracks, window_);
     }
     Log("CMainWindow::OnBurn: cd length is OK");
     return goOn;
@@ -210,7 +210,12 @@ void CBurnStart::StartAndWatch() {
     // The first pass is a test in both modes that test.
     const int burnMode = prefs.BurnerPrefs[kBurnerMode];
     const bool test = burnMode == kModeTestOnly || burnMode == kModeTestThenBurn;
+    // The worker waits before writing until the watch has looked over the
+    // session; the gate is up before the worker starts, so it cannot slip
+    // past before the watch begins.
+    partners_.burner.RaiseCheckingGate();
     if (!partners_.burner.StartBurn(strategy.mode, reuse ? 1 : 0, test)) {
+        partners_.burner.OpenCheckingGate();
         Log("CMainWindow::OnBurn: the burn could not be started");
         return;
     }

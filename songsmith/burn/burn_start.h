@@ -11,16 +11,14 @@
 #include <utility>
 
 #include "songsmith/burn/burn_partners.h"
+#include "songsmith/burn/leave_off_choice.h"
 
-// What the Burn command asks of the window it runs in.
-class IBurnStartWindow {
+// What the Burn command asks of the window it runs in; ChooseLeaveOff is
+// the will-not-fit question over a session longer than the disc.
+class IBurnStartWindow : public ILeaveOffAsker {
 public:
-    virtual ~IBurnStartWindow() = default;
     // The owner of the command's message boxes.
     virtual void* Owner() = 0;
-    // The will-not-fit dialog over a session longer than the disc; true
-    // when the user goes on.
-    virtual bool AgreeToLeaveOff() = 0;
     // The Burn dialog; true when the user started the burn.
     virtual bool RunBurnDialog() = 0;
     // The wait cursor, while a running burn is stopped.

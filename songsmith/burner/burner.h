@@ -242,7 +242,8 @@ public:
     void SetSoundPlayer(TSoundPlayer player) { soundPlayer_ = std::move(player); }
     // Starts a burn of a mode whose first pass is a test or not; reuses the
     // converted files only when asked, for the same mode, and when they are
-    // complete.
+    // complete. A checking gate raised before holds the worker before its
+    // write until it is opened.
     bool StartBurn(int burnMode, int reuse, bool test);
     // Stops the write in the drive and the worker; waits for it at most
     // the stop interval. Always 1.
@@ -268,17 +269,30 @@ public:
     bool WaitFor(int ms, int seenRequest = -1);
 
     // What the controller's threads share about the burn: its choices, where
-    // it is, its counters and how it ended. The windows read it; the Burn
-    // dialog sets the copies, the progress dialog its gate and the answer
-    // about rewritable discs, the burn command the test pass (StartBurn).
-    CBurnerStatus& Status() { return status_; }
+    // it is, its counters and how it ended. Read-only outside the
+    // controller: the burn's logic changes it through the commands below.
     const CBurnerStatus& Status() const { return status_; }
+    // The number of copies the next burn writes (the Burn dialog's choice).
+    void ChooseCopies(int copies) { status_.SetCopies(copies); }
+    // The user allowed the rewritable disc in the writer to be written.
+    void AllowRewritableDisc() { status_.SetRewritableAllowed(true); }
+    // The worker waits before writing until the session was looked over:
+    // the gate is raised as the look begins and opened once it passed,
+    // which wakes the worker's wait at once.
+    void RaiseCheckingGate() { status_.SetCheckingGate(true); }
+    void OpenCheckingGate();
+    // The burn's end was reported: no error is left to report.
+    void ForgetBurnError() { status_.SetErrorIndex(kBurnErrorNone); }
     // Initialize found a writer.
     bool IsInitialized() const { return initialised_ != 0; }
     // The next poll shows the drive's state even when it is the one shown.
     void ForgetShownState() { shownState_ = -1; }
 
 private:
+    // Tests script a burn's state through the status directly
+    // (burner/tests/burner_status_seam.h).
+    friend class CBurnerStatusSeam;
+
     bool RequestIs(int value) const;
     bool ZentEngine() { return drives_.Engine() == 1; }
     PLATTER_CDevice* FirstWriter();
@@ -384,6 +398,9 @@ private:
     void WaitSliced(std::unique_lock<std::mutex>& hold, int ms, Predicate done);
     // The pass's steps (burner_worker.cpp).
     void WaitBeforePreparing();
+    // Waits until the session was looked over (the gate opened) or the burn
+    // was aborted.
+    void WaitAtCheckingGate();
     // The tracks prepared; 0 when the preparation failed or was aborted.
     int PrepareAudio(int count);
     bool EnoughSpaceFor(int msToConvertNow);

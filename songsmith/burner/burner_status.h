@@ -9,8 +9,9 @@
 // The state, the request, the writing flag and the stored capacity are set
 // under the controller's lock by the controller (CBurner::SetState,
 // SetRequest, the write and the capacity queries), so that readers holding
-// the lock see them together; tests that script a burn set them here
-// directly. The track layout is written by the worker before a write and
+// the lock see them together. Outside the controller the status is
+// read-only (CBurner::Status); tests that script a burn set it through
+// burner/tests/burner_status_seam.h. The track layout is written by the worker before a write and
 // read by that write's events; the drive library's error text is written by
 // the worker before it reports the burn's end and read by the window after.
 
@@ -50,7 +51,7 @@ public:
     // A rewritable disc may be written.
     bool RewritableAllowed() const { return allowRewritable_.load(); }
     void SetRewritableAllowed(bool allowed) { allowRewritable_.store(allowed); }
-    // The progress dialog holds the worker before the write until it has
+    // The burn's watch holds the worker before the write until it has
     // looked at the drive.
     bool CheckingGateUp() const { return checkingGate_.load(); }
     void SetCheckingGate(bool up) { checkingGate_.store(up); }

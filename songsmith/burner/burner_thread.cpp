@@ -26,7 +26,9 @@ bool CBurner::StartBurn(int burnMode, int reuse, bool test) {
     status_.ForgetMeasuredSpeed();
     status_.SetReuseConverted(reuse != 0 && burnMode == status_.Mode() && status_.ConversionComplete());
     status_.SetMode(burnMode);
-    status_.SetCheckingGate(false);
+    // The checking gate stays as the caller set it: raised before the
+    // worker starts, the worker cannot pass it before the session was
+    // looked over.
     return StartBurnThread();
 }
 
@@ -89,6 +91,8 @@ void CBurner::RunWorker() {
     else
         BurnThreadProc();
     ReleaseTrackFilesAfterBurn();
+    // A gate a stopped burn left up holds no later burn.
+    status_.SetCheckingGate(false);
     {
         std::lock_guard<std::mutex> hold(waitLock_);
         workerEnded_ = true;
@@ -120,6 +124,17 @@ void CBurner::WaitSliced(std::unique_lock<std::mutex>& hold, int ms, Predicate d
         if (now >= end) return;
         waitChanged_.wait_until(hold, std::min(end, now + kSlice));
     }
+}
+
+void CBurner::OpenCheckingGate() {
+    status_.SetCheckingGate(false);
+    WakeWaiters();
+}
+
+void CBurner::WaitAtCheckingGate() {
+    std::unique_lock<std::mutex> hold(waitLock_);
+    while (!status_.Aborted() && status_.CheckingGateUp())
+        WaitSliced(hold, timing_.workerWaitShortMs, [&] { return status_.Aborted() || !status_.CheckingGateUp(); });
 }
 
 void CBurner::WakeWaiters() {

@@ -131,7 +131,7 @@ void CBurner::WaitBeforePreparing() {
         if (!loading) break;
     }
     Log("End prep-wait cycle...");
-    while (!status_.Aborted() && status_.CheckingGateUp()) WaitFor(timing_.workerWaitShortMs);
+    WaitAtCheckingGate();
 }
 
 bool CBurner::EnoughSpaceFor(int msToConvertNow) {

@@ -59,9 +59,9 @@ void CBurnCommand::OnBurn() {
 
 void* CBurnCommand::Owner() { return OwnerWidget(); }
 
-bool CBurnCommand::AgreeToLeaveOff() {
+std::optional<TLeaveOffChoice> CBurnCommand::ChooseLeaveOff(const TLeaveOffQuestion& question) {
     CWillNotFitDlg dialog(partners_.prefs, partners_.burner, partners_.tracks);
-    return dialog.DoModal(OwnerWidget()) != 0;
+    return dialog.Ask(OwnerWidget(), question);
 }
 
 bool CBurnCommand::RunBurnDialog() {

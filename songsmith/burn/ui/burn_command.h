@@ -72,7 +72,7 @@ private:
     // The owner of the burn's message boxes.
     void* Owner() override;
     // What the burn's way to a start asks of the window.
-    bool AgreeToLeaveOff() override;
+    std::optional<TLeaveOffChoice> ChooseLeaveOff(const TLeaveOffQuestion& question) override;
     bool RunBurnDialog() override;
     void ShowBusy(bool busy) override;
     void StopSearchAndImport() override;

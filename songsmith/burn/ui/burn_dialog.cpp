@@ -20,23 +20,18 @@
 #include "songsmith/burn/ui/control_help.h"
 #include "songsmith/burn/ui/up_down_control.h"
 #include "songsmith/burner/burner.h"
-#include "songsmith/base/keyed_format.h"
-#include "songsmith/base/message_boxes.h"
-#include "songsmith/prefs/preferences.h"
-#include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
-#include "utilities/text_format.h"
 #include "utilities/ui/center_window.h"
 
 namespace {
 
 using Dlg = CBurnDialog;
 
-constexpr int kModeTest = 0;
-constexpr int kModeTestThenBurn = 1;
-constexpr int kModeBurn = 2;
+constexpr int kModeTest = kBurnChoiceTest;
+constexpr int kModeTestThenBurn = kBurnChoiceTestThenBurn;
+constexpr int kModeBurn = kBurnChoiceBurn;
 
 // Layout (pixels). The controls of a frame are placed inside it.
 constexpr int kWidth = 480;
@@ -73,7 +68,7 @@ int LeftOfNext(const QWidget* control, int gap) {
 
 }  // namespace
 
-CBurnDialog::CBurnDialog(TBurnDialogContext context) : context_(std::move(context)) {}
+CBurnDialog::CBurnDialog(TBurnDialogContext context) : context_(context), options_(std::move(context)) {}
 
 CBurnDialog::~CBurnDialog() {
     delete dialog_.data();
@@ -93,21 +88,20 @@ int CBurnDialog::DoModal(QWidget* parent) {
 
 void CBurnDialog::OnInitDialog(QWidget* parent) {
     Log("CBurnDialog: received WM_INITDIALOG");
-    CPreferences& prefs = context_.prefs;
-    CBurner& burner = context_.burner;
+    const CBurner& burner = context_.burner;
+    const TBurnChoices saved = options_.Saved();
     CenterWindow(dialog_, parent);
     dialog_->setWindowTitle(ProgString("BD_TITLE"));
     CreateControls();
 
-    cdText_->setChecked(prefs.BurnerPrefs[kBurnerCdText] != 0);
+    cdText_->setChecked(saved.cdText);
     cdText_->setEnabled(burner.SupportsCDText());
-    burnProof_->setChecked(prefs.BurnerPrefs[kBurnerBurnProof] != 0);
+    burnProof_->setChecked(saved.burnProof);
     burnProof_->setEnabled(burner.SupportsBurnProof());
-    convertFirst_->setChecked(prefs.BurnerPrefs[kBurnerConvertFirst] != 0);
-    FillSpeedList();
+    convertFirst_->setChecked(saved.convertFirst);
+    FillSpeedList(saved.speed);
 
-    const int savedMode = prefs.BurnerPrefs[kBurnerMode];
-    mode_ = savedMode == kModeTest || savedMode == kModeTestThenBurn ? savedMode : kModeBurn;
+    mode_ = saved.mode;
     const int radio = mode_ == kModeTest           ? kTest
                       : mode_ == kModeTestThenBurn ? kTestThenBurn
                                                    : kBurn;
@@ -120,7 +114,7 @@ void CBurnDialog::OnInitDialog(QWidget* parent) {
     QObject::connect(speeds_, &QComboBox::currentIndexChanged, dialog_,
                      [this] { UpdateBurnEstimate(); });
     QObject::connect(convertFirst_, &QCheckBox::toggled, dialog_, [this] { UpdateBurnEstimate(); });
-    copies_->setText(QString::number(prefs.BurnerPrefs[kBurnerCopies]));
+    copies_->setText(QString::number(saved.copies.value_or(kMinCopies)));
 
     picture_.LoadBitmapImage(kPictureBurnWarning);
     pictureRect_ = dialog_->findChild<QWidget*>(QString::number(kPicture))->geometry();
@@ -202,12 +196,11 @@ void CBurnDialog::CreateControls() {
 // Each row keeps the speed it stands for (the Zent engine's speeds are
 // multiples of 1X, the other engine's are speed numbers), so a row left out
 // of the list moves no other row's meaning.
-void CBurnDialog::FillSpeedList() {
+void CBurnDialog::FillSpeedList(int saved) {
     const CBurner& burner = context_.burner;
     LogFmt("CBurnDialog: minSpeed %d maxSpeed %d", burner.GetMinSpeed(), burner.GetMaxSpeed());
     speeds_->addItem(ProgString("BD_MaxSpeed"), kMaxSpeedValue);
     maxSpeedIndex_ = kMaxSpeedRow;
-    const int saved = context_.prefs.BurnerPrefs[kBurnerWriteSpeed];
     int selected = kMaxSpeedRow;
     if (context_.zentEngine) {
         const int count = burner.GetNumCDRBurnSpeeds();
@@ -238,21 +231,6 @@ int CBurnDialog::SelectedSpeedData() const {
     return row <= maxSpeedIndex_ ? kMaxSpeedValue : speeds_->itemData(row).toInt();
 }
 
-int CBurnDialog::EstimateSpeed() const {
-    const CBurner& burner = context_.burner;
-    const int data = SelectedSpeedData();
-    int speed = 0;
-    if (speeds_->currentIndex() <= maxSpeedIndex_) {
-        speed = context_.zentEngine ? burner.GetMaxSpeed()
-                                    : burner.GetSpeedOfIndex(burner.GetMaxSpeed());
-    } else if (context_.zentEngine) {
-        speed = data > 0 ? data : burner.GetMaxSpeed();
-    } else {
-        speed = burner.GetSpeedOfIndex(data);
-    }
-    return speed != 0 ? speed : burner.GetMaxSpeed();
-}
-
 int CBurnDialog::StoredSpeed() const {
     if (speeds_->currentIndex() <= maxSpeedIndex_) return kMaxSpeedValue;
     const int data = SelectedSpeedData();
@@ -272,27 +250,19 @@ std::optional<int> CBurnDialog::CopiesInBox() const {
     return static_cast<int>(value);
 }
 
+TBurnChoices CBurnDialog::Choices() const {
+    TBurnChoices choices;
+    choices.mode = mode_;
+    choices.copies = CopiesInBox();
+    choices.cdText = cdText_->isChecked();
+    choices.burnProof = burnProof_->isChecked();
+    choices.convertFirst = convertFirst_->isChecked();
+    choices.speed = StoredSpeed();
+    return choices;
+}
+
 void CBurnDialog::UpdateBurnEstimate() {
-    Log("entered CBurnDialog::UpdateBurnEstimate");
-    CPreferences& prefs = context_.prefs;
-    CBurner& burner = context_.burner;
-    const int capacity = burner.MaxMilsPerCD(false);
-    LogFmt("CBurnDialog::UpdateBurnEstimate: MaxMilsPerCD() = %u", static_cast<unsigned>(capacity));
-    const int length = std::min(
-        context_.tracks.GetBurnLength(prefs.bTrimSoundsAutomatically != 0, true), capacity);
-    const int speed = EstimateSpeed();
-    LogFmt("CBurnDialog::UpdateBurnEstimate: curSpeed = %d", speed);
-    const long long copies = std::clamp(CopiesInBox().value_or(kMinCopies), kMinCopies, kMaxCopies);
-    // A test is one pass with the laser off; the burn then writes each copy.
-    // Only the first pass converts.
-    const long long writes = (mode_ != kModeBurn ? 1 : 0) + (mode_ != kModeTest ? copies : 0);
-    long long estimate = burner.EstimateBurnTime(length, speed, convertFirst_->isChecked());
-    if (writes > 1) estimate += (writes - 1) * burner.EstimateBurnTime(length, speed, false);
-    LogFmt("CBurnDialog::UpdateBurnEstimate: estTime = %lld", estimate);
-    char time[kLengthStringSize] = {};
-    MakeLengthString(static_cast<long>(estimate), time, sizeof time, 0);
-    estimate_->setText(QString::fromStdString(FormatKeyedText("BD_Estimate", {time})));
-    Log("leaving CBurnDialog::UpdateBurnEstimate");
+    estimate_->setText(QString::fromStdString(options_.EstimateText(Choices())));
 }
 
 void CBurnDialog::OnMode(int mode) {
@@ -312,65 +282,8 @@ void CBurnDialog::OnCopiesChanged() {
     UpdateBurnEstimate();
 }
 
-int CBurnDialog::Ask(const char* key, const char* captionKey, std::uint32_t flags,
-                     bool* dontAskAgain) {
-    const std::string caption = KeyedText(captionKey);
-    const int answer =
-        ShowMessageKey(static_cast<QWidget*>(dialog_.data()), key, flags, caption.c_str());
-    if (dontAskAgain != nullptr) *dontAskAgain = GetLastDontAskAgain() != 0;
-    return answer;
-}
-
 void CBurnDialog::OnStart() {
-    CPreferences& prefs = context_.prefs;
-    CBurner& burner = context_.burner;
-    if (!burner.Status().DiscBurntThisRun() && mode_ == kModeBurn && prefs.bFirstBurnWarning != 0) {
-        bool dontAsk = false;
-        const int answer = Ask("BEM_FirstBurn", "BEM_FirstBurnTitle",
-                               MB_YESNO | MB_ICONWARNING | kMessageBoxDontAskAgain, &dontAsk);
-        prefs.bFirstBurnWarning = dontAsk ? 0 : 1;
-        if (answer != IDYES) return;
-    }
-
-    bool convert = convertFirst_->isChecked();
-    prefs.Lock();
-    const int transitionMode = prefs.fadePreferences.transitionMode;
-    prefs.Unlock();
-    if (prefs.bFastBurnWarning != 0 && !convert && transitionMode == 2 && !context_.zentEngine) {
-        const int answer = Ask("BEM_ConvertWavWarning1", "BEM_ConvertWavWarning1Title",
-                               MB_YESNOCANCEL | MB_ICONQUESTION, nullptr);
-        if (answer == IDYES) {
-            convert = true;
-        } else if (answer != IDNO) {
-            return;
-        }
-    }
-
-    // Converting only what must be converted leaves out the trims, volume
-    // and normalising of the songs the full check would also convert.
-    if (prefs.bMandatoryWaveConversionsOnly != 0 && !convert && prefs.bConvertWavWarning3 != 0 &&
-        !context_.zentEngine &&
-        burner.GetLengthToConvert(false, true) != burner.GetLengthToConvert(false, false)) {
-        bool dontAsk = false;
-        const int answer = Ask("BEM_ConvertWavWarning3", "BEM_ConvertWavWarning3Title",
-                               MB_YESNO | MB_ICONQUESTION | kMessageBoxDontAskAgain, &dontAsk);
-        prefs.bConvertWavWarning3 = dontAsk ? 0 : 1;
-        if (answer != IDYES) return;
-    }
-
-    prefs.BurnerPrefs[kBurnerMode] = mode_;
-    if (const std::optional<int> copies = CopiesInBox()) {
-        prefs.BurnerPrefs[kBurnerCopies] = *copies;
-        burner.Status().SetCopies(*copies);
-    }
-    prefs.BurnerPrefs[kBurnerCdText] = cdText_->isChecked() ? 1 : 0;
-    prefs.BurnerPrefs[kBurnerBurnProof] = burnProof_->isChecked() ? 1 : 0;
-    // WAV files converted under the other choice must not be reused.
-    if (convert != (prefs.BurnerPrefs[kBurnerConvertFirst] != 0) && context_.conversionOutdated)
-        context_.conversionOutdated();
-    prefs.BurnerPrefs[kBurnerConvertFirst] = convert ? 1 : 0;
-    prefs.BurnerPrefs[kBurnerWriteSpeed] = StoredSpeed();
-    dialog_->done(IDOK);
+    if (options_.Start(Choices(), static_cast<QWidget*>(dialog_.data()))) dialog_->done(IDOK);
 }
 
 void CBurnDialog::OnHelp() {

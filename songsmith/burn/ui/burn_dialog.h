@@ -3,20 +3,17 @@
 // lets the user choose a test, a test and then the burn, or the burn alone,
 // how many discs, CD-Text, burn-proof writing, converting every track to a
 // WAV file first and the write speed, with an estimate of the whole job's
-// time. Start warns about risky choices and stores the choices in
-// "BurnerPrefs"; it returns 1, Cancel and the close box 0.
+// time. What the choices mean is the burn's (songsmith/burn/burn_options.h):
+// the estimate, and Start's warnings and stored choices. Start returns 1
+// once the choices were taken, Cancel and the close box 0.
 
 #include <QPointer>
 #include <QRect>
-#include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "songsmith/burn/burn_options.h"
 #include "songsmith/drawing/ui/dib_section.h"
 
-class CBurner;
-class CPreferences;
-class CTrackList;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -26,19 +23,8 @@ class QLineEdit;
 class QPainter;
 class QWidget;
 
-// What the dialog works on and whom it tells.
-struct TBurnDialogContext {
-    CPreferences& prefs;
-    CBurner& burner;
-    // The session, for its length on disc.
-    CTrackList& tracks;
-    // The Zent engine writes the discs (it numbers speeds by their multiple
-    // of 1X and mixes tracks itself).
-    bool zentEngine = false;
-    // The session's converted files no longer match the choices; may be
-    // empty.
-    std::function<void()> conversionOutdated = nullptr;
-};
+// What the dialog works on and whom it tells: the choices' partners.
+using TBurnDialogContext = TBurnOptionsPartners;
 
 class CBurnDialog {
 public:
@@ -60,11 +46,11 @@ public:
     static constexpr int kSpeedList = 1009;
     static constexpr int kEstimate = 1196;
     static constexpr int kPicture = 1007;
-    static constexpr int kMinCopies = 1;
-    static constexpr int kMaxCopies = 500;
+    static constexpr int kMinCopies = CBurnOptions::kMinCopies;
+    static constexpr int kMaxCopies = CBurnOptions::kMaxCopies;
     // The speed list's first row, and what it stores: the writer's fastest.
     static constexpr int kMaxSpeedRow = 0;
-    static constexpr int kMaxSpeedValue = 255;
+    static constexpr int kMaxSpeedValue = CBurnOptions::kFastestSpeed;
 
     explicit CBurnDialog(TBurnDialogContext context);
     ~CBurnDialog();
@@ -74,26 +60,23 @@ public:
     // Runs the dialog centred over parent; 1 after Start, 0 otherwise.
     int DoModal(QWidget* parent);
 
-    // Reckons the whole job's time from the session's length on disc, the
-    // chosen speed, mode, copies and conversion, and shows it.
+    // Shows the whole job's time for the choices as they stand.
     void UpdateBurnEstimate();
 
 private:
     void OnInitDialog(QWidget* parent);
     void CreateControls();
-    void FillSpeedList();
+    // The speed rows, the one of the saved speed selected.
+    void FillSpeedList(int saved);
     void OnMode(int mode);
     // The copies box changed: a text that is no number, or 0, becomes 1, a
     // number above the most copies becomes that.
     void OnCopiesChanged();
     void OnStart();
-    // Asks a question by key; the answer and whether "do not ask again"
-    // was ticked.
-    int Ask(const char* key, const char* captionKey, std::uint32_t flags, bool* dontAskAgain);
+    // The choices as the controls show them.
+    TBurnChoices Choices() const;
     // The number in the copies box; empty when it holds none.
     std::optional<int> CopiesInBox() const;
-    // The speed in X the estimate uses for the selected row.
-    int EstimateSpeed() const;
     // What "BurnerPrefs" keeps for the selected row.
     int StoredSpeed() const;
     int SelectedSpeedData() const;
@@ -101,6 +84,7 @@ private:
     void OnPaint(QPainter& painter);
 
     TBurnDialogContext context_;
+    CBurnOptions options_;
     QPointer<QDialog> dialog_;
     // 0 test, 1 test then burn, 2 burn.
     int mode_ = 2;

@@ -5,25 +5,19 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <optional>
 
 #include "filekit/log.h"
-#include "platform/message_box.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/burn/ui/insert_disc_dialog.h"
 #include "songsmith/burn/ui/will_not_fit_dialog.h"
-#include "songsmith/burn/burn_session_check.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/burner/burner_host.h"
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/base/keyed_message.h"
-#include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
-#include "songsmith/dialogs/ui/wait_cursor.h"
 #include "utilities/text_format.h"
 #include "utilities/ui/center_window.h"
 
@@ -89,7 +83,8 @@ std::string LengthText(int ms) {
 
 }  // namespace
 
-CBurnProgressDlg::CBurnProgressDlg(TBurnProgressContext context) : context_(std::move(context)) {}
+CBurnProgressDlg::CBurnProgressDlg(TBurnProgressContext context)
+    : context_(std::move(context)), watch_({context_.prefs, context_.burner, context_.tracks}, *this) {}
 
 CBurnProgressDlg::~CBurnProgressDlg() {
     delete dialog_.data();
@@ -125,8 +120,7 @@ void CBurnProgressDlg::OnInitDialog(QWidget* parent) {
     timer_->setObjectName(QString::number(kRefreshTimer));
     QObject::connect(timer_, &QTimer::timeout, dialog_, [this] { OnTimer(); });
     timer_->start(context_.burner.Timing().dialogTickMs);
-    // The worker waits before writing until the session was looked over.
-    context_.burner.Status().SetCheckingGate(true);
+    watch_.Begin();
 }
 
 void CBurnProgressDlg::CreateControls() {
@@ -195,175 +189,55 @@ void CBurnProgressDlg::RestoreMainWindow() {
 }
 
 void CBurnProgressDlg::OnTimer() {
-    if (ticking_ || ended_ || dialog_ == nullptr) return;
-    ticking_ = true;
-    struct TTickEnd {
-        bool& ticking;
-        ~TTickEnd() { ticking = false; }
-    } tickEnd{ticking_};
-
-    CBurner& burner = context_.burner;
-    CBurnerStatus& status = burner.Status();
-    const TBurnTiming& timing = burner.Timing();
-    if (firstTick_) {
-        firstTick_ = false;
-        nextPromptMs_ = burner.Clock().NowMs() + timing.firstDiscPromptMs;
-        timer_->start(timing.dialogShortTickMs);
-    }
-
-    if (status.CheckingGateUp() && !status.IsWriting() && !status.Aborted() &&
-        !context_.tracks.HasPendingTracks()) {
-        if (!CheckSession()) return;
-        status.SetCheckingGate(false);
-    }
-
-    if (!status.WorkerRunning()) {
-        Log("Burning Dialog -> Detected Burning thread is not up...closing dialog");
-        End(1);
-        return;
-    }
-
-    if (!status.IsWriting() && status.CopyIndex() < status.Copies() && !AnswerRequest()) return;
-
+    if (dialog_ == nullptr || !watch_.Tick()) return;
+    const CBurnerStatus& status = context_.burner.Status();
     if (status.SpeedMeasured())
         speed_->setText(QString::fromStdString(FormatKeyedText("BGD_Actual", {status.MeasuredSpeed()})));
     RefreshDisplay();
 }
 
-bool CBurnProgressDlg::CheckSession() {
-    CPreferences& prefs = context_.prefs;
-    // The capacity is read before the walk takes the list's lock.
-    const int capacity = context_.burner.MaxMilsPerCD(false);
-    CBurnSessionCheck check(context_.tracks, capacity, prefs.bTrimSoundsAutomatically != 0,
-                            prefs.bWarnAboutIncompleteSongs != 0);
-    while (const std::optional<TSessionProblem> problem = check.Next()) {
-        using EKind = TSessionProblem::EKind;
-        if (problem->kind == EKind::kMissingFile) {
-            PauseTimer();
-            const std::string caption = KeyedText("BEM_MissingFileTitle");
-            ShowKeyedMessage(dialog_.data(), "BEM_MissingFile", {problem->index + 1, problem->title},
-                             MB_OK | MB_ICONWARNING, caption.c_str());
-            Abort();
-            return false;
-        }
-        const bool silent = problem->kind == EKind::kSilent;
-        if (!AskAboutTrack(silent ? "BEM_TrackSilent" : "BEM_Incomplete",
-                           silent ? "BEM_SilentTrackTitle" : "BEM_IncompleteTitle", problem->index, problem->title)) {
-            Abort();
-            return false;
-        }
-    }
-    return true;
+void CBurnProgressDlg::OnAbort() {
+    if (dialog_ != nullptr) watch_.OnAbort();
 }
 
-bool CBurnProgressDlg::AskAboutTrack(const char* key, const char* captionKey, int index, const std::string& title) {
-    PauseTimer();
-    const std::string caption = KeyedText(captionKey);
-    const int answer = ShowKeyedMessage(dialog_.data(), key, {index + 1, title}, MB_YESNO | MB_ICONQUESTION,
-                                        caption.c_str());
-    if (answer != IDYES) return false;
-    ResumeTimer();
-    return true;
+void* CBurnProgressDlg::Owner() {
+    return dialog_.data();
 }
 
-bool CBurnProgressDlg::AnswerRequest() {
-    CBurner& burner = context_.burner;
-    if (burner.IsInsertDiscRequested()) {
-        if (burner.Clock().NowMs() < nextPromptMs_) return true;
-        return PromptForDisc();
-    }
-    if (burner.IsRewritableDiscRequested()) return AskAboutRewritable();
-    if (burner.IsDiscTooSmallRequested()) return AskAboutDiscTooSmall();
-    // Nothing asked: the step picture is drawn again.
-    dialog_->update(pictureRect_);
-    return true;
+bool CBurnProgressDlg::PauseTicks() {
+    const bool wasRunning = timer_ != nullptr && timer_->isActive();
+    if (timer_ != nullptr) timer_->stop();
+    return wasRunning;
 }
 
-bool CBurnProgressDlg::AnswerWith(bool markAnswering, const std::function<bool()>& ask) {
-    CBurner& burner = context_.burner;
-    if (markAnswering) burner.MarkRequestAnswering();
-    PauseTimer();
-    const bool goOn = ask();
-    if (goOn) {
-        ResumeTimer();
-    } else {
-        Abort();
-    }
-    burner.ClearRequest();
-    return goOn;
+void CBurnProgressDlg::ResumeTicks() {
+    if (timer_ != nullptr) timer_->start(context_.burner.Timing().dialogShortTickMs);
 }
 
 bool CBurnProgressDlg::PromptForDisc() {
-    return AnswerWith(false, [this] {
-        CBurner& burner = context_.burner;
-        RestoreMainWindow();
-        CInsertDiscDlg prompt(burner);
-        if (prompt.DoModal(dialog_) != 1) return false;
-        // The next prompt leaves the user time to change discs.
-        nextPromptMs_ = burner.Clock().NowMs() + burner.Timing().nextDiscPromptMs;
-        return true;
-    });
+    RestoreMainWindow();
+    CInsertDiscDlg prompt(context_.burner);
+    return prompt.DoModal(dialog_) == 1;
 }
 
-bool CBurnProgressDlg::AskAboutRewritable() {
-    return AnswerWith(true, [this] {
-        const std::string caption = KeyedText("CDRW_title");
-        const int answer = ShowMessageKey(dialog_.data(), "CDRW_body",
-                                          MB_YESNO | MB_ICONQUESTION | kMessageBoxDontAskAgain, caption.c_str());
-        if (answer != IDYES) return false;
-        context_.burner.Status().SetRewritableAllowed(true);
-        if (GetLastDontAskAgain() != 0) context_.prefs.AllowCDRWDiscs = true;
-        return true;
-    });
+void CBurnProgressDlg::RedrawStepPicture() {
+    if (dialog_ != nullptr) dialog_->update(pictureRect_);
 }
 
-bool CBurnProgressDlg::AskAboutDiscTooSmall() {
-    return AnswerWith(true, [this] {
-        CWillNotFitDlg choice(context_.prefs, context_.burner, context_.tracks);
-        return choice.DoModal(dialog_) == 1;
-    });
+void CBurnProgressDlg::ShowBusy(bool busy) {
+    if (busy)
+        busy_.emplace();
+    else
+        busy_.reset();
 }
 
-void CBurnProgressDlg::PauseTimer() {
-    if (timer_ != nullptr) timer_->stop();
-}
-
-void CBurnProgressDlg::ResumeTimer() {
-    if (timer_ != nullptr && !ended_) timer_->start(context_.burner.Timing().dialogShortTickMs);
-}
-
-void CBurnProgressDlg::OnAbort() {
-    if (ended_ || dialog_ == nullptr) return;
-    CBurner& burner = context_.burner;
-    if (burner.Status().IsWriting() && !burner.Status().InPreWriteWindow()) {
-        // Stopping a write spoils the disc (or wastes the test): only after
-        // the user said so. In the window before the write nothing has
-        // reached the disc yet, so there is nothing to warn about.
-        const bool wasRunning = timer_ != nullptr && timer_->isActive();
-        PauseTimer();
-        const int answer = ShowMessageKey(dialog_.data(),
-                                          burner.Status().IsTest() ? "BEM_AbortTestWarning" : "BEM_AbortWarning",
-                                          MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES) {
-            if (wasRunning) ResumeTimer();
-            return;
-        }
-    }
-    Abort();
-}
-
-void CBurnProgressDlg::Abort() {
-    {
-        CWaitCursor wait;
-        context_.burner.AbortBurn();
-    }
-    End(0);
-}
-
-void CBurnProgressDlg::End(int result) {
-    ended_ = true;
-    PauseTimer();
+void CBurnProgressDlg::Close(int result) {
     if (dialog_ != nullptr) dialog_->done(result);
+}
+
+std::optional<TLeaveOffChoice> CBurnProgressDlg::ChooseLeaveOff(const TLeaveOffQuestion& question) {
+    CWillNotFitDlg choice(context_.prefs, context_.burner, context_.tracks);
+    return choice.Ask(dialog_, question);
 }
 
 void CBurnProgressDlg::SetTitle() {

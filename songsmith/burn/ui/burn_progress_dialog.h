@@ -1,13 +1,12 @@
 #pragma once
 // CBurnProgressDlg: the window in front of the program while a burn runs.
-// Before the write may begin it looks over the session once (a missing song
-// file stops the burn; a silent or seemingly cut-off song is put to the
-// user). It shows the burn's steps with check marks, a percent bar with its
-// animation and the time left, answers the controller's requests (insert a
-// blank disc, a rewritable disc is in the writer, the disc is too small) by
-// asking the user, offers to abort, and closes itself once the worker has
-// ended. It is application-modal: nothing may change the session while the
-// burn uses its tracks.
+// It shows the burn's steps with check marks, a percent bar with its
+// animation and the time left, and offers to abort. What happens meanwhile
+// is the burn's (songsmith/burn/burn_watch.h): the look over the session
+// before the write, the answers to the controller's requests and the
+// worker's end; the dialog's timer ticks it, and the dialog shows its
+// prompts and closes when it ends. It is application-modal: nothing may
+// change the session while the burn uses its tracks.
 //
 // Its refresh timer is a QTimer whose handler, OnTimer, tests call directly;
 // times come from the controller's clock and intervals from its timing.
@@ -15,11 +14,13 @@
 #include <QPointer>
 #include <QRect>
 #include <array>
-#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "songsmith/burn/burn_watch.h"
 #include "songsmith/burn/ui/burn_percent_bar.h"
+#include "songsmith/dialogs/ui/wait_cursor.h"
 #include "songsmith/drawing/ui/dib_section.h"
 
 class CBurner;
@@ -48,7 +49,7 @@ struct TBurnProgressContext {
     std::function<void()> refreshTitle = nullptr;
 };
 
-class CBurnProgressDlg {
+class CBurnProgressDlg final : private IBurnWatchView {
 public:
     static constexpr int kDialogId = 191;
     static constexpr int kMessage = 1157;
@@ -66,7 +67,7 @@ public:
     static constexpr int kRefreshTimer = 1004;
 
     explicit CBurnProgressDlg(TBurnProgressContext context);
-    ~CBurnProgressDlg();
+    ~CBurnProgressDlg() override;
     CBurnProgressDlg(const CBurnProgressDlg&) = delete;
     CBurnProgressDlg& operator=(const CBurnProgressDlg&) = delete;
 
@@ -90,25 +91,15 @@ private:
     void CreateControls();
     void OnPaint(QPainter& painter);
     void OnMinimized();
-    // The look over the session; false when it aborted the burn.
-    bool CheckSession();
-    // Asks a Yes/No question of key about the track; true for Yes.
-    bool AskAboutTrack(const char* key, const char* captionKey, int index, const std::string& title);
-    // The controller's open request; false when it aborted the burn.
-    bool AnswerRequest();
-    // Puts the request to the user through ask (true: go on), the ticks
-    // stopped meanwhile; a no aborts the burn. The request is cleared after.
-    bool AnswerWith(bool markAnswering, const std::function<bool()>& ask);
-    bool PromptForDisc();
-    bool AskAboutRewritable();
-    bool AskAboutDiscTooSmall();
-    // Stops the burn and ends the dialog.
-    void Abort();
-    void End(int result);
-    // The timer stops while a question is open (its ticks would stack
-    // further questions) and runs again, at the short interval, after it.
-    void PauseTimer();
-    void ResumeTimer();
+    // What the burn's watch asks of the dialog.
+    void* Owner() override;
+    bool PauseTicks() override;
+    void ResumeTicks() override;
+    bool PromptForDisc() override;
+    void RedrawStepPicture() override;
+    void ShowBusy(bool busy) override;
+    void Close(int result) override;
+    std::optional<TLeaveOffChoice> ChooseLeaveOff(const TLeaveOffQuestion& question) override;
     void RestoreMainWindow();
 
     void RefreshDisplay();
@@ -119,6 +110,7 @@ private:
     void SetProgress(double fraction);
 
     TBurnProgressContext context_;
+    CBurnWatch watch_;
     QPointer<QDialog> dialog_;
     QTimer* timer_ = nullptr;
     QLabel* message_ = nullptr;
@@ -137,10 +129,6 @@ private:
     int shownPhase_ = -1;
     int shownCopy_ = -1;
     int dots_ = 0;
-    bool firstTick_ = true;
-    // A tick runs: a tick arriving during one of its questions does nothing.
-    bool ticking_ = false;
-    bool ended_ = false;
-    // When the next insert-disc prompt may come, on the controller's clock.
-    std::int64_t nextPromptMs_ = 0;
+    // The wait cursor while ShowBusy asks for it.
+    std::optional<CWaitCursor> busy_;
 };

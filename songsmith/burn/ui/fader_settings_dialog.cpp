@@ -23,9 +23,9 @@ namespace {
 
 using Dlg = CFaderSettingsDlg;
 
-constexpr std::int32_t kKindNone = 0;
-constexpr std::int32_t kKindGap = 1;
-constexpr std::int32_t kKindMix = 2;
+constexpr std::int32_t kKindNone = kFaderKindNone;
+constexpr std::int32_t kKindGap = kFaderKindGap;
+constexpr std::int32_t kKindMix = kFaderKindMix;
 
 // The lengths the boxes offer: 1.0 to 7.5 seconds in half seconds.
 constexpr std::int32_t kFirstChoiceMs = 1000;
@@ -182,28 +182,7 @@ void CFaderSettingsDlg::OnOk() {
     stay = !ReadLength(overlapBox_, overlap_, kKindMix, "FDE_OverlapError") || stay;
     if (!ReadLength(fadeBox_, fade_, kKindMix, "FDE_FadeError") || stay) return;
 
-    CPreferences& prefs = context_.prefs;
-    const TFadePreferences edited{kind_, gap_, overlap_, fade_};
-    prefs.Lock();
-    const TFadePreferences before = prefs.fadePreferences;
-    prefs.fadePreferences = edited;
-    prefs.Unlock();
-    // Other engines write mixed tracks only from files the burn converts
-    // first.
-    bool convertFirstSet = false;
-    if (kind_ == kKindMix && !context_.zentEngine) {
-        convertFirstSet = prefs.BurnerPrefs[kBurnerConvertFirst] == 0;
-        prefs.BurnerPrefs[kBurnerConvertFirst] = 1;
-    }
-    // Files converted under other transitions, or not converted first,
-    // would put the old gaps and overlaps on the next disc.
-    const bool changed = before.transitionMode != edited.transitionMode ||
-                         before.gapMs != edited.gapMs || before.overlapMs != edited.overlapMs ||
-                         before.fadeMs != edited.fadeMs;
-    if ((changed || convertFirstSet) && context_.conversionOutdated) context_.conversionOutdated();
-    // Whatever the kind now is: a player left with a mixed queue point
-    // would still start the next song early.
-    if (context_.queuePointChanged) context_.queuePointChanged();
+    ApplyFaderSettings(context_, TFadePreferences{kind_, gap_, overlap_, fade_});
     dialog_->done(IDOK);
     if (context_.updateTotals) context_.updateTotals();
 }

@@ -2,33 +2,20 @@
 // CFaderSettingsDlg: how the session's tracks meet on the disc and in the
 // player: straight after each other, separated by a gap of silence, or
 // mixed (each overlapping the next, with fades). OK checks the lengths of
-// the chosen kind and makes the edited settings the run's transition
-// settings; Cancel and the close box change nothing.
+// the chosen kind and hands the edited settings to the burn's rules
+// (songsmith/burn/fader_settings.h); Cancel and the close box change
+// nothing.
 
 #include <QPointer>
 #include <cstdint>
-#include <functional>
 
-#include "songsmith/prefs/preference_records.h"
-
-class CPreferences;
+#include "songsmith/burn/fader_settings.h"
 class QComboBox;
 class QDialog;
 class QWidget;
 
-// What the dialog works on and whom it tells. Each function may be empty.
-struct TFaderContext {
-    CPreferences& prefs;
-    // The Zent engine writes the discs: it mixes the tracks itself, so mixed
-    // tracks need no converted files.
-    bool zentEngine = false;
-    // The song player finds where the next song starts anew.
-    std::function<void()> queuePointChanged = nullptr;
-    // The session list reckons and shows its totals again.
-    std::function<void()> updateTotals = nullptr;
-    // The session's converted files no longer match the settings.
-    std::function<void()> conversionOutdated = nullptr;
-};
+// What the dialog works on and whom it tells: the settings' partners.
+using TFaderContext = TFaderPartners;
 
 class CFaderSettingsDlg {
 public:

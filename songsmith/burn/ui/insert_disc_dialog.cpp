@@ -8,6 +8,7 @@
 
 #include "platform/message_box.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
+#include "songsmith/burn/burn_watch.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
@@ -99,12 +100,7 @@ void CInsertDiscDlg::OnTimer() {
     if (dialog_ == nullptr || !dialog_->isVisible()) return;
     frame_ = (frame_ + 1) % kInsertDiscFrames;
     dialog_->update(frameRect_);
-    // A written disc left in the writer is not ready: only a blank one is.
-    if (burner_.Status().IsWriting() || burner_.IsDiscReady()) {
-        dialog_->done(1);
-    } else if (!burner_.Status().WorkerRunning()) {
-        dialog_->done(0);
-    }
+    if (const std::optional<bool> goOn = InsertDiscPromptOutcome(burner_)) dialog_->done(*goOn ? 1 : 0);
 }
 
 void CInsertDiscDlg::OnPaint(QPainter& painter) {

@@ -6,16 +6,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/message_box.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/burn/ui/control_help.h"
-#include "songsmith/burner/burner.h"
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/prefs/preferences.h"
-#include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/dialog_control.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songsmith/drawing/ui/program_pictures.h"
@@ -33,10 +29,6 @@ constexpr int kRow = 24;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 26;
 
-// The fade lengths offered, in seconds.
-constexpr int kFewestSeconds = 1;
-constexpr int kMostSeconds = 15;
-
 constexpr TControlTopic kHelpTopics[] = {
     {Dlg::kFadeOut, 1}, {Dlg::kSecondsList, 1}, {Dlg::kSecondsLabel, 1}, {Dlg::kChopOff, 12}};
 
@@ -52,31 +44,39 @@ CWillNotFitDlg::~CWillNotFitDlg() {
 }
 
 int CWillNotFitDlg::DoModal(QWidget* parent) {
-    auto* window = new CBurnDialogWindow(parent, kDialogId, QSize(kWidth, kHeight),
+    parent_ = parent;
+    return AskToLeaveOff(prefs_, burner_, tracks_, *this) ? 1 : 0;
+}
+
+std::optional<TLeaveOffChoice> CWillNotFitDlg::ChooseLeaveOff(const TLeaveOffQuestion& question) {
+    return Ask(parent_, question);
+}
+
+std::optional<TLeaveOffChoice> CWillNotFitDlg::Ask(QWidget* parent, const TLeaveOffQuestion& question) {
+    parent_ = parent;
+    auto* window = new CBurnDialogWindow(parent_, kDialogId, QSize(kWidth, kHeight),
                                          {[this] { OnHelp(); }, [this](QPainter& painter) { OnPaint(painter); }},
                                          this);
     dialog_ = window;
-    OnInitDialog(parent);
-    const int result = window->exec();
+    choice_.reset();
+    OnInitDialog(question);
+    window->exec();
     delete window;
     picture_.Release();
-    return result;
+    return choice_;
 }
 
-void CWillNotFitDlg::OnInitDialog(QWidget* parent) {
-    CenterWindow(dialog_, parent);
+void CWillNotFitDlg::OnInitDialog(const TLeaveOffQuestion& question) {
+    CenterWindow(dialog_, parent_);
     dialog_->setWindowTitle(ProgString("WFD_Title"));
     picture_.LoadBitmapImage(kPictureWillNotFit);
     CreateControls();
-    ShowLengths();
+    ShowLengths(question);
 
-    const int savedSeconds = (prefs_.excessFadeTime + 500) / 1000;
-    if (savedSeconds >= kFewestSeconds && savedSeconds <= kMostSeconds)
-        seconds_->setCurrentIndex(savedSeconds - kFewestSeconds);
-    else
-        seconds_->setCurrentIndex(-1);
-    if (prefs_.excessTreatment == kTreatmentFade) fade_->click();
-    if (prefs_.excessTreatment == kTreatmentCut) cut_->click();
+    seconds_->setCurrentIndex(question.saved.fadeSeconds > 0 ? question.saved.fadeSeconds - kLeaveOffFewestSeconds
+                                                             : -1);
+    if (question.saved.treatment == kTreatmentFade) fade_->click();
+    if (question.saved.treatment == kTreatmentCut) cut_->click();
     OnTreatment();
     dialog_->findChild<QPushButton*>(QString::number(IDOK))->setFocus();
 }
@@ -104,7 +104,7 @@ void CWillNotFitDlg::CreateControls() {
     fade_ = AddDialogControl<QRadioButton>(dialog, kFadeOut, ProgString("WFD_FadeOut"), left, fadeTop, 0, kRow);
     seconds_ = AddDialogControl<QComboBox>(dialog, kSecondsList, fade_->x() + fade_->width() + 6, fadeTop - 1, 56,
                                            kRow + 2);
-    for (int s = kFewestSeconds; s <= kMostSeconds; ++s) seconds_->addItem(QString::number(s));
+    for (int s = kLeaveOffFewestSeconds; s <= kLeaveOffMostSeconds; ++s) seconds_->addItem(QString::number(s));
     AddDialogControl<QLabel>(dialog, kSecondsLabel, ProgString("WFD_Seconds"),
                              seconds_->x() + seconds_->width() + 6, fadeTop, 0, kRow);
     cut_ = AddDialogControl<QRadioButton>(dialog, kChopOff, ProgString("WFD_ChopOff"), left, fadeTop + kRow + 8, 0,
@@ -123,14 +123,10 @@ void CWillNotFitDlg::CreateControls() {
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
 }
 
-void CWillNotFitDlg::ShowLengths() {
-    const std::int64_t session = tracks_.GetBurnLength(prefs_.bTrimSoundsAutomatically != 0, true);
-    capacityMs_ = burner_.MaxMilsPerCD(true);
-    const std::int64_t capacity = capacityMs_;
-    // The drive may call a disc too small that the program thought large
-    // enough: nothing is over then, rather than a negative time.
-    const std::int64_t over = std::max<std::int64_t>(session - capacity, 0);
-    const long long discMinutes = (capacity + kMsPerMinute / 2) / kMsPerMinute;
+void CWillNotFitDlg::ShowLengths(const TLeaveOffQuestion& question) {
+    const std::int64_t session = question.sessionMs;
+    const std::int64_t over = question.OverMs();
+    const long long discMinutes = (question.capacityMs + kMsPerMinute / 2) / kMsPerMinute;
     const std::string text =
         FormatKeyedText("WFD_Text", {static_cast<long long>(session / kMsPerMinute),
                                      static_cast<long long>(session / 1000 % 60), discMinutes,
@@ -145,11 +141,11 @@ void CWillNotFitDlg::OnTreatment() {
 }
 
 void CWillNotFitDlg::OnOk() {
-    if (seconds_->currentIndex() >= 0) prefs_.excessFadeTime = (seconds_->currentIndex() + kFewestSeconds) * 1000;
-    if (fade_->isChecked()) prefs_.excessTreatment = kTreatmentFade;
-    if (cut_->isChecked()) prefs_.excessTreatment = kTreatmentCut;
-    // The burn may leave off what does not fit the disc the user was shown.
-    burner_.AgreeToLeaveOff(capacityMs_);
+    TLeaveOffChoice choice;
+    if (seconds_->currentIndex() >= 0) choice.fadeSeconds = seconds_->currentIndex() + kLeaveOffFewestSeconds;
+    if (fade_->isChecked()) choice.treatment = kTreatmentFade;
+    if (cut_->isChecked()) choice.treatment = kTreatmentCut;
+    choice_ = choice;
     dialog_->done(1);
 }
 

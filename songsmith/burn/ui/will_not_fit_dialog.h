@@ -1,15 +1,15 @@
 #pragma once
 // CWillNotFitDlg: the session is longer than the disc holds. It says by how
 // much and lets the user choose what happens to the end that does not fit:
-// faded out over a number of seconds, or cut off. OK stores the choice, to
-// be applied when the session is laid out on the disc, and tells the burn
-// controller that the user agreed to leave off what does not fit the disc
-// shown.
+// faded out over a number of seconds, or cut off. What the choice does is
+// the burn's (songsmith/burn/leave_off_choice.h): the dialog shows the
+// question and hands back the choice made with OK.
 
 #include <QPointer>
 #include <QRect>
-#include <cstdint>
+#include <optional>
 
+#include "songsmith/burn/leave_off_choice.h"
 #include "songsmith/drawing/ui/dib_section.h"
 
 class CBurner;
@@ -21,7 +21,7 @@ class QPainter;
 class QRadioButton;
 class QWidget;
 
-class CWillNotFitDlg {
+class CWillNotFitDlg final : private ILeaveOffAsker {
 public:
     static constexpr int kDialogId = 179;
     static constexpr int kNotFit = 1149;
@@ -32,21 +32,25 @@ public:
     static constexpr int kSecondsLabel = 1141;
     static constexpr int kSecondsList = 1016;
     // "excessTreatment".
-    static constexpr int kTreatmentCut = 1;
-    static constexpr int kTreatmentFade = 2;
+    static constexpr int kTreatmentCut = kLeaveOffCut;
+    static constexpr int kTreatmentFade = kLeaveOffFade;
 
     CWillNotFitDlg(CPreferences& prefs, CBurner& burner, CTrackList& tracks);
-    ~CWillNotFitDlg();
+    ~CWillNotFitDlg() override;
     CWillNotFitDlg(const CWillNotFitDlg&) = delete;
     CWillNotFitDlg& operator=(const CWillNotFitDlg&) = delete;
 
     // 1 after OK (the choice stored), 0 after Cancel or the close box.
     int DoModal(QWidget* parent);
+    // Shows question over parent; the choice made with OK, none otherwise.
+    std::optional<TLeaveOffChoice> Ask(QWidget* parent, const TLeaveOffQuestion& question);
 
 private:
-    void OnInitDialog(QWidget* parent);
+    // Asks over the parent DoModal was given.
+    std::optional<TLeaveOffChoice> ChooseLeaveOff(const TLeaveOffQuestion& question) override;
+    void OnInitDialog(const TLeaveOffQuestion& question);
     void CreateControls();
-    void ShowLengths();
+    void ShowLengths(const TLeaveOffQuestion& question);
     void OnTreatment();
     void OnOk();
     void OnHelp();
@@ -55,12 +59,13 @@ private:
     CPreferences& prefs_;
     CBurner& burner_;
     CTrackList& tracks_;
+    QWidget* parent_ = nullptr;
     QPointer<QDialog> dialog_;
     CDibSection picture_;
     QRect pictureRect_;
     QRadioButton* fade_ = nullptr;
     QRadioButton* cut_ = nullptr;
     QComboBox* seconds_ = nullptr;
-    // The disc's capacity the dialog shows (ms).
-    std::int32_t capacityMs_ = 0;
+    // The choice OK made.
+    std::optional<TLeaveOffChoice> choice_;
 };

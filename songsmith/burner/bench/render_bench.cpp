@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_entry.h"
@@ -83,7 +84,7 @@ double RenderSession(CPreferences& prefs, CTrackList& tracks, const TBurnTiming&
     CBurner burner(drives, prefs, host, nullptr, timing);
     if (burner.Initialize() != 1) return -1;
     burner.SetTrackList(&tracks);
-    burner.Status().SetMode(1);
+    burner_test::StatusOf(burner).SetMode(1);
     RemoveTrackFiles(temp);
     const auto start = std::chrono::steady_clock::now();
     const int placed = burner.MixSessionToWav(BurnPcmSinkCallback, &burner, true, true);

@@ -31,8 +31,8 @@ using rendertest::WavData;
 class TrackConvertTest : public rendertest::RenderTest {
 protected:
     int Convert(int burnMode) {
-        burner_->Status().SetMode(burnMode);
-        burner_->Status().SetErrorIndex(0);
+        burner_test::StatusOf(*burner_).SetMode(burnMode);
+        burner_test::StatusOf(*burner_).SetErrorIndex(0);
         for (const std::string& file : FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
         return burner_->ConvertTracksAsNeeded();
     }
@@ -260,7 +260,7 @@ TEST_F(TrackConvertTest, ThePlayersMixerPlaysOnThroughARendering) {
     ASSERT_EQ(player.Play(group.get(), 0, 0), 1);
     ASSERT_EQ(GetCurrentMixer(), &player);
     Add(Song("a.wav", 5));
-    burner_->Status().SetMode(1);
+    burner_test::StatusOf(*burner_).SetMode(1);
     ASSERT_EQ(burner_->MixSessionToWav(BurnPcmSinkCallback, burner_.get(), true, true), 1);
     ASSERT_EQ(Convert(2), 1);
     EXPECT_EQ(GetCurrentMixer(), &player);

@@ -9,6 +9,7 @@
 #include "filekit/log.h"
 #include "platter/types.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/burner/tests/burner_fakes.h"
 #include "songsmith/session/tests/track_fixture.h"
@@ -40,13 +41,13 @@ protected:
         for (std::size_t i = 0; i < lengths.size(); ++i) {
             tracks.AppendCopy(*tracktest::AnalysedTrack(prefs, lengths[i]));
             total += lengths[i];
-            burner->Status().SetTrackEnd(static_cast<int>(i), total);
+            burner_test::StatusOf(*burner).SetTrackEnd(static_cast<int>(i), total);
         }
-        burner->Status().SetPreparedTracks(static_cast<int>(lengths.size()));
-        burner->Status().SetTotalBurnLength(total);
-        burner->Status().SetTest(test);
-        burner->Status().SetCurrentTrack(-1);
-        burner->Status().SetWriteStart(CBurner::kNoWriteStart);
+        burner_test::StatusOf(*burner).SetPreparedTracks(static_cast<int>(lengths.size()));
+        burner_test::StatusOf(*burner).SetTotalBurnLength(total);
+        burner_test::StatusOf(*burner).SetTest(test);
+        burner_test::StatusOf(*burner).SetCurrentTrack(-1);
+        burner_test::StatusOf(*burner).SetWriteStart(CBurner::kNoWriteStart);
     }
 
     // Runs the events on the drive's own thread through the write call.
@@ -97,9 +98,9 @@ TEST_F(BurnerEventsTest, TracksPassThroughWritingAndAFarOffSpeedReplacesTheChose
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         tracks.Clear(false);
-        burner->Status().SetMeasuredSpeed(0.0);
-        burner->Status().ForgetMeasuredSpeed();
-        burner->Status().SetMsWritten(0);
+        burner_test::StatusOf(*burner).SetMeasuredSpeed(0.0);
+        burner_test::StatusOf(*burner).ForgetMeasuredSpeed();
+        burner_test::StatusOf(*burner).SetMsWritten(0);
         Prepare(c.lengths, c.test);
         std::vector<TFakeTimedEvent> events = {At(0, EVENT_COMPILE_CUESHEET_START),
                                                At(0, EVENT_RECORD_USERDATA_START)};
@@ -153,7 +154,7 @@ TEST_F(BurnerEventsTest, ALeadOutAfterTheTracksKeepsTheTrackPhase) {
     for (const TCase& c : cases) {
         tracks.Clear(false);
         Prepare({40000}, false);
-        burner->Status().SetWritePhase(0);
+        burner_test::StatusOf(*burner).SetWritePhase(0);
         for (std::int32_t code : c.codes) {
             TBurnEvent event;
             event.code = code;

@@ -28,7 +28,7 @@ protected:
         burner_->SetTrackList(&tracks_);
         burner_->SetFreeSpaceFunction([](const char*) { return 1e12; });
         Add(Song("a.wav", 5.0));
-        burner_->Status().SetMode(2);
+        burner_test::StatusOf(*burner_).SetMode(2);
         ASSERT_TRUE(burner_->OpenTrackWav(0));
     }
 };
@@ -73,7 +73,7 @@ TEST_F(BurnPacingTest, TheRestAfterATrackFileStartsTheNextPeriod) {
     EXPECT_EQ(Feed(20, 10), 0);
     burner_->CloseTrackWav();
     EXPECT_EQ(clock_.slept.load(), 100);
-    burner_->Status().SetCurrentTrack(1);
+    burner_test::StatusOf(*burner_).SetCurrentTrack(1);
     ASSERT_TRUE(burner_->OpenTrackWav(1));
     // No rest on top of it: the next one comes a whole period after it.
     EXPECT_EQ(Feed(20, 10), 0);

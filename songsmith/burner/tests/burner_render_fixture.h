@@ -14,6 +14,7 @@
 #include "filekit/riff.h"
 #include "filekit/riff_format.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/song_entry.h"

@@ -33,12 +33,12 @@ protected:
         return stream;
     }
     int RenderFiles() {
-        burner_->Status().SetMode(1);
+        burner_test::StatusOf(*burner_).SetMode(1);
         return burner_->MixSessionToWav(BurnPcmSinkCallback, burner_.get(), true, true);
     }
     std::string RenderOnTheFly(int* placed) {
         std::string stream;
-        burner_->Status().SetMode(5);
+        burner_test::StatusOf(*burner_).SetMode(5);
         *placed = BurnAudioCallback(burner_.get(), Collect, &stream);
         return stream;
     }
@@ -85,7 +85,7 @@ TEST_F(SessionRenderTest, FilesAndTheStreamHoldTheSongsSampleForSample) {
         // On the fly the write's events count the tracks as the audio is
         // rendered: the rendering leaves their count as it finds it.
         int placed = 0;
-        burner_->Status().SetCurrentTrack(2);
+        burner_test::StatusOf(*burner_).SetCurrentTrack(2);
         const std::string stream = RenderOnTheFly(&placed);
         EXPECT_EQ(placed, 3);
         EXPECT_TRUE(stream == expected) << stream.size() << " vs " << expected.size();
@@ -233,8 +233,8 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
     EXPECT_EQ(tracks_.GetAt(0)->GetSound(), nullptr);
 
     tracks_.RemoveAt(1);
-    burner_->Status().SetErrorIndex(0);
-    burner_->Status().SetAborted(false);
+    burner_test::StatusOf(*burner_).SetErrorIndex(0);
+    burner_test::StatusOf(*burner_).SetAborted(false);
     burner_->SetFreeSpaceFunction([](const char*) { return 1000.0; });
     TFixedDriveProbe probe;
     probe.freeKB = [](const std::string&) { return 10.0; };
@@ -253,7 +253,7 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
             return CFileObj::Write(buf, std::min(len, room));
         }
     };
-    burner_->Status().SetErrorIndex(0);
+    burner_test::StatusOf(*burner_).SetErrorIndex(0);
     burner_->SetFreeSpaceFunction([](const char*) { return 1e12; });
     burner_->SetTrackFileMaker([] { return new CShortFile; });
     EXPECT_EQ(RenderFiles(), 0);
@@ -270,8 +270,8 @@ TEST_F(SessionRenderTest, FailuresEndThePreparationWithNothingHalfDone) {
     };
     tracks_.Clear(false);
     Add(Song("short.wav", 3));
-    burner_->Status().SetErrorIndex(0);
-    burner_->Status().SetMode(2);
+    burner_test::StatusOf(*burner_).SetErrorIndex(0);
+    burner_test::StatusOf(*burner_).SetMode(2);
     burner_->SetTrackFileMaker([] { return new CFullAfterTheSong; });
     EXPECT_EQ(burner_->ConvertTracksAsNeeded(), 0);
     EXPECT_EQ(burner_->Status().ErrorIndex(), 8);

@@ -2,6 +2,7 @@
 // picks, how the poll follows the drive, the disc capacity, the speeds, and
 // time left and progress from the counters.
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F(BurnerTest, WhatOthersAskFollowsTheStateTheWorkerAndTheRips) {
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     IDriveBusy& busy = *burner;
     for (const TCase& c : cases) {
-        burner->Status().SetWorkerRunning(c.worker);
+        burner_test::StatusOf(*burner).SetWorkerRunning(c.worker);
         host.anyRipping = c.ripping;
         EXPECT_EQ(busy.BurnOrRipRunning(), c.worker || c.ripping) << c.worker << c.ripping;
     }
@@ -233,7 +234,7 @@ TEST_F(BurnerTest, PollFollowsTheDriveAndShowsOnlyChangedStates) {
         auto burner = WithWriter();
         auto& device = *drives.devices.front();
         device.capacityMs = 60000;
-        burner->Status().SetStoredCapacity(1234);
+        burner_test::StatusOf(*burner).SetStoredCapacity(1234);
         burner->SetState(c.state);
         device.ScriptStatuses(c.statuses);
         burner->PollDriveState();
@@ -320,8 +321,8 @@ TEST_F(BurnerTest, CapacityComesFromTheDiscOrTheDefaultSizeAndSurvivesRips) {
         prefs.iDefaultMediaSize = c.defaultMinutes;
         host.writerRipping = c.writerRipping;
         host.anyRipping = c.anyRipping;
-        burner->Status().SetWriting(c.writing);
-        burner->Status().SetStoredCapacity(1234);
+        burner_test::StatusOf(*burner).SetWriting(c.writing);
+        burner_test::StatusOf(*burner).SetStoredCapacity(1234);
         EXPECT_EQ(burner->MaxMilsPerCD(c.askDevice), c.expected);
     }
     host = CTestHost();
@@ -417,12 +418,12 @@ TEST_F(BurnerTest, TimeLeftAndProgressGuardEveryDivision) {
                                           c.engine);
         prefs.BurnerPrefs[kBurnerWriteSpeed] = c.engine == 0 && c.chosenSpeed != 255 ? 0 : c.chosenSpeed;
         burner->SetState(c.state);
-        burner->Status().SetTotalBurnLength(80000 / (c.engine == 0 ? 8 : 1));
-        burner->Status().SetWriteStart(c.sinceWriteStart < 0 ? CBurner::kNoWriteStart
+        burner_test::StatusOf(*burner).SetTotalBurnLength(80000 / (c.engine == 0 ? 8 : 1));
+        burner_test::StatusOf(*burner).SetWriteStart(c.sinceWriteStart < 0 ? CBurner::kNoWriteStart
                                                              : clock.now.load() - c.sinceWriteStart);
-        burner->Status().SetMsConverted(c.converted);
-        burner->Status().SetMsToConvert(c.toConvert);
-        burner->Status().SetConversionStart(clock.now.load() - c.sinceConversionStart);
+        burner_test::StatusOf(*burner).SetMsConverted(c.converted);
+        burner_test::StatusOf(*burner).SetMsToConvert(c.toConvert);
+        burner_test::StatusOf(*burner).SetConversionStart(clock.now.load() - c.sinceConversionStart);
         EXPECT_EQ(burner->GetTimeRemaining(), c.timeLeft);
         EXPECT_DOUBLE_EQ(burner->GetProgress(), c.progress);
         if (c.rateStored)
@@ -436,11 +437,11 @@ TEST_F(BurnerTest, TimeLeftAndProgressGuardEveryDivision) {
     drives.devices.front()->SetSpeeds({1, 8}, 0);
     prefs.BurnerPrefs[kBurnerWriteSpeed] = 0;
     burner->SetState(kBurnStateBurning);
-    burner->Status().SetTotalBurnLength(10000);
-    burner->Status().SetWriteStart(clock.now.load() - 20000);
-    burner->Status().SetMsWritten(5000);
+    burner_test::StatusOf(*burner).SetTotalBurnLength(10000);
+    burner_test::StatusOf(*burner).SetWriteStart(clock.now.load() - 20000);
+    burner_test::StatusOf(*burner).SetMsWritten(5000);
     EXPECT_EQ(burner->GetTimeRemaining(), 20000);
-    burner->Status().SetMsWritten(10000);
+    burner_test::StatusOf(*burner).SetMsWritten(10000);
     EXPECT_EQ(burner->GetTimeRemaining(), 0);
 }
 
@@ -449,8 +450,8 @@ TEST_F(BurnerTest, AMeasuredSpeedReplacesTheChosenOne) {
     drives.engine = 1;
     prefs.BurnerPrefs[kBurnerWriteSpeed] = 8;
     burner->SetState(kBurnStateBurning);
-    burner->Status().SetTotalBurnLength(80000);
-    burner->Status().SetMeasuredSpeed(4.0);
+    burner_test::StatusOf(*burner).SetTotalBurnLength(80000);
+    burner_test::StatusOf(*burner).SetMeasuredSpeed(4.0);
     EXPECT_EQ(burner->GetTimeRemaining(), 20000);
 }
 
@@ -501,9 +502,9 @@ TEST_F(BurnerTest, RequestsAndDiscReadinessAnswerUnderTheLock) {
         SCOPED_TRACE(status);
         device.ScriptStatuses({status});
         EXPECT_EQ(burner->IsDiscReady(), ready);
-        burner->Status().SetWriting(true);
+        burner_test::StatusOf(*burner).SetWriting(true);
         EXPECT_FALSE(burner->IsDiscReady());
-        burner->Status().SetWriting(false);
+        burner_test::StatusOf(*burner).SetWriting(false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/burner/tests/burner_fakes.h"
 
@@ -131,8 +132,8 @@ TEST_F(BurnerThreadTest, ConvertedFilesAreReusedOnlyForTheSameModeWhenComplete) 
         {2, true, 2, 0, false},
     };
     for (const TCase& c : cases) {
-        burner->Status().SetMode(c.previousMode);
-        burner->Status().SetConversionComplete(c.complete);
+        burner_test::StatusOf(*burner).SetMode(c.previousMode);
+        burner_test::StatusOf(*burner).SetConversionComplete(c.complete);
         ASSERT_TRUE(burner->StartBurn(c.mode, c.reuse, false));
         burner->StopBurnThread();
         EXPECT_EQ(burner->Status().ReuseConverted(), c.expected);

@@ -52,7 +52,7 @@ TEST_F(WmaConvertTest, AWmaSongIsConvertedAndCountedOnRealAudio) {
     EXPECT_NEAR(length, 6000, 100);
     // Mode 4 keeps CD-quality songs as they are, but never a WMA.
     EXPECT_EQ(burner_->GetLengthToConvert(false, false), length);
-    burner_->Status().SetMode(4);
+    burner_test::StatusOf(*burner_).SetMode(4);
     ASSERT_EQ(burner_->ConvertTracksAsNeeded(), 1);
     const std::string file = tracks_.GetAt(0)->GetTempFile();
     ASSERT_FALSE(file.empty());

@@ -18,6 +18,7 @@
 
 #include "platter/platter.h"
 #include "songsmith/base/app_messages.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/burner/burn_audio_decoder.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/burner/tests/burner_render_fixture.h"
@@ -137,7 +138,7 @@ protected:
     // leave off what does not fit the disc in the drive.
     void Burn(int burnMode, bool isTest = false, int copies = 1,
               const std::function<bool(int)>& answer = [](int) { return true; }) {
-        burner_->Status().SetCopies(copies);
+        burner_test::StatusOf(*burner_).SetCopies(copies);
         ASSERT_TRUE(burner_->StartBurn(burnMode, reuse_, isTest));
         // A burn that never ends (a session that never finishes loading)
         // fails the test instead of hanging the run.

@@ -140,7 +140,7 @@ TEST_F(BurnWorkerTest, AFailureOnceWritingHasBegunSpoilsTheDiscAndAnAbortThenIsR
         const std::size_t postsBefore = Posts().size();
         notes_.clear();
         host_.onLogoMode = [this, &c](int mode) {
-            if (mode == 2 && c.abortWhileWriting) burner_->Status().SetAborted(true);
+            if (mode == 2 && c.abortWhileWriting) burner_test::StatusOf(*burner_).SetAborted(true);
         };
         writer_->ScriptWrite(TFakeWrite{c.code, "lost", begun, -1});
         Burn(2, c.isTest);

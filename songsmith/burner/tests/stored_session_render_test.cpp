@@ -52,7 +52,7 @@ protected:
     }
     std::string RenderedDisc() {
         for (const std::string& file : rendertest::FilesIn(temp_, ".tmp")) std::filesystem::remove(file);
-        burner_->Status().SetMode(1);
+        burner_test::StatusOf(*burner_).SetMode(1);
         EXPECT_EQ(burner_->MixSessionToWav(BurnPcmSinkCallback, burner_.get(), true, true), tracks_.GetCount());
         return JoinedTrackFiles();
     }

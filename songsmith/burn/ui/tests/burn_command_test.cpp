@@ -36,6 +36,7 @@
 #include "songsmith/burn/ui/will_not_fit_dialog.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"
@@ -375,7 +376,7 @@ TEST_F(BurnCommandTest, BurnDuringATestStopsItAtOnceAndDuringAWriteAsksWhileTheD
         finish_.store(true);
         WaitForWorkerEnd();
         EXPECT_EQ(burner_->Status().ErrorIndex(), c.aborted ? 10 : 0);
-        burner_->Status().SetErrorIndex(0);
+        burner_test::StatusOf(*burner_).SetErrorIndex(0);
     }
     EXPECT_EQ(writer_->abortWriteCalls, 2);
 }
@@ -514,7 +515,7 @@ TEST_F(BurnCommandTest, TheStrategyTableChoosesTheModeAndLogsIt) {
     // while the session has not changed since.
     for (const bool changed : {true, false}) {
         SCOPED_TRACE(changed);
-        burner_->Status().SetConversionComplete(true);
+        burner_test::StatusOf(*burner_).SetConversionComplete(true);
         session_->SetChangedSinceConversion(changed);
         StartWhenAsked();
         window_->OnCommand(cmd::kBurn);
@@ -534,7 +535,7 @@ TEST_F(BurnCommandTest, ResultsWaitForTheCommandSoARetryStartsFromTheTop) {
         // The worker's own reports: the first pass fails with an underrun,
         // the second burns.
         const bool fail = passes == 1;
-        if (fail) burner.Status().SetErrorIndex(15);
+        if (fail) burner_test::StatusOf(burner).SetErrorIndex(15);
         PostAppMessage(host_.receiver, TAppMessage{WM_BURN_FINISHED, fail ? 0u : 1u, 1, nullptr});
         if (fail) PostAppMessage(host_.receiver, TAppMessage{WM_BURN_ERROR, 15, 0, nullptr});
         // Still running while the messages reach the progress dialog's loop.
@@ -575,7 +576,7 @@ TEST_F(BurnCommandTest, ResultsWaitForTheCommandSoARetryStartsFromTheTop) {
 // index's key (logged), always as the exclamation box with OK; the index
 // is reset after.
 TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
-    burner_->Status().SetErrorText("The drive said no.");
+    burner_test::StatusOf(*burner_).SetErrorText("The drive said no.");
     struct TCase {
         int index;
         const char* shown;  // key, or the text for index 0
@@ -586,7 +587,7 @@ TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
                  {11, "BE_UserAbortedBadCD"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.index);
-        burner_->Status().SetErrorIndex(c.index);
+        burner_test::StatusOf(*burner_).SetErrorIndex(c.index);
         ui_.ExpectMessage(c.shown, IDOK);
         const std::size_t logAt = LogText().size();
         command_->ReportBurnError(c.index);
@@ -598,8 +599,8 @@ TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
         }
     }
     // A failure that left no text of the drive library's still says so.
-    burner_->Status().SetErrorText("");
-    burner_->Status().SetErrorIndex(0);
+    burner_test::StatusOf(*burner_).SetErrorText("");
+    burner_test::StatusOf(*burner_).SetErrorIndex(0);
     ui_.ExpectMessage("BE_GenError", IDOK);
     command_->ReportBurnError(0);
     EXPECT_EQ(ui_.Calls().back().text, KeyedText("BE_GenError"));
@@ -609,7 +610,7 @@ TEST_F(BurnCommandTest, ErrorsReportedAsABoxShowTheirTextAndResetTheIndex) {
 // switched off after a command failure, and the advice after an underrun
 // the user does not retry.
 TEST_F(BurnCommandTest, TheBurnFailedDialogTellsWhatFailedAndWhetherTheDiscIsUsable) {
-    burner_->Status().SetErrorText("Write error at track 2.");
+    burner_test::StatusOf(*burner_).SetErrorText("Write error at track 2.");
     struct TCase {
         int index;
         bool test;
@@ -630,12 +631,12 @@ TEST_F(BurnCommandTest, TheBurnFailedDialogTellsWhatFailedAndWhetherTheDiscIsUsa
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " test " << c.test << " copies " << c.copies);
         prefs_.BurnerPrefs[kBurnerCdText] = 1;
-        burner_->Status().SetErrorIndex(c.index);
-        burner_->Status().SetTest(c.test);
-        burner_->Status().SetCopies(c.copies);
-        burner_->Status().SetCopyIndex(c.copyIndex);
+        burner_test::StatusOf(*burner_).SetErrorIndex(c.index);
+        burner_test::StatusOf(*burner_).SetTest(c.test);
+        burner_test::StatusOf(*burner_).SetCopies(c.copies);
+        burner_test::StatusOf(*burner_).SetCopyIndex(c.copyIndex);
         // The underrun came after the second track.
-        burner_->Status().SetCurrentTrack(2);
+        burner_test::StatusOf(*burner_).SetCurrentTrack(2);
         bool shown = false;
         WhenDialogShown(CBurnFailedDlg::kDialogId, [&](QDialog* dialog) {
             shown = true;
@@ -691,8 +692,8 @@ TEST_F(BurnCommandTest, AnEarlyUnderrunAdvisesOnTheDiscNotification) {
             service->SetKeyNum("Autorun", c.store == EStore::kOn ? 1 : 0);
         }
         prefs_.bAutoInsertWarning = c.warnedBefore;
-        burner_->Status().SetTest(false);
-        burner_->Status().SetCurrentTrack(1);
+        burner_test::StatusOf(*burner_).SetTest(false);
+        burner_test::StatusOf(*burner_).SetCurrentTrack(1);
         WhenDialogShown(CBurnFailedDlg::kDialogId,
                         [](QDialog* dialog) { ClickControl(dialog, CBurnFailedDlg::kCancel); });
         for (const std::string& key : c.keys)
@@ -733,7 +734,7 @@ TEST_F(BurnCommandTest, ASlowerRetryStoresTheNextLowerSpeedAndBurnsAgain) {
         drives_.engine = c.engine;
         writer_->SetSpeeds({4, 8, 16, 24}, c.engine);
         prefs_.BurnerPrefs[kBurnerWriteSpeed] = c.stored;
-        burner_->Status().SetErrorIndex(9);
+        burner_test::StatusOf(*burner_).SetErrorIndex(9);
         WhenDialogShown(CBurnFailedDlg::kDialogId,
                         [](QDialog* dialog) { ClickControl(dialog, CBurnFailedDlg::kRetrySlower); });
         const int dialogsBefore = burnDialogs_;

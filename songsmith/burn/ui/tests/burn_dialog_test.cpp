@@ -27,6 +27,8 @@
 #include "platter/fake/fake_device.h"
 #include "platter/types.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
+#include "songsmith/burn/tests/burn_warning_cases.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/prefs/preferences.h"
@@ -453,85 +455,19 @@ TEST_F(BurnDialogTest, CancelAndTheCloseBoxStoreNothing) {
 // Each question that applies, in turn; an answer that does not go on keeps
 // the dialog open with nothing stored.
 TEST_F(BurnDialogTest, StartAsksItsQuestionsInTurnAndOnlyTheGoingOnAnswerProceeds) {
-    struct TAnswer {
-        const char* key;
-        int id;
-        bool dontAsk;
-    };
-    struct TCase {
-        const char* name;
-        int modeButton;
-        bool discBurnt;
-        bool zent;
-        int transitionMode;
-        bool convert;
-        double volume;  // the song's: changed, only the full check converts it
-        std::vector<TAnswer> answers;
-        bool started;
-        int firstBurnWarning;
-        int convertWarning3;
-        int storedConvert;
-        // clang-format off
-    } cases[] = {
-        {"first burn: yes", Dlg::kBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDYES, false}}, true, 1,
-         1, 0},
-        {"first burn: yes, not again", Dlg::kBurn, false, false, 0, false, 1.0,
-         {{"BEM_FirstBurn", IDYES, true}}, true, 0, 1, 0},
-        {"first burn: no", Dlg::kBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDNO, false}}, false, 1, 1,
-         0},
-        {"first burn: no, not again", Dlg::kBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDNO, true}},
-         false, 0, 1, 0},
-        {"first burn: closed", Dlg::kBurn, false, false, 0, false, 1.0, {{"BEM_FirstBurn", IDCANCEL, false}},
-         false, 1, 1, 0},
-        {"a disc was burnt this run", Dlg::kBurn, true, false, 0, false, 1.0, {}, true, 1, 1, 0},
-        {"test then burn", Dlg::kTestThenBurn, false, false, 0, false, 1.0, {}, true, 1, 1, 0},
-        {"mixed: yes converts", Dlg::kTestThenBurn, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDYES, false}}, true, 1, 1, 1},
-        {"mixed: no keeps it off", Dlg::kTestThenBurn, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDNO, false}}, true, 1, 1, 0},
-        {"mixed: cancel", Dlg::kTestThenBurn, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDCANCEL, false}}, false, 1, 1, 0},
-        {"mixed, converting anyway", Dlg::kTestThenBurn, false, false, 2, true, 1.0, {}, true, 1, 1, 1},
-        {"mixed under the zent engine", Dlg::kTestThenBurn, false, true, 2, false, 1.0, {}, true, 1, 1, 0},
-        {"skipped processing: yes", Dlg::kTestThenBurn, false, false, 0, false, 0.5,
-         {{"BEM_ConvertWavWarning3", IDYES, false}}, true, 1, 1, 0},
-        {"skipped processing: yes, not again", Dlg::kTestThenBurn, false, false, 0, false, 0.5,
-         {{"BEM_ConvertWavWarning3", IDYES, true}}, true, 1, 0, 0},
-        {"skipped processing: no", Dlg::kTestThenBurn, false, false, 0, false, 0.5,
-         {{"BEM_ConvertWavWarning3", IDNO, false}}, false, 1, 1, 0},
-        {"skipped processing under the zent engine", Dlg::kTestThenBurn, false, true, 0, false, 0.5, {}, true, 1, 1,
-         0},
-        {"all three", Dlg::kBurn, false, false, 2, false, 0.5,
-         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDNO, false},
-          {"BEM_ConvertWavWarning3", IDYES, false}},
-         true, 1, 1, 0},
-        {"mixing converts, so nothing is skipped", Dlg::kBurn, false, false, 2, false, 0.5,
-         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDYES, false}}, true, 1, 1, 1},
-    };
-    // clang-format on
-    for (const TCase& c : cases) {
+    for (const burn_test::TWarningCase& c : burn_test::WarningCases()) {
         SCOPED_TRACE(c.name);
         drives_.devices.clear();
         MakeWriter({PLATTER_CAP_WRITER, {4, 8}, c.zent ? kEngineZent : kEngineGoldenHawk});
-        burner_->Status().SetDiscBurntThisRun(c.discBurnt);
-        prefs_.fadePreferences.transitionMode = c.transitionMode;
-        prefs_.BurnerPrefs = kDefaultBurnerPrefs;
-        prefs_.BurnerPrefs[kBurnerConvertFirst] = c.convert ? 1 : 0;
-        prefs_.bFirstBurnWarning = 1;
-        prefs_.bFastBurnWarning = 1;
-        prefs_.bMandatoryWaveConversionsOnly = 1;
-        prefs_.bConvertWavWarning3 = 1;
-        tracks_.GetAt(0)->SetVolume(c.volume);
+        burner_test::StatusOf(*burner_).SetDiscBurntThisRun(c.discBurnt);
+        const std::vector<std::string> keys = burn_test::ArrangeWarningCase(c, prefs_, tracks_, ui_);
         const TBurnerPrefs before = prefs_.BurnerPrefs;
-        std::vector<std::string> keys;
-        for (const TAnswer& answer : c.answers) {
-            ui_.ExpectMessage(answer.key, answer.id, answer.dontAsk);
-            keys.push_back(answer.key);
-        }
         const auto asked = ui_.MessageKeys().size();
         bool stayedOpen = false;
         const int result = Run([&](QWidget* dialog) {
-            ClickControl(dialog, c.modeButton);
+            ClickControl(dialog, c.mode == kBurnChoiceTest           ? Dlg::kTest
+                                 : c.mode == kBurnChoiceTestThenBurn ? Dlg::kTestThenBurn
+                                                                     : Dlg::kBurn);
             ClickControl(dialog, IDOK);
             stayedOpen = dialog->isVisible();
             if (stayedOpen) ClickControl(dialog, IDCANCEL);

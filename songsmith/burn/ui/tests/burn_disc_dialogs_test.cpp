@@ -15,6 +15,7 @@
 
 #include "platform/message_box.h"
 #include "songsmith/base/ui/app_message_router.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/burn/ui/burn_failed_dialog.h"
 #include "songsmith/burn/ui/burn_success_dialog.h"
 #include "songsmith/burn/ui/insert_disc_dialog.h"
@@ -72,11 +73,11 @@ TEST_F(InsertDiscDialogTest, AsksForTheDiscOfThisCopy) {
         {false, 3, FormatKeyedText("IDD_MultiMessage", {2})},
         {true, 3, FormatKeyedText("IDD_MultiMessageTest", {2})},
     };
-    burner_->Status().SetCopyIndex(1);
+    burner_test::StatusOf(*burner_).SetCopyIndex(1);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.message);
-        burner_->Status().SetTest(c.test);
-        burner_->Status().SetCopies(c.copies);
+        burner_test::StatusOf(*burner_).SetTest(c.test);
+        burner_test::StatusOf(*burner_).SetCopies(c.copies);
         const int result = Run([&](CInsertDiscDlg&, QWidget* window) {
             EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("IDD_Title"));
             EXPECT_EQ(Text(window, CInsertDiscDlg::kMessage), c.message);
@@ -109,7 +110,7 @@ TEST_F(InsertDiscDialogTest, EachLookClosesItForABlankDiscOnlyAndGivesUpWithTheW
         finish_.store(false);
         if (c.workerRunning) StartPass();
         writer_->ScriptStatuses({c.media});
-        burner_->Status().SetWriting(c.writing);
+        burner_test::StatusOf(*burner_).SetWriting(c.writing);
         const int result = Run([&](CInsertDiscDlg& dialog, QWidget* window) {
             EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().insertDiscPollMs);
             const int frame = dialog.Frame();
@@ -119,7 +120,7 @@ TEST_F(InsertDiscDialogTest, EachLookClosesItForABlankDiscOnlyAndGivesUpWithTheW
             if (window->isVisible()) ClickControl(window, IDCANCEL);
         });
         EXPECT_EQ(result, c.result == -1 ? 0 : c.result);
-        burner_->Status().SetWriting(false);
+        burner_test::StatusOf(*burner_).SetWriting(false);
         if (c.workerRunning) EndPass();
     }
 }

@@ -4,6 +4,7 @@
 // answers to the controller's requests, aborting, closing when the worker
 // ends, and what the steps, the status line and the percent bar show.
 #include "songsmith/burn/ui/burn_progress_dialog.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,7 @@ TEST_F(BurnProgressSongsTest, SilentAndIncompleteSongsAreAskedAboutOnceAndNoStop
             if (!c.goesOn) return;
             EXPECT_FALSE(burner_->Status().CheckingGateUp());
             // Asked once: a later look finds the song marked.
-            burner_->Status().SetCheckingGate(true);
+            burner_test::StatusOf(*burner_).SetCheckingGate(true);
             dialog.OnTimer();
             EXPECT_FALSE(burner_->Status().CheckingGateUp());
             EndPass();
@@ -274,7 +275,7 @@ TEST_F(BurnProgressSongsTest, SilentAndIncompleteSongsAreAskedAboutOnceAndNoStop
             EXPECT_EQ(box.text, FormatKeyedText(c.key, {2, "song"}));
             EXPECT_EQ(box.flags & MB_YESNO, MB_YESNO);
         }
-        burner_->Status().SetAborted(false);
+        burner_test::StatusOf(*burner_).SetAborted(false);
     }
 }
 
@@ -307,7 +308,7 @@ TEST_F(BurnProgressSongsTest, TicksDuringAQuestionStackNothing) {
 
 TEST_F(BurnProgressTest, TheInsertDiscPromptWaitsItsTimeAndClosesOnlyForABlankDisc) {
     AddTrack("Song", 60000);
-    burner_->Status().SetCopies(2);
+    burner_test::StatusOf(*burner_).SetCopies(2);
     QWidget mainWindow;
     mainWindow.show();
     TBurnProgressContext context{prefs_, *burner_, tracks_, host_};
@@ -319,7 +320,7 @@ TEST_F(BurnProgressTest, TheInsertDiscPromptWaitsItsTimeAndClosesOnlyForABlankDi
                 QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
             // The first copy was written; the worker asks for the next disc.
             burner_->SetState(kBurnStateConverting);
-            burner_->Status().SetCopyIndex(1);
+            burner_test::StatusOf(*burner_).SetCopyIndex(1);
             burner_->SetRequest(1);
             window->showMinimized();
             EXPECT_TRUE(mainWindow.isMinimized());
@@ -387,8 +388,8 @@ TEST_F(BurnProgressTest, TheRewritableDiscQuestionAllowsTheDiscOrAborts) {
         tracks_.Clear(false);
         AddTrack("Song", 60000);
         prefs_.AllowCDRWDiscs = false;
-        burner_->Status().SetRewritableAllowed(false);
-        burner_->Status().SetAborted(false);
+        burner_test::StatusOf(*burner_).SetRewritableAllowed(false);
+        burner_test::StatusOf(*burner_).SetAborted(false);
         passedGate_.store(false);
         finish_.store(false);
         ui_.ExpectMessage("CDRW_body", c.answer, c.ticked);
@@ -417,7 +418,7 @@ TEST_F(BurnProgressTest, ADiscTooSmallShowsTheWillNotFitChoiceAndItsCancelAborts
         SCOPED_TRACE(button);
         tracks_.Clear(false);
         AddTrack("Song", 60000);
-        burner_->Status().SetAborted(false);
+        burner_test::StatusOf(*burner_).SetAborted(false);
         finish_.store(false);
         const int result = Run([&](Dlg& dialog, QDialog* window) {
             dialog.OnTimer();
@@ -460,8 +461,8 @@ TEST_F(BurnProgressTest, AbortAsksOnlyWhileWriting) {
         SCOPED_TRACE(std::string(c.key != nullptr ? c.key : "no question") + (c.closeBox ? " close box" : ""));
         tracks_.Clear(false);
         AddTrack("Song", 60000);
-        burner_->Status().SetAborted(false);
-        burner_->Status().SetTest(c.test);
+        burner_test::StatusOf(*burner_).SetAborted(false);
+        burner_test::StatusOf(*burner_).SetTest(c.test);
         finish_.store(false);
         if (c.key != nullptr) {
             ui_.ExpectMessage(c.key, IDNO);
@@ -469,7 +470,7 @@ TEST_F(BurnProgressTest, AbortAsksOnlyWhileWriting) {
         }
         const int result = Run([&](Dlg& dialog, QDialog* window) {
             dialog.OnTimer();
-            burner_->Status().SetWriting(c.writing);
+            burner_test::StatusOf(*burner_).SetWriting(c.writing);
             const auto abort = [&] {
                 if (c.closeBox)
                     window->close();
@@ -489,20 +490,20 @@ TEST_F(BurnProgressTest, AbortAsksOnlyWhileWriting) {
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(burner_->Status().Aborted());
         EXPECT_FALSE(burner_->Status().WorkerRunning());
-        burner_->Status().SetWriting(false);
+        burner_test::StatusOf(*burner_).SetWriting(false);
     }
 }
 
 TEST_F(BurnProgressTest, ConvertingShowsTimeLeftAndRunningDotsAndTheBarRepaintsOnlyOnWholePercents) {
     AddTrack("Song", 60000);
-    burner_->Status().SetCopies(3);
-    burner_->Status().SetCopyIndex(1);
+    burner_test::StatusOf(*burner_).SetCopies(3);
+    burner_test::StatusOf(*burner_).SetCopyIndex(1);
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         dialog.OnTimer();
         burner_->SetState(kBurnStateConverting);
-        burner_->Status().SetMsToConvert(100000);
-        burner_->Status().SetMsConverted(0);
-        burner_->Status().SetConversionStart(clock_.now.load());
+        burner_test::StatusOf(*burner_).SetMsToConvert(100000);
+        burner_test::StatusOf(*burner_).SetMsConverted(0);
+        burner_test::StatusOf(*burner_).SetConversionStart(clock_.now.load());
         dialog.OnTimer();
         EXPECT_EQ(window->windowTitle().toStdString(), FormatKeyedText("BGD_TITLE_Multi", {2, 3}));
         EXPECT_EQ(MarksShown(window), 2);
@@ -518,7 +519,7 @@ TEST_F(BurnProgressTest, ConvertingShowsTimeLeftAndRunningDotsAndTheBarRepaintsO
                                  TStep{30000, true}}) {
             SCOPED_TRACE(step.converted);
             clock_.now += 1000;
-            burner_->Status().SetMsConverted(step.converted);
+            burner_test::StatusOf(*burner_).SetMsConverted(step.converted);
             dialog.OnTimer();
             if (step.drawn) ++draws;
             EXPECT_EQ(dialog.Bar().DrawCount(), draws);
@@ -548,17 +549,17 @@ TEST_F(BurnProgressTest, ConvertingShowsTimeLeftAndRunningDotsAndTheBarRepaintsO
 
 TEST_F(BurnProgressTest, WritingShowsThePhaseTheTimeLeftTheBarAndTheLogoLevel) {
     AddTrack("Song", 60000);
-    burner_->Status().SetBurnProofInUse(true);
+    burner_test::StatusOf(*burner_).SetBurnProofInUse(true);
     drives_.percentDone = 40;
     drives_.timeRemaining = 200000;
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         dialog.OnTimer();
         {
             // As a write's events leave it.
-            burner_->Status().SetWriting(true);
+            burner_test::StatusOf(*burner_).SetWriting(true);
             burner_->SetState(kBurnStateBurning);
-            burner_->Status().SetWritePhase(3);
-            burner_->Status().SetWriteStart(clock_.now.load());
+            burner_test::StatusOf(*burner_).SetWritePhase(3);
+            burner_test::StatusOf(*burner_).SetWriteStart(clock_.now.load());
         }
         dialog.OnTimer();
         EXPECT_EQ(MarksShown(window), 3);
@@ -574,7 +575,7 @@ TEST_F(BurnProgressTest, WritingShowsThePhaseTheTimeLeftTheBarAndTheLogoLevel) {
         const QImage& bar = dialog.Bar().Image();
         EXPECT_EQ(bar.pixel(bar.width() / 10, bar.height() / 2), CBurnPercentBar::kWritingColor);
 
-        burner_->Status().SetMeasuredSpeed(7.5);
+        burner_test::StatusOf(*burner_).SetMeasuredSpeed(7.5);
         dialog.OnTimer();
         EXPECT_EQ(Text(window, Dlg::kActualSpeed), FormatKeyedText("BGD_Actual", {7.5}));
         ExpectUnclipped(window);
@@ -589,31 +590,31 @@ TEST_F(BurnProgressTest, WritingShowsThePhaseTheTimeLeftTheBarAndTheLogoLevel) {
                                                            KeyedText(BurnPhaseKey(4)) + ")", 0),
                   0u);
         EXPECT_EQ(dialog.AnimationFrame(), 15);
-        burner_->Status().SetWriting(false);
+        burner_test::StatusOf(*burner_).SetWriting(false);
     });
     EXPECT_EQ(result, kLeftOpen);
 }
 
 TEST_F(BurnProgressTest, ATestIsTitledAndStepsAsATest) {
     AddTrack("Song", 60000);
-    burner_->Status().SetTest(true);
+    burner_test::StatusOf(*burner_).SetTest(true);
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("BGD_TITLE_Test"));
         EXPECT_EQ(Text(window, Dlg::kStepLabels[3]), KeyedText("BGD_Step3B"));
         dialog.OnTimer();
-        burner_->Status().SetWriting(true);
+        burner_test::StatusOf(*burner_).SetWriting(true);
         burner_->SetState(kBurnStateTesting);
-        burner_->Status().SetWritePhase(1);
+        burner_test::StatusOf(*burner_).SetWritePhase(1);
         dialog.OnTimer();
         dialog.OnTimer();
         EXPECT_EQ(Text(window, Dlg::kMessage), KeyedText("BGD_Step2aDesc"));
         // The test passed and the real copies begin.
-        burner_->Status().SetTest(false);
+        burner_test::StatusOf(*burner_).SetTest(false);
         burner_->SetState(kBurnStateBurning);
         dialog.OnTimer();
         EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("BGD_TITLE"));
         EXPECT_EQ(Text(window, Dlg::kStepLabels[3]), KeyedText("BGD_Step3"));
-        burner_->Status().SetWriting(false);
+        burner_test::StatusOf(*burner_).SetWriting(false);
     });
     EXPECT_EQ(result, kLeftOpen);
 }
@@ -692,7 +693,7 @@ TEST_F(BurnProgressImageDriveTest, ARealBurnRunsUnderTheDialogWhichClosesWhenThe
         track.SetCdQuality(true);
         tracks_.GetAt(tracks_.AppendCopy(track))->SetState(kTrackWaiting);
     }
-    burner_->Status().SetCopies(1);
+    burner_test::StatusOf(*burner_).SetCopies(1);
     ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0, false));
     CBurnProgressDlg dialog(TBurnProgressContext{prefs_, *burner_, tracks_, host_});
     testsupport::WhenModalShown([&](QWidget* window) {

@@ -28,6 +28,8 @@
 #include "songsmith/burn/ui/burn_progress_dialog.h"
 #include "songsmith/burn/ui/insert_disc_dialog.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
+#include "songsmith/burn/tests/burn_logic_fixture.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/burner/tests/burner_fakes.h"
@@ -80,16 +82,8 @@ protected:
 
     // A track of the session, analysed and ready unless state says else.
     void AddTrack(const char* title, std::int32_t lengthMs, int state = kTrackReady) {
-        TONECORE_CMusicInfo info;
-        std::snprintf(info.path, sizeof info.path, "/music/%s.wav", title);
-        std::snprintf(info.title, sizeof info.title, "%s", title);
-        info.lengthMs = lengthMs;
-        info.flags[2] = true;  // analysed when stored
-        info.waveFormat.wFormatTag = WAVE_FORMAT_PCM;
-        CCDTrack track(prefs_, info);
-        track.SetUserTrims(0, lengthMs);
-        track.SetAutoTrims(0, lengthMs);
-        tracks_.GetAt(tracks_.AppendCopy(track))->SetState(state);
+        const std::string path = std::string("/music/") + title + ".wav";
+        burn_test::AddWaveSong(prefs_, tracks_, path.c_str(), title, lengthMs, state);
     }
 
     // Starts the scripted pass as the burn command does, with the gate
@@ -97,7 +91,7 @@ protected:
     // opens, and returns once the pass has set its first state: a state the
     // test sets afterwards is not overwritten by a late start.
     void StartPass() {
-        burner_->Status().SetCheckingGate(true);
+        burner_test::StatusOf(*burner_).SetCheckingGate(true);
         passStarted_.store(false);
         ASSERT_TRUE(burner_->StartBurnThread());
         ASSERT_TRUE(
@@ -116,7 +110,7 @@ protected:
             auto* window = qobject_cast<QDialog*>(modal);
             drive(dialog, window);
             if (window->isVisible()) {
-                burner_->Status().SetWriting(false);
+                burner_test::StatusOf(*burner_).SetWriting(false);
                 window->done(kLeftOpen);
             }
         });

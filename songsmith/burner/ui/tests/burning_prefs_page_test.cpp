@@ -27,6 +27,7 @@
 #include "platform/registry_store.h"
 #include "platter/fake/fake_device.h"
 #include "songsmith/burner/burner.h"
+#include "songsmith/burner/tests/burner_status_seam.h"
 #include "songsmith/burner/burner_drives.h"
 #include "songsmith/prefs/preference_records.h"
 #include "songsmith/system/system_switches.h"
@@ -424,14 +425,14 @@ TEST_F(BurningPrefsPageTest, DuringABurnEverythingIsStillAndOkKeepsTheWriter) {
     prefs_->bNormalizeSounds = 0;
     prefs_->Save(HKEY_CURRENT_USER);
     platter_->burningEngine = kEngineZent;
-    burner_->Status().SetState(kBurnStateBurning);
+    burner_test::StatusOf(*burner_).SetState(kBurnStateBurning);
     RunAndConfirm([&](QWidget* dialog) {
         for (int id : kAllControls) EXPECT_FALSE(Enabled(dialog, id)) << id;
         SaveWidgetPng(dialog, "burning_prefs_page_burning");
         // Even a row chosen behind the user's back does not reach the burn.
         List(dialog, Page::kWriterList)->setCurrentIndex(0);
     });
-    burner_->Status().SetState(kBurnStateBlankDisc);
+    burner_test::StatusOf(*burner_).SetState(kBurnStateBlankDisc);
     EXPECT_EQ(StoredAddress(*prefs_), kImageDrive);
     EXPECT_EQ(burner_->Device(), ImageDrive());
     EXPECT_EQ(platter_->WriterDrive(), kNoWriter);
