@@ -20,6 +20,7 @@
 #include "platform/window_placement.h"
 #include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_message.h"
+#include "songsmith/app/startup_questions.h"
 #include "songsmith/app/ui/status_bar.h"
 #include "songsmith/app/ui/toolbar.h"
 #include "songsmith/base/ui/main_frame.h"
@@ -49,7 +50,7 @@ struct TMinTrackSize {
     int height = 0;
 };
 
-class CMainWindow : public IMainFrame {
+class CMainWindow : public IMainFrame, private IStartupQuestionsView {
 public:
     // The window's first size.
     static constexpr int kInitialWidth = 800;
@@ -191,9 +192,16 @@ private:
     // placement stored.
     void StopWorkAndStore();
     void CloseSongLibrary();
-    // The start-up questions about missing drives and a missing writer.
-    void AskAboutMissingDrives();
-    void AskAboutMissingRecorder();
+    // What the start-up questions (songsmith/app/startup_questions.h) ask
+    // of the window.
+    void* Owner() override { return window_; }
+    void ShowAgreement() override;
+    void StopWork() override;
+    void Quit() override;
+    void OfferInitialImport() override;
+    void PostDeferredTrackWarnings() override;
+    void RefreshToolbar() override;
+    bool HaveRecorder() override;
     // The session's file name without its folder, "Untitled" without one.
     QString SessionTitleName() const;
     bool SessionModified() const;
