@@ -22,6 +22,7 @@
 #include "songsmith/base/app_message.h"
 #include "songsmith/app/startup_questions.h"
 #include "songsmith/app/ui/status_bar.h"
+#include "songsmith/session/track_warnings.h"
 #include "songsmith/app/ui/toolbar.h"
 #include "songsmith/base/ui/main_frame.h"
 
@@ -239,9 +240,9 @@ private:
     int largeFontHeight_ = 0;
     // 1 while the start-up questions run.
     int initialWindows_ = 0;
-    // Songs' questions (silent or not, serial) held until the agreement is
-    // answered.
-    std::vector<std::pair<bool, int>> deferredTrackWarnings_;
+    // The questions about silent and cut-short session tracks
+    // (songsmith/session/track_warnings.h).
+    CTrackWarnings trackWarnings_{prefs_};
     // The session's modified flag as the last WM_SESSION_DIRTY gave it.
     bool sessionDirty_ = false;
     // How the window is shown when it comes up or is restored.

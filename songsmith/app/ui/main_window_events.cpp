@@ -1,7 +1,8 @@
 // The main window's events other than commands: the drive poll, a window
 // minimised during a burn, what the questions asked once the window shows
-// (songsmith/app/startup_questions.h) ask of it, the warnings about silent
-// and incomplete session tracks, and dropped files.
+// (songsmith/app/startup_questions.h) ask of it, the questions about silent
+// and incomplete session tracks (songsmith/session/track_warnings.h), and
+// dropped files.
 #include <QApplication>
 #include <QMainWindow>
 #include <string>
@@ -12,16 +13,12 @@
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/burn_status.h"
 #include "songsmith/burner/burner.h"
-#include "songsmith/session/cd_track.h"
 #include "songsmith/base/file_types.h"
 #include "songsmith/app/startup_questions.h"
-#include "songsmith/base/keyed_format.h"
-#include "songsmith/base/message_boxes.h"
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/track_list.h"
-#include "songsmith/base/ui_services.h"
 #include "songsmith/dialogs/ui/agreement_dialog.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
@@ -75,7 +72,7 @@ void CMainWindow::OfferInitialImport() {
 }
 
 void CMainWindow::PostDeferredTrackWarnings() {
-    for (const auto& [silent, serial] : std::exchange(deferredTrackWarnings_, {}))
+    for (const auto& [silent, serial] : trackWarnings_.TakeDeferred())
         PostToAppWindow(EAppWindow::kMainWindow,
                         TAppMessage{silent ? WM_TRACK_SILENT : WM_TRACK_INCOMPLETE,
                                     static_cast<std::uintptr_t>(serial), 0, nullptr});
@@ -86,54 +83,9 @@ void CMainWindow::RefreshToolbar() { toolbar_.Refresh(); }
 bool CMainWindow::HaveRecorder() { return partners_.burner != nullptr && partners_.burner->Device() != nullptr; }
 
 void CMainWindow::OnTrackWarning(bool silent, int serial) {
-    // At the first start the agreement is answered first: a question about
-    // a song waits for it.
-    if (prefs_.bAgreedToLicense == 0) {
-        deferredTrackWarnings_.emplace_back(silent, serial);
-        return;
-    }
     // A burn, or the Burn command's dialogs, are not interrupted.
-    if (IsBurnStepState(DriveState()) || burnCommandRunning_) return;
-    if (!silent && prefs_.bWarnAboutIncompleteSongs == 0) return;
-    CTrackList* tracks = partners_.tracks;
-    CSessionList* session = partners_.session;
-    if (tracks == nullptr || session == nullptr || partners_.undo == nullptr) return;
-    int position = 0;
-    std::string name;
-    // The list's lock only around the look-up: never across a question.
-    tracks->Lock();
-    const int index = tracks->FindBySerial(serial);
-    if (CCDTrack* track = tracks->GetAt(index)) {
-        position = index + 1;
-        const TONECORE_CMusicInfo info = track->GetMusicInfo();
-        name = info.displayText[0] != '\0' ? info.displayText : info.title;
-        if (silent) {
-            // A silent sound is of no use to play or burn.
-            track->CloseSound();
-            track->SetSilenceWarned(true);
-        } else {
-            track->SetIncompleteWarned(true);
-        }
-    }
-    tracks->Unlock();
-    if (position == 0) return;
-
-    const char* titleKey = silent ? "SesErr_EmptyTitle" : "SesErr_IncompleteTitle";
-    const char* textKey = silent ? "SesErr_Empty" : "SesErr_Incomplete";
-    const std::string text = FormatKeyedText(textKey, {position, name.c_str()});
-    const std::string caption = KeyedText(titleKey);
-    std::uint32_t flags = MB_YESNO | MB_ICONWARNING;
-    if (!silent) flags |= kMessageBoxDontAskAgain;
-    const TMessageAnswer answer =
-        GetUiServices().ShowMessage(window_, MakeMessageRequest(textKey, text.c_str(), flags, caption.c_str()));
-    if (answer.id == IDYES) {
-        partners_.undo->NextUndoSet();
-        session->AddShowFocusedTrackAtom();
-        session->RemoveTrack(serial, true);
-        session->AddClearSelectionAtom();
-    }
-    if (!silent) prefs_.bWarnAboutIncompleteSongs = answer.dontAskAgain ? 0 : 1;
-    tracks->SetDirty(true);
+    const bool busy = IsBurnStepState(DriveState()) || burnCommandRunning_;
+    trackWarnings_.OnWarning(silent, serial, busy, {partners_.tracks, partners_.session, partners_.undo, window_});
 }
 
 void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
