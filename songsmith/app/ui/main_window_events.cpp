@@ -2,7 +2,7 @@
 // minimised during a burn, what the questions asked once the window shows
 // (songsmith/app/startup_questions.h) ask of it, the questions about silent
 // and incomplete session tracks (songsmith/session/track_warnings.h), and
-// dropped files.
+// dropped files (songsmith/session/dropped_files.h).
 #include <QApplication>
 #include <QMainWindow>
 #include <string>
@@ -13,10 +13,10 @@
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/burn_status.h"
 #include "songsmith/burner/burner.h"
-#include "songsmith/base/file_types.h"
 #include "songsmith/app/startup_questions.h"
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/session/dropped_files.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/agreement_dialog.h"
@@ -89,21 +89,7 @@ void CMainWindow::OnTrackWarning(bool silent, int serial) {
 }
 
 void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
-    CSessionList* session = partners_.session;
-    if (session == nullptr || partners_.undo == nullptr) return;
-    partners_.undo->NextUndoSet();
+    if (partners_.session == nullptr || partners_.undo == nullptr) return;
     const CWaitCursor wait;
-    bool added = false;
-    std::vector<std::string> songs;
-    for (const std::string& path : paths) {
-        if (IsPlaylistFile(path.c_str())) {
-            added = session->AddSongFile(path.c_str(), true) || added;
-        } else {
-            songs.push_back(path);
-        }
-    }
-    if (!songs.empty()) added = session->AddSongsWithProgress(songs, true, false) != 0 || added;
-    if (!added) return;
-    if (partners_.tracks != nullptr) partners_.tracks->SetDirty(true);
-    session->SetChangedSinceConversion(true);
+    AddDroppedFiles(*partners_.session, partners_.tracks, *partners_.undo, paths);
 }
