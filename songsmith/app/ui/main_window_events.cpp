@@ -2,7 +2,7 @@
 // minimised during a burn, what the questions asked once the window shows
 // (songsmith/app/startup_questions.h) ask of it, the questions about silent
 // and incomplete session tracks (songsmith/session/track_warnings.h), and
-// dropped files (songsmith/session/dropped_files.h).
+// dropped files (songsmith/session/added_files.h).
 #include <QApplication>
 #include <QMainWindow>
 #include <string>
@@ -16,7 +16,7 @@
 #include "songsmith/app/startup_questions.h"
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preferences.h"
-#include "songsmith/session/dropped_files.h"
+#include "songsmith/session/added_files.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/dialogs/ui/agreement_dialog.h"
@@ -91,5 +91,5 @@ void CMainWindow::OnTrackWarning(bool silent, int serial) {
 void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
     if (partners_.session == nullptr || partners_.undo == nullptr) return;
     const CWaitCursor wait;
-    AddDroppedFiles(*partners_.session, partners_.tracks, *partners_.undo, paths);
+    AddFilesToSession(*partners_.session, partners_.tracks, *partners_.undo, paths);
 }

@@ -7,6 +7,7 @@
 
 #include "filekit/path_helpers.h"
 #include "songsmith/session/ui/adjust_volume_dialog.h"
+#include "songsmith/session/added_files.h"
 #include "songsmith/session/autosave_name.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/command_ids.h"
@@ -364,26 +365,12 @@ void CSessionCommands::OnAddTracks() {
     request.title = KeyedText("AddSound");
     request.initialFolder = partners_.prefs.lastAddSoundDir;
     // The chooser hands back every chosen name, however many.
-    const std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
+    std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
     if (chosen.empty()) return;
-    CSessionList& session = partners_.session;
-    partners_.undo.NextUndoSet();
     CWaitCursor wait;
     CopyTo(partners_.prefs.lastAddSoundDir, FolderOf(chosen.front()));
-    bool added = false;
-    std::vector<std::string> songs;
-    for (const std::string& path : chosen) {
-        if (!IsAddableFile(path.c_str())) continue;
-        if (IsPlaylistFile(path.c_str())) {
-            added = session.AddSongFile(path.c_str(), true) || added;
-        } else {
-            songs.push_back(path);
-        }
-    }
-    if (!songs.empty()) added = session.AddSongsWithProgress(songs, true, false) != 0 || added;
-    if (!added) return;
-    partners_.tracks.SetDirty(true);
-    session.SetChangedSinceConversion(true);
+    std::erase_if(chosen, [](const std::string& path) { return !IsAddableFile(path.c_str()); });
+    AddFilesToSession(partners_.session, &partners_.tracks, partners_.undo, chosen);
 }
 
 void CSessionCommands::OnDelete() {

@@ -1,14 +1,14 @@
 // Adding songs to the session: the size rule, playlists of none, one and
 // more songs, paths a session cannot hold, the add list with its library
-// import, counts, warnings and stop, files dropped on the window, and the
-// files named on the command line.
+// import, counts, warnings and stop, files added at once (dropped or
+// chosen), and the files named on the command line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "songsmith/session/dropped_files.h"
+#include "songsmith/session/added_files.h"
 #include "songsmith/session/tests/engine_scope.h"
 #include "songsmith/session/track_loader.h"
 #include "songsmith/session/tests/session_list_fixture.h"
@@ -150,7 +150,7 @@ TEST_F(SessionAddTest, TheAddListImportsEveryFileCountsAndWarns) {
     library.Shutdown(nullptr);
 }
 
-TEST_F(SessionAddTest, DroppedFilesOpenListsAtOnceAndAddTheRestAsOneUndoStep) {
+TEST_F(SessionAddTest, FilesAddedAtOnceOpenListsFirstAndJoinAsOneUndoStep) {
     const std::string a = Song("a.wav");
     const std::string b = Song("b.wav");
     const std::string listed = Song("listed.wav");
@@ -159,19 +159,19 @@ TEST_F(SessionAddTest, DroppedFilesOpenListsAtOnceAndAddTheRestAsOneUndoStep) {
     testsupport::WriteWholeFile(notes, "not a song");
     tracks_.SetDirty(false);
     ui_.ExpectMessage("SesErr_FailedToLoadSomeSongsInPlaylist", IDOK);
-    EXPECT_TRUE(AddDroppedFiles(*list_, &tracks_, undo_, {a, list, notes, b}));
+    EXPECT_TRUE(AddFilesToSession(*list_, &tracks_, undo_, {a, list, notes, b}));
     // The playlist first, though dropped second; the rest in their order.
     EXPECT_EQ(Paths(), "listed.wav a.wav b.wav");
     EXPECT_TRUE(tracks_.IsDirty());
     EXPECT_TRUE(list_->ChangedSinceConversion());
     undo_.Undo();
-    EXPECT_EQ(tracks_.GetCount(), 0) << "one undo step takes the whole drop back";
+    EXPECT_EQ(tracks_.GetCount(), 0) << "one undo step takes them all back";
 
     // Nothing that joins: the session stays unmodified.
     tracks_.SetDirty(false);
     list_->SetChangedSinceConversion(false);
     ui_.ExpectMessage("SesErr_FailedToLoadPlaylist", IDOK);
-    EXPECT_FALSE(AddDroppedFiles(*list_, &tracks_, undo_, {notes}));
+    EXPECT_FALSE(AddFilesToSession(*list_, &tracks_, undo_, {notes}));
     EXPECT_FALSE(tracks_.IsDirty());
     EXPECT_FALSE(list_->ChangedSinceConversion());
 }

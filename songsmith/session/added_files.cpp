@@ -1,12 +1,12 @@
-// Files dropped on the program's window, added to the session.
-#include "songsmith/session/dropped_files.h"
+// Files the user adds at once, added to the session.
+#include "songsmith/session/added_files.h"
 
 #include "songsmith/base/file_types.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/track_list.h"
 #include "utilities/undo_manager.h"
 
-bool AddDroppedFiles(CSessionList& session, CTrackList* tracks, CUndoMgr& undo, const std::vector<std::string>& paths) {
+bool AddFilesToSession(CSessionList& session, CTrackList* tracks, CUndoMgr& undo, const std::vector<std::string>& paths) {
     undo.NextUndoSet();
     bool added = false;
     std::vector<std::string> songs;
