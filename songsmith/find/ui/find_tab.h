@@ -20,6 +20,7 @@
 
 #include "songsmith/find/advanced_find.h"
 #include "songsmith/find/find_columns.h"
+#include "songsmith/find/find_marks.h"
 #include "songsmith/find/find_search.h"
 #include "songsmith/find/find_search_end.h"
 #include "songsmith/find/find_sort.h"
@@ -62,7 +63,7 @@ inline constexpr std::size_t kLargeResultRows = 10000;
 // Longest search text in characters.
 inline constexpr int kSearchTextMax = 512;
 
-class CFindTab : public CTabPage, public IFindSearchEndView {
+class CFindTab : public CTabPage, public IFindSearchEndView, private IFoundMarkRows {
 public:
     static constexpr int kTemplateWidth = 240;
     static constexpr int kTemplateHeight = 300;
@@ -117,8 +118,9 @@ public:
 
     // Marks (or unmarks) every usable row and adds its song to the session
     // (or takes it out): one by one below kSelectAllBatch songs, from there
-    // on as one batch under the session's progress dialog.
-    static constexpr int kSelectAllBatch = 100;
+    // on as one batch under the session's progress dialog
+    // (songsmith/find/find_marks.h).
+    static constexpr int kSelectAllBatch = kMarkAllBatch;
     void SelectAll(bool mark);
     // The player's next (forward) or previous row after the one with path,
     // or a random row with another path; false when none was played.
@@ -190,6 +192,10 @@ private:
     SVTENG_CSongvault* Store() const override;
     void PlayOrStopRow(int row);
     void ToggleMark(int row);
+    // The rows as the marks reach them.
+    int RowCount() override;
+    TFoundRow* RowAt(int row) override;
+    TFoundMarkPartners MarkPartners() const;
     void PlayRow(int row);
     void OnPlayStateChanged(const TAppMessage& message);
     void ScrollRowIntoView(int row);
