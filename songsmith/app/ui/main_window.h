@@ -20,7 +20,9 @@
 #include "platform/window_placement.h"
 #include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/base/app_message.h"
+#include "songsmith/app/startup_questions.h"
 #include "songsmith/app/ui/status_bar.h"
+#include "songsmith/session/track_warnings.h"
 #include "songsmith/app/ui/toolbar.h"
 #include "songsmith/base/ui/main_frame.h"
 
@@ -49,7 +51,7 @@ struct TMinTrackSize {
     int height = 0;
 };
 
-class CMainWindow : public IMainFrame {
+class CMainWindow : public IMainFrame, private IStartupQuestionsView {
 public:
     // The window's first size.
     static constexpr int kInitialWidth = 800;
@@ -191,9 +193,16 @@ private:
     // placement stored.
     void StopWorkAndStore();
     void CloseSongLibrary();
-    // The start-up questions about missing drives and a missing writer.
-    void AskAboutMissingDrives();
-    void AskAboutMissingRecorder();
+    // What the start-up questions (songsmith/app/startup_questions.h) ask
+    // of the window.
+    void* Owner() override { return window_; }
+    void ShowAgreement() override;
+    void StopWork() override;
+    void Quit() override;
+    void OfferInitialImport() override;
+    void PostDeferredTrackWarnings() override;
+    void RefreshToolbar() override;
+    bool HaveRecorder() override;
     // The session's file name without its folder, "Untitled" without one.
     QString SessionTitleName() const;
     bool SessionModified() const;
@@ -231,9 +240,9 @@ private:
     int largeFontHeight_ = 0;
     // 1 while the start-up questions run.
     int initialWindows_ = 0;
-    // Songs' questions (silent or not, serial) held until the agreement is
-    // answered.
-    std::vector<std::pair<bool, int>> deferredTrackWarnings_;
+    // The questions about silent and cut-short session tracks
+    // (songsmith/session/track_warnings.h).
+    CTrackWarnings trackWarnings_{prefs_};
     // The session's modified flag as the last WM_SESSION_DIRTY gave it.
     bool sessionDirty_ = false;
     // How the window is shown when it comes up or is restored.

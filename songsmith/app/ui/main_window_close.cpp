@@ -1,19 +1,17 @@
 // The main window's close: the questions that may keep it open, then the
 // running work stopped, the song library closed (asking for room when it
-// cannot be saved), the preferences and the placement stored, and the quit.
+// cannot be saved: songsmith/library/library_close.h), the preferences and
+// the placement stored, and the quit.
 #include <QApplication>
 #include <QMainWindow>
-#include <cstdio>
-#include <string>
 
-#include "filekit/log.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/player/song_player.h"
-#include "songsmith/base/ui_services.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
+#include "songsmith/library/library_close.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/library/ui/save_database_dialog.h"
@@ -62,20 +60,10 @@ void CMainWindow::StopWorkAndStore() {
 void CMainWindow::CloseSongLibrary() {
     SVTENG_CSongvault* library = partners_.library;
     if (library == nullptr) return;
-    const std::string previous = prefs_.LibraryPath;
-    while (!library->Shutdown(prefs_.LibraryPath)) {
+    ::CloseSongLibrary(*library, prefs_, window_, [this] {
         CSaveDatabaseDlg dialog;
         const int answer = dialog.DoModal(window_);
-        if (answer == CSaveDatabaseDlg::kNewDrive) {
-            std::string folder = GetUiServices().ChooseFolder(window_, "LibTab_SaveDBMsg", prefs_.LibraryPath);
-            if (folder.empty()) continue;
-            if (folder.back() != '/') folder += '/';
-            std::snprintf(prefs_.LibraryPath, sizeof prefs_.LibraryPath, "%s", folder.c_str());
-        } else if (answer != CSaveDatabaseDlg::kRetry) {
-            // Given up: the library stays where it was, unsaved.
-            std::snprintf(prefs_.LibraryPath, sizeof prefs_.LibraryPath, "%s", previous.c_str());
-            Log("The song library was not saved");
-            return;
-        }
-    }
+        if (answer == CSaveDatabaseDlg::kNewDrive) return ELibrarySaveAnswer::kNewFolder;
+        return answer == CSaveDatabaseDlg::kRetry ? ELibrarySaveAnswer::kRetry : ELibrarySaveAnswer::kGiveUp;
+    });
 }

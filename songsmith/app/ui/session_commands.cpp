@@ -1,19 +1,21 @@
 #include "songsmith/app/ui/session_commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <ctime>
 #include <filesystem>
 
 #include "filekit/path_helpers.h"
 #include "songsmith/session/ui/adjust_volume_dialog.h"
-#include "songsmith/session/autosave_name.h"
+#include "songsmith/session/added_files.h"
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/file_types.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/session/session_files.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
@@ -84,20 +86,6 @@ std::string Filter(const char* key, const char* shown, const char* patterns) {
     return KeyedText(key) + shown + "|" + patterns + "|";
 }
 
-constexpr const char* kSessionExtension = "tps";
-
-// A session file, or any file that is not a playlist, loads as a session.
-bool LoadsAsSession(const std::string& path) {
-    return HasFileExtension(path.c_str(), kSessionExtension) != 0 || !IsPlaylistFile(path.c_str());
-}
-
-std::string FolderOf(const std::string& path) {
-    std::string folder = fs::path(path).parent_path().string();
-    // Kept without a trailing separator (the root stays "/").
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-}
-
 template <std::size_t N>
 void CopyTo(char (&out)[N], const std::string& text) {
     std::snprintf(out, N, "%s", text.c_str());
@@ -106,7 +94,21 @@ void CopyTo(char (&out)[N], const std::string& text) {
 }  // namespace
 
 CSessionCommands::CSessionCommands(TSessionCommandPartners partners)
-    : partners_(std::move(partners)) {}
+    : partners_(std::move(partners)),
+      files_({partners_.session, partners_.tracks, partners_.prefs, partners_.undo, partners_.clock}, *this) {}
+
+void CSessionCommands::AddRecentSession(const char* path) { partners_.window.AddRecentSession(path); }
+
+void CSessionCommands::UpdateTitle() { partners_.window.UpdateTitle(); }
+
+void CSessionCommands::RunSaveCommand() { partners_.window.OnCommand(cmd::kSave); }
+
+void CSessionCommands::ShowBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 CSessionCommands::~CSessionCommands() {
     for (const int id : kCommands) partners_.window.SetCommandHandler(id, nullptr);
@@ -118,7 +120,7 @@ void CSessionCommands::Bind() {
     partners_.window.SetMenuItemUpdater([this](QAction* item) { UpdateMenuItem(item); });
 }
 
-void* CSessionCommands::Owner() const {
+void* CSessionCommands::Owner() {
     return partners_.window.Window();
 }
 
@@ -127,18 +129,18 @@ void CSessionCommands::Run(int id) {
     switch (id) {
         case cmd::kOpenSession:
         case cmd::kToolbarOpen:
-            OnOpen();
+            files_.Open();
             break;
         case cmd::kSave:
         case cmd::kToolbarSave:
-            OnSave();
+            files_.Save();
             break;
         case cmd::kSaveAs:
-            OnSaveAs();
+            files_.SaveAs();
             break;
         case cmd::kNewSession:
         case cmd::kToolbarNew:
-            OnNew();
+            files_.New();
             break;
         case cmd::kDelete:
             OnDelete();
@@ -218,141 +220,13 @@ void CSessionCommands::Run(int id) {
             break;
         default:
             if (id >= cmd::kFirstRecent && id <= cmd::kLastRecent) {
-                OnRecent(id - cmd::kFirstRecent);
+                files_.OpenRecent(id - cmd::kFirstRecent);
             } else if (id == cmd::kLabelProduct ||
                        (id >= cmd::kFirstOtherProduct && id <= cmd::kLastOtherProduct)) {
                 OnProduct(id);
             }
             break;
     }
-}
-
-bool CSessionCommands::AskToSave() {
-    if (!partners_.tracks.IsDirty()) return true;
-    const std::string caption = KeyedText("Ses_DirtyTitle");
-    const std::int32_t answer =
-        ShowMessageKey(Owner(), "Ses_Dirty", MB_YESNOCANCEL | MB_ICONQUESTION, caption.c_str());
-    if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
-    partners_.window.OnCommand(cmd::kSave);
-    // A cancelled or failed save keeps the session as it was.
-    return !partners_.tracks.IsDirty();
-}
-
-void CSessionCommands::ClearSession() {
-    partners_.session.RemoveAll(false);
-    partners_.undo.ClearUndoHistory();
-}
-
-void CSessionCommands::OnOpen() {
-    if (!AskToSave()) return;
-    TFileChooserRequest request;
-    request.open = true;
-    request.filter = Filter("FileTypeOpen", " (*.tps,*.m3u,*.pls)", "*.tps;*.m3u;*.pls;*.pl");
-    request.title = KeyedText("FindTPS");
-    request.defaultExtension = kSessionExtension;
-    request.initialFolder = partners_.prefs.lastSessionDir;
-    const std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
-    if (chosen.empty()) return;
-    CopyTo(partners_.prefs.lastSessionDir, FolderOf(chosen.front()));
-    OpenPath(chosen.front(), false);
-}
-
-void CSessionCommands::OpenPath(const std::string& path, bool fromRecent) {
-    CSessionList& session = partners_.session;
-    CTrackList& tracks = partners_.tracks;
-    if (LoadsAsSession(path)) {
-        // The file's tracks join behind the session's, or, when it does not
-        // load, none do; only then do the session's own tracks go. A file
-        // that fails leaves the session, and its undo history, as they were.
-        std::vector<int> previous;
-        tracks.Lock();
-        for (int i = 0; i < tracks.GetCount(); ++i) previous.push_back(tracks.GetAt(i)->GetSerial());
-        tracks.Unlock();
-        bool loaded = false;
-        {
-            CWaitCursor wait;
-            loaded = tracks.LoadSession(path.c_str());
-        }
-        if (loaded) {
-            for (const int serial : previous) session.RemoveTrack(serial, false);
-            partners_.undo.ClearUndoHistory();
-            session.RebuildRows();
-            tracks.SetSessionName(path.c_str());
-            tracks.SetDirty(false);
-            session.RefreshSessionState();
-        } else {
-            ShowFileMessageKey(Owner(), "Ses_FailedToLoad", path, MB_OK | MB_ICONWARNING);
-        }
-        // Open names only the sessions that loaded; a recent entry moves
-        // up either way.
-        if (loaded || fromRecent) partners_.window.AddRecentSession(path.c_str());
-    } else {
-        ClearSession();
-        if (fromRecent) tracks.SetSessionName("");
-        session.AddSongFile(path.c_str(), true);
-        partners_.window.AddRecentSession(path.c_str());
-    }
-    partners_.window.UpdateTitle();
-}
-
-void CSessionCommands::OnSave() {
-    CTrackList& tracks = partners_.tracks;
-    if (!tracks.IsDirty()) return;
-    const std::string name = tracks.GetSessionName();
-    const std::string tempFolder = partners_.prefs.Marovelle_Temp_Dir;
-    // A session named after a file of the temporary folder (an automatic
-    // save) is saved under a name of the user's choice instead.
-    const bool inTempFolder =
-        !tempFolder.empty() && name.compare(0, tempFolder.size(), tempFolder) == 0;
-    if (name.empty() || inTempFolder) {
-        OnSaveAs();
-        return;
-    }
-    if (!tracks.SaveSession(name.c_str())) ShowFileMessageKey(Owner(), "Ses_FailedToSave", name, MB_OK | MB_ICONWARNING);
-}
-
-void CSessionCommands::OnSaveAs() {
-    TFileChooserRequest request;
-    request.open = false;
-    request.filter = Filter("FileTypeSave", " (*.tps)", "*.tps");
-    request.title = KeyedText("SaveTPS");
-    request.defaultExtension = kSessionExtension;
-    request.initialFolder = partners_.prefs.lastSessionDir;
-    request.proposedName = CTrackList::MakeDefaultSessionName();
-    const std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
-    if (chosen.empty()) return;
-    std::string path = chosen.front();
-    if (fs::path(path).extension().empty()) path += std::string(".") + kSessionExtension;
-    if (!partners_.tracks.SaveSession(path.c_str())) {
-        ShowFileMessageKey(Owner(), "Ses_FailedToSave", path, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    partners_.window.AddRecentSession(path.c_str());
-    partners_.tracks.SetSessionName(path.c_str());
-    CopyTo(partners_.prefs.lastSessionDir, FolderOf(path));
-    partners_.window.UpdateTitle();
-}
-
-void CSessionCommands::OnNew() {
-    if (!AskToSave()) return;
-    ClearSession();
-    partners_.tracks.SetSessionName("");
-    partners_.window.UpdateTitle();
-}
-
-void CSessionCommands::OnRecent(int entry) {
-    if (!AskToSave()) return;
-    const char* listed = partners_.prefs.RecentFiles.Index(entry);
-    if (listed == nullptr) return;
-    const std::string path = listed;
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        const std::string caption = KeyedText("Ses_FileNotFound_Title");
-        ShowMessageKey(Owner(), "Ses_FileNotFound", MB_OK | MB_ICONINFORMATION, caption.c_str());
-        return;
-    }
-    OpenPath(path, true);
 }
 
 void CSessionCommands::OnAddTracks() {
@@ -364,26 +238,12 @@ void CSessionCommands::OnAddTracks() {
     request.title = KeyedText("AddSound");
     request.initialFolder = partners_.prefs.lastAddSoundDir;
     // The chooser hands back every chosen name, however many.
-    const std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
+    std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
     if (chosen.empty()) return;
-    CSessionList& session = partners_.session;
-    partners_.undo.NextUndoSet();
     CWaitCursor wait;
-    CopyTo(partners_.prefs.lastAddSoundDir, FolderOf(chosen.front()));
-    bool added = false;
-    std::vector<std::string> songs;
-    for (const std::string& path : chosen) {
-        if (!IsAddableFile(path.c_str())) continue;
-        if (IsPlaylistFile(path.c_str())) {
-            added = session.AddSongFile(path.c_str(), true) || added;
-        } else {
-            songs.push_back(path);
-        }
-    }
-    if (!songs.empty()) added = session.AddSongsWithProgress(songs, true, false) != 0 || added;
-    if (!added) return;
-    partners_.tracks.SetDirty(true);
-    session.SetChangedSinceConversion(true);
+    CopyTo(partners_.prefs.lastAddSoundDir, FolderOfFile(chosen.front()));
+    std::erase_if(chosen, [](const std::string& path) { return !IsAddableFile(path.c_str()); });
+    AddFilesToSession(partners_.session, &partners_.tracks, partners_.undo, chosen);
 }
 
 void CSessionCommands::OnDelete() {
@@ -436,7 +296,7 @@ std::string CSessionCommands::FocusedTrackPath() {
 
 void CSessionCommands::OnOpenTrackFolder() {
     const std::string path = FocusedTrackPath();
-    if (!path.empty()) GetUiServices().OpenFolder(FolderOf(path).c_str());
+    if (!path.empty()) GetUiServices().OpenFolder(FolderOfFile(path).c_str());
 }
 
 void CSessionCommands::OnPlayTrack() {
@@ -452,16 +312,6 @@ void CSessionCommands::OnLocateInLibrary() {
     partners_.window.OnCommand(cmd::kLibraryPage);
     if (CLibraryTab* library = partners_.window.LibraryPage())
         library->LocateSongByPath(path.c_str());
-}
-
-std::string CSessionCommands::FirstTrackName() {
-    CTrackList& tracks = partners_.tracks;
-    tracks.Lock();
-    std::string name;
-    if (tracks.GetCount() > 0)
-        name = std::string(tracks.GetAt(0)->GetMusicInfo().displayText) + " ";
-    tracks.Unlock();
-    return name;
 }
 
 void CSessionCommands::OnProduct(int id) {
@@ -485,8 +335,8 @@ void CSessionCommands::OnProduct(int id) {
         if (tracks.IsDirty()) {
             // The product reads the session as it stands; the user's own
             // file and the modified flag stay as they were.
-            std::vector<char> safe(FirstTrackName().size() + 1);
-            ValidateFileName(FirstTrackName().c_str(), safe.data(), safe.size(), '_');
+            std::vector<char> safe(files_.FirstTrackName().size() + 1);
+            ValidateFileName(files_.FirstTrackName().c_str(), safe.data(), safe.size(), '_');
             argument = std::string(partners_.prefs.Marovelle_Temp_Dir) + "/" + safe.data() + ".tps";
             tracks.SaveSession(argument.c_str());
             tracks.RestoreDirty(true);
@@ -495,19 +345,4 @@ void CSessionCommands::OnProduct(int id) {
         }
     }
     ProductExecute(code, argument.c_str(), owner);
-}
-
-void CSessionCommands::AutoSaveSession() {
-    const std::time_t now = partners_.clock ? partners_.clock() : std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    const std::string text = KeyedText("AutoSave");
-    const std::string path =
-        MakeAutoSavePath(partners_.prefs.Marovelle_Temp_Dir, FirstTrackName(), utc, text);
-    CTrackList& tracks = partners_.tracks;
-    const bool wasDirty = tracks.IsDirty();
-    if (tracks.SaveSession(path.c_str()) && wasDirty)
-        partners_.window.AddRecentSession(path.c_str());
-    // The session is as it was: converted tracks may serve the burn.
-    tracks.RestoreDirty(wasDirty);
 }

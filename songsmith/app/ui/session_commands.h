@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "songsmith/session/session_files.h"
+
 class IMainFrame;
 class CPreferences;
 class CSessionList;
@@ -36,7 +38,7 @@ struct TSessionCommandPartners {
     std::function<std::time_t()> clock;
 };
 
-class CSessionCommands {
+class CSessionCommands : private ISessionFilesView {
 public:
     explicit CSessionCommands(TSessionCommandPartners partners);
     // Takes its handlers off the main window.
@@ -47,30 +49,25 @@ public:
     // Hands the commands to the main window.
     void Bind();
 
-    // When the session is modified: the Yes/No/Cancel question; Yes saves
-    // (the Save command). True when the caller may go on: No, or Yes and
-    // the session is now saved.
-    bool AskToSave();
-    // Saves the session into the temporary sound folder under a name with
-    // the time (UTC) and its first track's name; the file joins the recent
-    // sessions only when the session was modified. The session keeps its
-    // name and its modified flag. A failure is silent.
-    void AutoSaveSession();
-    void SetClock(std::function<std::time_t()> clock) { partners_.clock = std::move(clock); }
+    // The session's files (songsmith/session/session_files.h): the
+    // question before a modified session is left, and the automatic save.
+    bool AskToSave() { return files_.AskToSave(); }
+    void AutoSaveSession() { files_.AutoSave(); }
+    void SetClock(std::function<std::time_t()> clock) { files_.SetClock(std::move(clock)); }
     // The text and state of a menu item of these commands; others stay.
     void UpdateMenuItem(QAction* item);
 
 private:
-    void* Owner() const;
+    // What the session's files ask of the main window.
+    void* Owner() override;
+    void AddRecentSession(const char* path) override;
+    void UpdateTitle() override;
+    void RunSaveCommand() override;
+    void ShowBusy(bool busy) override;
     // The command ids this object handles.
     static const int* Commands(int& count);
     void Run(int id);
 
-    void OnOpen();
-    void OnSave();
-    void OnSaveAs();
-    void OnNew();
-    void OnRecent(int entry);
     void OnAddTracks();
     void OnDelete();
     void OnRemoveAll();
@@ -79,14 +76,9 @@ private:
     void OnPlayTrack();
     void OnLocateInLibrary();
     void OnProduct(int id);
-    // Empties the session and its undo history (Open, New, a recent one).
-    void ClearSession();
-    // A session file (or any file that is not a playlist) replaces the
-    // session; a playlist is opened into it. Either joins the recent list.
-    void OpenPath(const std::string& path, bool fromRecent);
     // The focused track's path; empty without one.
     std::string FocusedTrackPath();
-    std::string FirstTrackName();
 
     TSessionCommandPartners partners_;
+    CSessionFiles files_;
 };

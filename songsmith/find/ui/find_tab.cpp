@@ -549,67 +549,25 @@ void CFindTab::ShowPlaceholder(bool on) {
         for (int row = 0; row < kFindPlaceholderRows; ++row) list_->setSpan(row, 0, 1, 2);
 }
 
-void CFindTab::OnFindFinished(bool cancelled) {
-    Log("CFindTab::WM_FIND_FINISHED - Start");
-    if (!IsSearching()) return;
-    ReleaseList();
-    // The rows posted before the end are listed before it is shown.
-    if (!cancelled && !arrived_.empty()) FlushFoundSongs();
-    if (cancelled) {
-        // A stop ends the list where it is: the rows still on their way are
-        // not listed (they were found after the last rows the page showed).
-        StopListing();
-        Log("CFindTab::WM_FIND_FINISHED - Search was cancelled.");
-        Log("CFindTab::WM_FIND_FINISHED - Killing internal import thread");
-        search_.KillImportThread();
-        if (libraryImportStarted_ && partners.libraryImporting && partners.libraryImporting()) {
-            Log("CFindTab::WM_FIND_FINISHED - Killing library import thread");
-            if (SVTENG_CSongvault* store = Store()) store->SetImporting(false);
-            if (partners.stopLibraryImport) partners.stopLibraryImport();
-        }
-        libraryImportStarted_ = false;
-        EndSearch();
-        return;
-    }
-    if (prefs_->importAfterSearch == 0 || !partners.startLibraryImport) {
-        Log("CFindTab::WM_FIND_FINISHED - Search finished, no import requested");
-        EndSearch();
-        return;
-    }
-    Log("CFindTab::WM_FIND_FINISHED - Search finished, requesting import now");
+void CFindTab::ListArrivedRows() {
+    if (!arrived_.empty()) FlushFoundSongs();
+}
+
+void CFindTab::ShowImporting() {
     statusKey_ = "SearchingImport";
     ShowStatusTick();
     if (foundCount_ == 0) ShowPlaceholder(true);
-    const bool libraryImporting = partners.libraryImporting && partners.libraryImporting();
-    if (libraryImporting) {
-        Log("CFindTab::WM_FIND_FINISHED - Library import already in progress");
-        libraryImportStarted_ = false;
-        if (!search_.ImportFeedRunning()) {
-            Log("CFindTab::WM_FIND_FINISHED - Internal import thread not running, starting it");
-            if (!search_.StartImportFeed()) return OnFindFinished(true);
-        }
-        return;
-    }
-    Log("CFindTab::WM_FIND_FINISHED - Starting library import");
-    if (!search_.StartImportFeed()) return OnFindFinished(true);
-    libraryImportStarted_ = true;
-    partners.startLibraryImport();
 }
 
 void CFindTab::OnImportFinished() {
-    if (!IsSearching()) return;
-    // What the import found before it ended still reaches the list: the feed
-    // posts what it holds and ends, and the search ends once the page has
-    // handled those rows (they are queued ahead of the end).
-    search_.FinishImportFeed();
-    libraryImportStarted_ = false;
+    if (!searchEnd_.ImportFinished()) return;
     const std::uint32_t generation = search_.Generation();
     QMetaObject::invokeMethod(
         receiver_,
         [this, generation] {
             // A stop or a new search may have come in between.
             if (!IsSearching() || generation != search_.Generation()) return;
-            if (!arrived_.empty()) FlushFoundSongs();
+            ListArrivedRows();
             EndSearch();
         },
         Qt::QueuedConnection);

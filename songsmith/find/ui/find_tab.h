@@ -20,7 +20,9 @@
 
 #include "songsmith/find/advanced_find.h"
 #include "songsmith/find/find_columns.h"
+#include "songsmith/find/find_marks.h"
 #include "songsmith/find/find_search.h"
+#include "songsmith/find/find_search_end.h"
 #include "songsmith/find/find_sort.h"
 #include "songsmith/base/ui/tab_page.h"
 #include "songsmith/drawing/ui/text_widths.h"
@@ -61,7 +63,7 @@ inline constexpr std::size_t kLargeResultRows = 10000;
 // Longest search text in characters.
 inline constexpr int kSearchTextMax = 512;
 
-class CFindTab : public CTabPage {
+class CFindTab : public CTabPage, public IFindSearchEndView, private IFoundMarkRows {
 public:
     static constexpr int kTemplateWidth = 240;
     static constexpr int kTemplateHeight = 300;
@@ -69,17 +71,15 @@ public:
     static constexpr int kFindButtonHeight = 46;
 
     // What the page works with; bound by the program (and tests).
-    struct TPartners {
+    // The Library page's import (songsmith/find/find_search_end.h) and the
+    // rest of the program.
+    struct TPartners : TFindLibraryImport {
         // Null: the library's store (songsmith/base/library_links.h).
         SVTENG_CSongvault* store = nullptr;
         // The path of the song the player plays; false when none.
         std::function<bool(std::string& path)> currentSongPath;
         // Whether the session holds a song with this path.
         std::function<bool(const char* path)> inSession;
-        // The Library page's import: whether it runs, start, stop (and wait).
-        std::function<bool()> libraryImporting;
-        std::function<void()> startLibraryImport;
-        std::function<void()> stopLibraryImport;
         // The path of the song the player plays under a sound id.
         std::function<bool(std::uint32_t soundId, std::string& path)> songPathOfSound;
         // The undo history starts a new step.
@@ -105,7 +105,7 @@ public:
     std::intptr_t OnCommand(int id) override;
     void UpdateMenuItem(QAction* item) override;
 
-    bool IsSearching() const;
+    bool IsSearching() const override;
     // Stops the search worker (or the import feed) and waits for it.
     void KillSearchThread();
     void KillImportThread();
@@ -118,8 +118,9 @@ public:
 
     // Marks (or unmarks) every usable row and adds its song to the session
     // (or takes it out): one by one below kSelectAllBatch songs, from there
-    // on as one batch under the session's progress dialog.
-    static constexpr int kSelectAllBatch = 100;
+    // on as one batch under the session's progress dialog
+    // (songsmith/find/find_marks.h).
+    static constexpr int kSelectAllBatch = kMarkAllBatch;
     void SelectAll(bool mark);
     // The player's next (forward) or previous row after the one with path,
     // or a random row with another path; false when none was played.
@@ -166,18 +167,21 @@ private:
     void OnFindButton();
     void OnSearch(CQueryList query = {});
     void OnAdvancedFind();
-    void OnFindFinished(bool cancelled);
-    void EndSearch();
+    void OnFindFinished(bool cancelled) { searchEnd_.SearchFinished(cancelled); }
+    // What the end of a search asks of the page.
+    void EndSearch() override;
+    void ListArrivedRows() override;
+    void ShowImporting() override;
     void ClearResults();
     void LayOutListNow();
     void HoldList();
-    void ReleaseList();
+    void ReleaseList() override;
     void LetScrollBarGo();
     // The box's text as a search takes it (cut to the longest text kept).
     std::string BoxText() const;
     void QueueFoundSong(TAppMessage& message);
     int ArrivedRows() const;
-    void StopListing();
+    void StopListing() override;
     void FlushFoundSongs();
     void WidenColumns();
     int VisibleRows() const;
@@ -185,9 +189,13 @@ private:
     void ShowCount();
     void ShowStatusTick();
     void SetFindImage(int image);
-    SVTENG_CSongvault* Store() const;
+    SVTENG_CSongvault* Store() const override;
     void PlayOrStopRow(int row);
     void ToggleMark(int row);
+    // The rows as the marks reach them.
+    int RowCount() override;
+    TFoundRow* RowAt(int row) override;
+    TFoundMarkPartners MarkPartners() const;
     void PlayRow(int row);
     void OnPlayStateChanged(const TAppMessage& message);
     void ScrollRowIntoView(int row);
@@ -197,6 +205,7 @@ private:
     std::unique_ptr<CPreferences> scratchPrefs_;
     CPreferences* prefs_;
     CFindSearch search_;
+    CFindSearchEnd searchEnd_{search_, partners, *prefs_, *this};
     std::unique_ptr<CFoundRowsModel> model_;
     // Rows posted by the workers, listed at the event loop's next turn.
     std::vector<TFoundBatch> arrived_;
@@ -207,7 +216,6 @@ private:
     mutable std::optional<CTextWidths> textWidths_;
     int foundCount_ = 0;
     bool searching_ = false;
-    bool libraryImportStarted_ = false;
     std::string statusKey_;
     int statusDots_ = 0;
     std::string searchText_;

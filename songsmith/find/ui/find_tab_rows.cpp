@@ -16,29 +16,11 @@
 #include "songsmith/base/play_source.h"
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/find/find_marks.h"
 #include "songsmith/find/ui/find_rows_model.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/base/tag_fields.h"
 #include "songvault/records.h"
-
-namespace {
-
-// The row's song as the song actions take it: for adding it to the session
-// read from its file as it is now (a row keeps only what its columns show);
-// for playing, stopping and taking it out of the session its path is enough.
-CSongEntry LoadedEntry(const TFoundRow& row) {
-    CSongEntry entry;
-    entry.LoadFromFile(row.Path());
-    return entry;
-}
-
-CSongEntry PathEntry(const TFoundRow& row) {
-    CSongEntry entry;
-    std::snprintf(entry.path, sizeof entry.path, "%s", row.Path());
-    return entry;
-}
-
-}  // namespace
 
 void CFindTab::SetHotRow(int row, bool playZone) {
     const TFoundRow* found = model_->RowAt(row);
@@ -72,7 +54,7 @@ void CFindTab::PlayOrStopRow(int row) {
     TFoundRow* found = model_->RowAt(row);
     if (found == nullptr) return;
     if (model_->PlayingRow() == row) {
-        CSongEntry entry = PathEntry(*found);
+        CSongEntry entry = FoundRowPathEntry(*found);
         model_->SetPlayingSerial(-1);
         DoSongAction(kSongListFind, kSongActionStop, 0, 0, &entry);
         model_->RowChanged(row);
@@ -88,64 +70,28 @@ void CFindTab::PlayRow(int row) {
     TFoundRow* found = model_->RowAt(row);
     if (found == nullptr) return;
     // The row shows as playing once the player says its song started.
-    CSongEntry entry = PathEntry(*found);
+    CSongEntry entry = FoundRowPathEntry(*found);
     DoSongAction(kSongListFind, kSongActionPlay, 0, 0, &entry);
     model_->RowChanged(row);
 }
 
+int CFindTab::RowCount() { return static_cast<int>(model_->Rows().size()); }
+
+TFoundRow* CFindTab::RowAt(int row) { return model_->RowAt(row); }
+
+TFoundMarkPartners CFindTab::MarkPartners() const { return {partners.nextUndoSet, partners.addSongsWithProgress}; }
+
 void CFindTab::ToggleMark(int row) {
-    TFoundRow* found = model_->RowAt(row);
-    if (found == nullptr) return;
-    if (found->inSession) {
-        found->inSession = false;
-        CSongEntry entry = PathEntry(*found);
-        DoSongAction(kSongListFind, kSongActionRemove, 0, 0, &entry);
-    } else {
-        found->inSession = true;
-        if (partners.nextUndoSet) partners.nextUndoSet();
-        CSongEntry entry = LoadedEntry(*found);
-        if (!DoSongAction(kSongListFind, kSongActionAdd, 0, 0, &entry)) {
-            // The session refused the song: it is drawn unusable.
-            if ((found = model_->RowAt(row)) != nullptr) {
-                found->inSession = false;
-                found->unusable = true;
-            }
-        }
-    }
+    if (model_->RowAt(row) == nullptr) return;
+    ToggleFoundMark(*this, row, MarkPartners());
     model_->RowChanged(row);
 }
 
 void CFindTab::SelectAll(bool mark) {
-    if (partners.nextUndoSet) partners.nextUndoSet();
-    std::vector<std::string> batch;
     Lock();
-    const std::vector<TFoundRow>& rows = model_->Rows();
-    // Rows that would be added: counted before any is.
-    const auto toMark = std::count_if(rows.begin(), rows.end(),
-                                      [](const TFoundRow& row) { return !row.inSession && !row.unusable; });
-    for (int row = static_cast<int>(rows.size()) - 1; row >= 0; --row) {
-        TFoundRow* found = model_->RowAt(row);
-        if (found == nullptr) continue;
-        if (mark && !found->inSession && !found->unusable) {
-            if (toMark < kSelectAllBatch) {
-                CSongEntry entry = LoadedEntry(*found);
-                const bool added = DoSongAction(kSongListFind, kSongActionAdd, 0, 0, &entry);
-                if ((found = model_->RowAt(row)) != nullptr) found->inSession = added;
-            } else {
-                batch.emplace_back(found->Path());
-            }
-        } else if (!mark && found->inSession) {
-            CSongEntry entry = PathEntry(*found);
-            found->inSession = !DoSongAction(kSongListFind, kSongActionRemove, 0, 0, &entry);
-        }
-    }
+    const bool batched = MarkAllFound(*this, mark, MarkPartners());
     Unlock();
-    // The session marks each song of the batch it adds on the pages.
-    if (!batch.empty() && partners.addSongsWithProgress) {
-        partners.addSongsWithProgress(batch);
-    } else if (list_ != nullptr) {
-        list_->viewport()->update();
-    }
+    if (!batched && list_ != nullptr) list_->viewport()->update();
 }
 
 bool CFindTab::PlayNextSong(bool random, const char* path, bool forward) {

@@ -12,6 +12,7 @@
 
 #include "platform/message_box.h"
 #include "songsmith/base/keyed_format.h"
+#include "songsmith/library/import_choices.h"
 #include "songsmith/base/message_boxes.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
@@ -150,24 +151,14 @@ void CImportOptionsDlg::OnRemove() {
 }
 
 void CImportOptionsDlg::OnOk() {
-    if (std::none_of(on_.begin(), on_.end(), [](bool on) { return on; })) {
-        ShowMessageKey(Window(), "PREFI_NoFormats", MB_OK | MB_ICONWARNING, "No Formats Selected");
-        return;
-    }
-    prefs_.Lock();
+    TImportChoices choices;
     for (std::size_t i = 0; i < kKinds.size(); ++i) {
-        prefs_.*kKinds[i].on = on_[i] ? 1 : 0;
+        choices.on[i] = on_[i];
         const auto* lengths = Control<QComboBox>(kKinds[i].lengths);
-        prefs_.*kKinds[i].shortest = on_[i] && lengths != nullptr ? std::max(0, lengths->currentIndex()) : 0;
+        choices.shortest[i] = lengths != nullptr ? std::max(0, lengths->currentIndex()) : 0;
     }
-    prefs_.ImportExcludeDirs.Empty();
     QListWidget* folders = Folders();
-    for (int row = 0; row < folders->count(); ++row) {
-        TExcludeDir excluded{};
-        // Every row was checked to fit a record when it was added or loaded.
-        RowPath(folders, row).copy(excluded.path, sizeof excluded.path - 1);
-        prefs_.ImportExcludeDirs.Append(excluded);
-    }
-    prefs_.Unlock();
+    for (int row = 0; row < folders->count(); ++row) choices.excluded.push_back(RowPath(folders, row));
+    if (!StoreImportChoices(prefs_, choices, Window())) return;
     End(IDOK);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "songsmith/base/message_boxes.h"
+#include "songsmith/library/import_choices.h"
 #include "songsmith/prefs/preference_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/library/ui/import_favorites_dlg.h"
@@ -41,7 +42,6 @@ constexpr int kListHeight = 64;
 constexpr int kSmallButtonWidth = 100;
 
 constexpr const char* kRemoveFavoritesKey = "PREFI_RemoveExcl";
-constexpr const char* kNoFormatsKey = "PREFI_NoFormats";
 
 // The shortest lengths a song of a format may have, by row index.
 constexpr const char* kLengthKeys[] = {"PREFI_LengthAny", "PREFI_Length15", "PREFI_Length30",
@@ -274,31 +274,19 @@ void CImportPrefsPage::EnableRemove() {
 }
 
 bool CImportPrefsPage::Apply() {
-    const bool anyFormat = std::any_of(formatBoxes_.begin(), formatBoxes_.end(),
-                                       [](const QCheckBox* box) { return box->isChecked(); });
-    if (!anyFormat) {
-        ShowMessageKey(static_cast<QWidget*>(Window()), kNoFormatsKey, MB_OK | MB_ICONWARNING,
-                       "No Formats Selected");
-        return false;
-    }
-    CPreferences& prefs = Prefs();
+    TImportChoices choices;
     for (std::size_t i = 0; i < kFormats.size(); ++i) {
-        const int on = Flag(formatBoxes_[i]);
-        prefs.*kFormats[i].on = on;
-        prefs.*kFormats[i].shortest = on != 0 ? lengthLists_[i]->currentIndex() : 0;
+        choices.on[i] = formatBoxes_[i]->isChecked();
+        choices.shortest[i] = lengthLists_[i]->currentIndex();
     }
+    // Every row was checked to fit when it was added or loaded.
+    for (int row = 0; row < exclusions_->count(); ++row) choices.excluded.push_back(RowPath(exclusions_, row));
+    CPreferences& prefs = Prefs();
+    if (!StoreImportChoices(prefs, choices, static_cast<QWidget*>(Window()))) return false;
     prefs.ImportFavorites = Flag(favorites_);
     prefs.ImportDesktop = Flag(desktop_);
     prefs.ImportRest = Flag(rest_);
     prefs.ImportNetwork = Flag(network_);
-    prefs.ImportExcludeDirs.Empty();
-    for (int row = 0; row < exclusions_->count(); ++row) {
-        TExcludeDir excluded{};
-        const std::string path = RowPath(exclusions_, row);
-        // Every row was checked to fit when it was added or loaded.
-        path.copy(excluded.path, sizeof excluded.path - 1);
-        prefs.ImportExcludeDirs.Append(excluded);
-    }
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "songsmith/base/found_songs.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/library/library_atoms.h"
+#include "songsmith/library/initial_import_offer.h"
 #include "songsmith/library/library_feed.h"
 #include "songsmith/library/library_import.h"
 #include "songsmith/base/library_links.h"
@@ -445,7 +446,7 @@ std::intptr_t CLibraryTab::OnCommand(int id) {
         case cmd::kLibEmptyTrash: run(hooks.emptyTrash); return 1;
         case cmd::kLibEditTag: runOn(hooks.editTag); return 1;
         case cmd::kLibDelete: runOn(hooks.deleteNode); return 1;
-        case cmd::kLibSelect: OnSelectCommand(node); return 1;
+        case cmd::kLibSelect: checks_.SelectCommand(node); return 1;
         case cmd::kLibUndeleteAll: run(hooks.undeleteAll); return 1;
         case cmd::kLibOpenFolder: OpenContainingFolder(node); return 1;
         case cmd::kLibClean: AskCleanLibrary(); return 1;
@@ -524,13 +525,12 @@ void CLibraryTab::PostImportState(const char* statusKey) {
 }
 
 void CLibraryTab::OfferInitialImport() {
-    if (prefs_ == nullptr || prefs_->ImportInitial != 0 || prefs_->bAgreedToLicense == 0) return;
-    CImportOptionsDlg options(*prefs_);
-    const int answer = options.DoModal(window_);
-    prefs_->ImportInitial = 1;
-    // Asked once: a run that ends in a crash does not ask again.
-    prefs_->SaveNow(HKEY_CURRENT_USER);
-    if (answer != 1) return;
+    if (prefs_ == nullptr) return;
+    const bool import = ::OfferInitialImport(*prefs_, [this] {
+        CImportOptionsDlg options(*prefs_);
+        return options.DoModal(window_);
+    });
+    if (!import) return;
     SetImportImage(kLibStopImage);
     Import();
 }

@@ -19,6 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "songsmith/library/library_checks.h"
+#include "songsmith/library/library_drop.h"
 #include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/library_removals.h"
@@ -48,7 +50,7 @@ inline constexpr int kLibFolderTextId = 1481;
 inline constexpr int kLibImportImage = 245;
 inline constexpr int kLibStopImage = 246;
 
-class CLibraryTab : public CTabPage, public ILibraryEditView, public ILibraryRemovalView {
+class CLibraryTab : public CTabPage, public ILibraryEditView, public ILibraryRemovalView, public ILibraryCheckView {
 public:
     static constexpr int kTemplateWidth = 240;
     static constexpr int kTemplateHeight = 300;
@@ -96,8 +98,9 @@ public:
     // The session list's adding imported this song: its node is marked.
     void MarkImportedSong(const char* path);
 
-    // Checking (mode 0 clear, 1 set, 2 toggle); quiet flips the marks only.
-    bool OnSelect(CLibNode* node, int mode, bool quiet);
+    // Checking (mode 0 clear, 1 set, 2 toggle); quiet flips the marks only
+    // (songsmith/library/library_checks.h).
+    bool OnSelect(CLibNode* node, int mode, bool quiet) { return checks_.Select(node, mode, quiet); }
     // Plays the node's song, or stops it when it is the one playing.
     void OnPlayStop(CLibNode* node);
 
@@ -130,7 +133,12 @@ public:
     // The tree's drawing and mouse handling.
     CLibTreeView* TreeView() const { return treeView_; }
     // The songs collected by the last check, in byte order of their names.
-    const std::vector<CLibNode*>& CheckSelection() const { return checkSelection_; }
+    const std::vector<CLibNode*>& CheckSelection() const { return checks_.Selection(); }
+    // The check marks and what the tree's drag and drop does
+    // (songsmith/library/library_checks.h, library_drop.h); the page shows
+    // what they change.
+    CLibraryChecks& Checks() { return checks_; }
+    CLibraryDrop& Drop() { return drop_; }
 
     // What the page hands to the parts that import and edit the library;
     // empty until those parts fill them.
@@ -196,15 +204,13 @@ private:
     void SetImportImage(int image);
     // Asks about a song file that is gone; Yes cleans the library once the
     // event that asked is over (PostCleanLibrary).
-    void WarnMissingSong(const char* path);
+    void WarnMissingSong(const char* path) override;
     void PostCleanLibrary();
     void CleanLibrary();
     void OpenContainingFolder(const CLibNode* node);
     void AskCleanLibrary();
-    void OnSelectCommand(CLibNode* node);
-    void AddCheckedSongsToSession();
     bool LoadSong(const char* path);
-    void SetParentMark(CLibNode* node);
+    CSongEntry& LoadSongEntry(const char* path) override;
     // Rows.
     void PopulateItem(CLibNode* node);
     QTreeWidgetItem* MakeItem(CLibNode* node, bool genreRow);
@@ -218,7 +224,7 @@ private:
     static bool ShowsChildRows(const CLibNode* folder);
     void FillChildRows(CLibNode* folder);
     // Opens the folder's row, making its children's rows.
-    void ExpandRow(CLibNode* folder);
+    void ExpandRow(CLibNode* folder) override;
     // The row, made (with the rows of the folders above it) when missing.
     QTreeWidgetItem* EnsureRow(TLibRow row);
     // A folder's missing row, where its own folder shows its children.
@@ -241,14 +247,14 @@ private:
     void ClearSelection() override;
     int AskEmptyTrash(int& choice) override;
     void OpenPreferences() override;
-    friend class CLibTreeView;
 
     CPreferences* prefs_;
     CLibraryNodes nodes_;
     CLibraryEdits edits_{nodes_, *this};
     CLibraryRemovals removals_{nodes_, edits_, *this, prefs_};
     CSongEntry entry_;
-    std::vector<CLibNode*> checkSelection_;
+    CLibraryChecks checks_{nodes_, *this};
+    CLibraryDrop drop_{nodes_, edits_, removals_, *this};
     TLibRow clicked_;
     CLibNode* playing_ = nullptr;
     std::string lastPlayedPath_;

@@ -58,7 +58,7 @@ void* CLibraryTab::Owner() { return window_; }
 void CLibraryTab::ForgetNode(const CLibNode* node) {
     if (clicked_.node == node) clicked_ = {};
     if (playing_ == node) playing_ = nullptr;
-    std::erase(checkSelection_, node);
+    checks_.Forget(node);
 }
 
 void CLibraryTab::SelectRow(TLibRow row, bool scroll) {

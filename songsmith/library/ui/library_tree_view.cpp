@@ -11,17 +11,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "filekit/log.h"
 #include "songsmith/base/ui/app_resources.h"
 #include "songsmith/base/ui/row_marks.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/ui/library_tab.h"
-#include "songvault/songvault.h"
-#include "utilities/undo_manager.h"
 
 namespace {
 
@@ -30,8 +26,6 @@ constexpr int kGenreRowRole = Qt::UserRole + 1;
 constexpr int kPlayImageDown = 2;
 constexpr int kTextDown = 1;
 constexpr int kMinRowHeight = 18;
-// The genre number of songs without a genre.
-constexpr int kLibNoGenreNumber = 255;
 
 void SpecialLog(const char* step) { LogFmt("\nSpecial log from %s [%ld]\n", step, 0L); }
 
@@ -302,24 +296,6 @@ void CLibTreeView::UpdateCursor() {
     }
 }
 
-void CLibTreeView::CheckClicked(CLibNode* node) {
-    if (CUndoMgr* undo = LibraryPartners().undo) undo->NextUndoSet();
-    if (node->checked) {
-        page_.OnSelect(node, 0, false);
-        return;
-    }
-    page_.checkSelection_.clear();
-    page_.OnSelect(node, 1, false);
-    if (page_.checkSelection_.size() > kSongsOneByOne && LibraryPartners().addSongsWithProgress) {
-        std::vector<std::string> files;
-        for (const CLibNode* song : page_.checkSelection_) files.push_back(song->text);
-        page_.checkSelection_.clear();
-        LibraryPartners().addSongsWithProgress(files);
-    } else {
-        page_.AddCheckedSongsToSession();
-    }
-}
-
 void CLibTreeView::OnLeftDown(QPoint at) {
     FindMouseLocation(at);
     if (!hot_) return;
@@ -336,7 +312,7 @@ void CLibTreeView::OnLeftDown(QPoint at) {
             page_.OnPlayStop(node);
             break;
         case kLibZoneBox:
-            CheckClicked(node);
+            page_.Checks().ClickBox(node);
             break;
         case kLibZoneLabel:
             if (node->kind == kLibNodeRoot || node->kind == kLibNodeTrash || node->kind == kLibNodeUntagged) break;
@@ -392,7 +368,7 @@ void CLibTreeView::OnLeftUp() {
     dragging_ = false;
     const TLibRow target = hot_;
     UpdateCursor();
-    if (target && target.node != source_.node) Drop(target);
+    if (target && target.node != source_.node) page_.Drop().Drop(source_.node, target);
     tree_.viewport()->update();
 }
 
@@ -453,75 +429,5 @@ bool CLibTreeView::eventFilter(QObject* watched, QEvent* event) {
             return false;
         default:
             return false;
-    }
-}
-
-void CLibTreeView::Drop(TLibRow target) {
-    CLibNode* source = source_.node;
-    CLibNode* onto = target.node;
-    // A song row stands for the folder it sits in.
-    if (onto->IsSong()) onto = target.genreRow ? onto->genre : onto->parent;
-    if (onto == nullptr || onto == source) return;
-    SVTENG_CSongvault* store = LibraryPartners().store;
-    if (store != nullptr && source->kind == kLibNodeSong) {
-        TSVT_Song record{};
-        if (!store->GetSong(source->databaseId, &record)) {
-            LogFmt("CLibraryTab::WM_LBUTTONUP - Song record not found: %s", source->name.c_str());
-            return;
-        }
-    }
-    if (store != nullptr && source->kind == kLibNodeAlbum) {
-        TSVT_Album record{};
-        if (!store->GetAlbum(source->databaseId, &record)) {
-            LogFmt("CLibraryTab::WM_LBUTTONUP - Album record not found: %s", source->name.c_str());
-            return;
-        }
-    }
-    if (CUndoMgr* undo = LibraryPartners().undo) undo->NextUndoSet();
-    LogFmt("CLibraryTab::WM_LBUTTONUP - Dropping on %s", onto->name.c_str());
-    const std::uint32_t to = onto->kind;
-    const auto genreNumber = [](const CLibNode* genre) { return std::atoi(genre->text.c_str()); };
-    // A song dropped on a genre (or the trash, for a genre's songs) takes
-    // that genre.
-    const auto retagGenre = [this](CLibNode* song, int number) {
-        TSongTagChange change;
-        change.genre = number;
-        page_.Edits().ChangeSongTag(song, change, true, true);
-    };
-    CLibraryEdits& edits = page_.Edits();
-    switch (source->kind) {
-        case kLibNodeArtist:
-            if (to == kLibNodeTrash) page_.Removals().ThrowAway(source, true);
-            if (to == kLibNodeArtist) edits.ChangeArtistTag(source, onto->name.c_str(), true);
-            break;
-        case kLibNodeAlbum:
-            if (to == kLibNodeTrash) page_.Removals().ThrowAway(source, true);
-            if (to == kLibNodeArtist) edits.ChangeAlbumTag(source, onto->name.c_str(), nullptr, -1, -1, true);
-            if (to == kLibNodeAlbum && onto->parent != nullptr)
-                edits.ChangeAlbumTag(source, onto->parent->name.c_str(), onto->name.c_str(), -1, -1, true);
-            break;
-        case kLibNodeGenre:
-            if (to == kLibNodeTrash) {
-                const std::vector<CLibNode*> songs = source->children;
-                for (CLibNode* song : songs) retagGenre(song, kLibNoGenreNumber);
-                page_.RefreshNode(page_.Nodes().Trash());
-            }
-            if (to == kLibNodeGenre) edits.ChangeGenreTag(source, genreNumber(onto), true);
-            break;
-        case kLibNodeSong:
-            if (to == kLibNodeTrash) page_.Removals().ThrowAway(source, true);
-            if (to == kLibNodeUntagged) edits.DeleteTag(source, true);
-            if (to == kLibNodeArtist) {
-                // A move to another artist keeps the album; a second step
-                // takes the song up from it to the artist itself.
-                edits.ChangeSongParents(source, onto->name.c_str(), "", true, true, true);
-                if (source->parent != onto) edits.ChangeSongParents(source, onto->name.c_str(), "", true, true, true);
-            }
-            if (to == kLibNodeAlbum && onto->parent != nullptr)
-                edits.ChangeSongParents(source, onto->parent->name.c_str(), onto->name.c_str(), true, true, true);
-            if (to == kLibNodeGenre) retagGenre(source, genreNumber(onto));
-            break;
-        default:
-            break;
     }
 }

@@ -57,8 +57,6 @@ public:
     static constexpr int kScrollTimerId = 1011;
     static constexpr int kScrollTimerMs = 50;
     static constexpr int kScrollMargin = 24;
-    // Above this many songs a check adds them under the progress dialog.
-    static constexpr int kSongsOneByOne = 4;
 
     CLibTreeView(CLibraryTab& page, QTreeWidget& tree);
 
@@ -86,8 +84,6 @@ private:
     void OnDoubleClick(QPoint at);
     void CancelDrag();
     void UpdateCursor();
-    void CheckClicked(CLibNode* node);
-    void Drop(TLibRow target);
     void MakeClicked(TLibRow row);
 
     CLibraryTab& page_;

@@ -9,17 +9,13 @@
 
 #include "filekit/log.h"
 #include "platter/platter.h"
-#include "songsmith/base/message_boxes.h"
+#include "songsmith/prefs/engine_choice.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/main_frame.h"
 #include "songsmith/prefs/ui/prefs_page_owner.h"
 #include "songsmith/base/ui/prog_string.h"
 
 namespace {
-
-constexpr const char* kEngineChangedKey = "PFD_EngineChanged";
-constexpr const char* kAccessChangedKey = "PFD_ASPIChanged";
-constexpr const char* kClosingKey = "PFD_ASPIChangedRem";
 
 // Layout of the page's controls (left, top, width, height).
 constexpr int kLeft = 8;
@@ -119,21 +115,19 @@ void CGeneralPrefsPage::ApplyLogging() {
 }
 
 void CGeneralPrefsPage::ApplyEngineAndAccess() {
-    CPreferences& prefs = Owner().Context().prefs;
     const int engine = zent_->isChecked() ? kEngineZent : kEngineGoldenHawk;
-    const int access = Flag(ownAccess_);
     const int inUse = ZentInUse() ? kEngineZent : kEngineGoldenHawk;
-    if (access == prefs.UseMarovelleASPI && engine == inUse) return;
     void* owner = static_cast<QWidget*>(Owner().Window());
-    const char* question = engine != prefs.WhichBurningEngine ? kEngineChangedKey : kAccessChangedKey;
-    if (ShowMessageKey(owner, question, MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
-        ShowEngineInUse();
-        EnableCrosswise();
-        return;
+    switch (ApplyEngineChoice(Owner().Context().prefs, engine, Flag(ownAccess_), inUse, owner)) {
+        case EEngineChoice::kUnchanged:
+            return;
+        case EEngineChoice::kRefused:
+            ShowEngineInUse();
+            EnableCrosswise();
+            return;
+        case EEngineChoice::kAccepted:
+            break;
     }
-    prefs.UseMarovelleASPI = access;
-    prefs.WhichBurningEngine = engine;
-    ShowMessageKey(owner, kClosingKey, MB_OK | MB_ICONWARNING);
     // Queued, so the dialog closes first and the main window then runs its
     // whole close as if the user had closed it.
     IMainFrame* main = Owner().Context().mainWindow;

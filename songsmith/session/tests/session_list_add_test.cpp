@@ -1,13 +1,14 @@
 // Adding songs to the session: the size rule, playlists of none, one and
 // more songs, paths a session cannot hold, the add list with its library
-// import, counts, warnings and stop, and the files named on the command
-// line.
+// import, counts, warnings and stop, files added at once (dropped or
+// chosen), and the files named on the command line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "songsmith/session/added_files.h"
 #include "songsmith/session/tests/engine_scope.h"
 #include "songsmith/session/track_loader.h"
 #include "songsmith/session/tests/session_list_fixture.h"
@@ -147,6 +148,32 @@ TEST_F(SessionAddTest, TheAddListImportsEveryFileCountsAndWarns) {
     EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 2);
     EXPECT_STREQ(list_->AddListTitleKey(), "ILD_Title");
     library.Shutdown(nullptr);
+}
+
+TEST_F(SessionAddTest, FilesAddedAtOnceOpenListsFirstAndJoinAsOneUndoStep) {
+    const std::string a = Song("a.wav");
+    const std::string b = Song("b.wav");
+    const std::string listed = Song("listed.wav");
+    const std::string list = Playlist("list.m3u", {listed});
+    const std::string notes = temp_.File("notes.txt");
+    testsupport::WriteWholeFile(notes, "not a song");
+    tracks_.SetDirty(false);
+    ui_.ExpectMessage("SesErr_FailedToLoadSomeSongsInPlaylist", IDOK);
+    EXPECT_TRUE(AddFilesToSession(*list_, &tracks_, undo_, {a, list, notes, b}));
+    // The playlist first, though dropped second; the rest in their order.
+    EXPECT_EQ(Paths(), "listed.wav a.wav b.wav");
+    EXPECT_TRUE(tracks_.IsDirty());
+    EXPECT_TRUE(list_->ChangedSinceConversion());
+    undo_.Undo();
+    EXPECT_EQ(tracks_.GetCount(), 0) << "one undo step takes them all back";
+
+    // Nothing that joins: the session stays unmodified.
+    tracks_.SetDirty(false);
+    list_->SetChangedSinceConversion(false);
+    ui_.ExpectMessage("SesErr_FailedToLoadPlaylist", IDOK);
+    EXPECT_FALSE(AddFilesToSession(*list_, &tracks_, undo_, {notes}));
+    EXPECT_FALSE(tracks_.IsDirty());
+    EXPECT_FALSE(list_->ChangedSinceConversion());
 }
 
 // Read off the main thread, an added song stands as a track at once: its

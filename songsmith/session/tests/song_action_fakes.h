@@ -64,6 +64,15 @@ public:
     }
     void StopPlayer() override { calls.push_back("stop"); }
 
+    // The calls that begin with prefix; all calls are forgotten.
+    Lines Take(const char* prefix) {
+        Lines taken;
+        for (const std::string& call : calls)
+            if (call.rfind(prefix, 0) == 0) taken.push_back(call);
+        calls.clear();
+        return taken;
+    }
+
     bool addAccepted = true;
     bool trackFound = true;
     TTrackTrimPairs trackTrims{100, 900, 200, 800};

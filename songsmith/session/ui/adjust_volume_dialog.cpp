@@ -8,13 +8,10 @@
 #include <cmath>
 #include <string>
 
-#include "songsmith/session/cd_track.h"
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/session/session_atoms.h"
-#include "songsmith/session/track_list.h"
+#include "songsmith/session/track_volume_edit.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
-#include "utilities/undo_manager.h"
 
 namespace {
 
@@ -44,25 +41,9 @@ int CAdjustVolumeDlg::PositionOf(double volume) {
 }
 
 bool CAdjustVolumeDlg::DoModal(QWidget* parent, int serial) {
-    double original = 1.0;
-    std::string name;
-    tracks_.Lock();
-    const int index = tracks_.FindBySerial(serial);
-    if (index >= 0) {
-        original = tracks_.GetAt(index)->GetVolume();
-        name = tracks_.GetAt(index)->GetMusicInfo().displayText;
-    }
-    tracks_.Unlock();
-    double volume = original;
-
-    // Puts a volume on the track at once, for the player to take.
-    const auto apply = [this, serial](double value) {
-        tracks_.Lock();
-        const int at = tracks_.FindBySerial(serial);
-        if (at >= 0) tracks_.GetAt(at)->SetVolume(value);
-        tracks_.Unlock();
-        if (refreshGain_) refreshGain_();
-    };
+    CTrackVolumeEdit edit(tracks_, undo_, target_, serial, refreshGain_);
+    const double volume = edit.Original();
+    const std::string& name = edit.Name();
 
     QDialog dialog(parent);
     dialog.setObjectName(QString::number(kDialogId));
@@ -97,10 +78,9 @@ bool CAdjustVolumeDlg::DoModal(QWidget* parent, int serial) {
 
     // While the thumb is dragged only the text follows; every other move,
     // and the drag's end, applies the volume.
-    const auto take = [&volume, &apply, percent](int position) {
-        volume = (kSliderMax - position) * 0.01;
+    const auto take = [&edit, percent](int position) {
         percent->setText(PercentText(kSliderMax - position));
-        apply(volume);
+        edit.Try((kSliderMax - position) * 0.01);
     };
     QObject::connect(slider, &QSlider::valueChanged, &dialog, [slider, percent, &take](int position) {
         if (slider->isSliderDown())
@@ -116,14 +96,9 @@ bool CAdjustVolumeDlg::DoModal(QWidget* parent, int serial) {
     CenterWindow(&dialog, parent);
     ok->setFocus();
     if (dialog.exec() == QDialog::Accepted) {
-        if (volume != original) {
-            undo_.NextUndoSet();
-            CTrackVolumeAtom atom(target_, serial, original, volume);
-            undo_.AddUndoNode(atom);
-            tracks_.SetDirty(true);
-        }
+        edit.Keep();
     } else {
-        apply(original);
+        edit.Drop();
     }
     return true;
 }

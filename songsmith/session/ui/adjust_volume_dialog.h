@@ -3,7 +3,7 @@
 // with a vertical slider, 0 % at the bottom to 550 % at the top. The volume
 // applies at once as the slider moves (the player takes it while it plays);
 // OK keeps it as one undo step when it changed, Cancel puts the old one
-// back.
+// back (songsmith/session/track_volume_edit.h).
 
 #include <functional>
 

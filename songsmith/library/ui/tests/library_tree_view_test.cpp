@@ -24,6 +24,7 @@
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/session/song_entry.h"
+#include "songsmith/library/tests/library_drop_cases.h"
 #include "songsmith/library/tests/library_song_record.h"
 #include "songsmith/session/tests/song_action_fakes.h"
 #include "songsmith/app/ui/find_container_window.h"
@@ -39,9 +40,9 @@
 
 namespace {
 
-constexpr int kRock = 17;
-constexpr int kJazz = 8;
-constexpr int kNoGenre = 255;
+using libtest::kJazz;
+using libtest::kRock;
+using libtest::MainRow;
 
 class LibraryTreeViewTest : public LibraryPageFixture {
 public:
@@ -61,10 +62,7 @@ public:
     // Ann/Hits: One, Two (Rock); Bob/Live: Three (Jazz); untagged Loose
     // (Rock).
     void OpenStandardLibrary() {
-        one_ = Add("One", "Ann", "Hits", kRock);
-        two_ = Add("Two", "Ann", "Hits", kRock);
-        three_ = Add("Three", "Bob", "Live", kJazz);
-        loose_ = Add("Loose", "", "", kRock);
+        libtest::AddStandardSongs(*this);
         OpenLibrary();
     }
     void OpenLibrary() {
@@ -131,13 +129,7 @@ public:
         Mouse(QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
     }
-    songfakes::Lines SessionCalls(const char* prefix) {
-        songfakes::Lines lines;
-        for (const std::string& call : session_.calls)
-            if (call.rfind(prefix, 0) == 0) lines.push_back(call);
-        session_.calls.clear();
-        return lines;
-    }
+    songfakes::Lines SessionCalls(const char* prefix) { return session_.Take(prefix); }
 
     std::vector<std::vector<std::string>> progressAdds_;
     std::int32_t one_ = 0, two_ = 0, three_ = 0, loose_ = 0;
@@ -145,129 +137,21 @@ public:
 
 // ---- the drop table ----
 
-struct TDropCase {
-    const char* name;
-    std::function<TLibRow(LibraryTreeViewTest&)> source;
-    std::function<TLibRow(LibraryTreeViewTest&)> target;
-    std::function<void(LibraryTreeViewTest&)> check;
-};
-
-class LibraryDropTest : public LibraryTreeViewTest, public ::testing::WithParamInterface<TDropCase> {
-};
+// The logic's drop table (library/tests/library_drop_cases.h), dragged with
+// the mouse.
+class LibraryDropTest : public LibraryTreeViewTest,
+                        public ::testing::WithParamInterface<libtest::TDropCase<LibraryTreeViewTest>> {};
 
 TEST_P(LibraryDropTest, DropEditsStoreAndRows) {
     OpenStandardLibrary();
-    const TDropCase& c = GetParam();
+    const auto& c = GetParam();
     DragOnto(c.source(*this), c.target(*this));
     Settle();
     c.check(*this);
     EXPECT_FALSE(Page()->TreeView()->Dragging());
 }
 
-TLibRow MainRow(CLibNode* node) { return {node, false}; }
-
-const TDropCase kDropCases[] = {
-    {"ArtistOnTrash", [](auto& t) { return MainRow(t.Artist("Bob")); },
-     [](auto& t) { return MainRow(t.Nodes().Trash()); },
-     [](auto& t) {
-         EXPECT_TRUE(t.Song("Three")->inTrash);
-         EXPECT_LT(t.Stored(t.three_).trash, 0);
-     }},
-    {"ArtistOnArtist", [](auto& t) { return MainRow(t.Artist("Bob")); },
-     [](auto& t) { return MainRow(t.Artist("Ann")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "Ann");
-         EXPECT_EQ(t.Song("Three")->parent->parent, t.Artist("Ann"));
-     }},
-    {"AlbumOnTrash", [](auto& t) { return MainRow(t.Album("Hits", "Ann")); },
-     [](auto& t) { return MainRow(t.Nodes().Trash()); },
-     [](auto& t) {
-         EXPECT_TRUE(t.Song("One")->inTrash);
-         EXPECT_LT(t.Stored(t.one_).trash, 0);
-     }},
-    {"AlbumOnArtist", [](auto& t) { return MainRow(t.Album("Live", "Bob")); },
-     [](auto& t) { return MainRow(t.Artist("Ann")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "Ann");
-         EXPECT_STREQ(t.Stored(t.three_).album, "Live");
-         EXPECT_EQ(t.Song("Three")->parent->parent, t.Artist("Ann"));
-     }},
-    {"AlbumOnAlbum", [](auto& t) { return MainRow(t.Album("Live", "Bob")); },
-     [](auto& t) { return MainRow(t.Album("Hits", "Ann")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "Ann");
-         EXPECT_STREQ(t.Stored(t.three_).album, "Hits");
-         EXPECT_EQ(t.Song("Three")->parent, t.Album("Hits", "Ann"));
-     }},
-    {"GenreOnTrash", [](auto& t) { return MainRow(t.Genre(kJazz)); },
-     [](auto& t) { return MainRow(t.Nodes().Trash()); },
-     [](auto& t) {
-         EXPECT_EQ(t.Stored(t.three_).genre, kNoGenre);
-         EXPECT_EQ(t.Song("Three")->genre, t.Nodes().NoGenre());
-     }},
-    {"GenreOnGenre", [](auto& t) { return MainRow(t.Genre(kJazz)); },
-     [](auto& t) { return MainRow(t.Genre(kRock)); },
-     [](auto& t) {
-         EXPECT_EQ(t.Stored(t.three_).genre, kRock);
-         EXPECT_EQ(t.Song("Three")->genre, t.Genre(kRock));
-     }},
-    {"SongOnTrash", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Nodes().Trash()); },
-     [](auto& t) {
-         EXPECT_TRUE(t.Song("Three")->inTrash);
-         EXPECT_LT(t.Stored(t.three_).trash, 0);
-     }},
-    {"SongOnUntagged", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Nodes().Untagged()); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "");
-         EXPECT_STREQ(t.Stored(t.three_).album, "");
-         EXPECT_EQ(t.Song("Three")->parent, t.Nodes().Untagged());
-     }},
-    {"SongOnArtist", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Artist("Ann")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "Ann");
-         EXPECT_STREQ(t.Stored(t.three_).album, "");
-         EXPECT_EQ(t.Song("Three")->parent, t.Artist("Ann")) << t.Song("Three")->parent->name;
-     }},
-    {"SongOnAlbum", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Album("Hits", "Ann")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "Ann");
-         EXPECT_STREQ(t.Stored(t.three_).album, "Hits");
-         EXPECT_EQ(t.Song("Three")->parent, t.Album("Hits", "Ann"));
-     }},
-    {"SongOnGenre", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Genre(kRock)); },
-     [](auto& t) {
-         EXPECT_EQ(t.Stored(t.three_).genre, kRock);
-         EXPECT_EQ(t.Song("Three")->genre, t.Genre(kRock));
-     }},
-    // A song row stands for its folder: the main row for its album, the
-    // genre row for its genre.
-    {"SongOnAnotherSongsMainRow", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Song("One")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).album, "Hits");
-         EXPECT_EQ(t.Song("Three")->parent, t.Album("Hits", "Ann"));
-         EXPECT_EQ(t.Stored(t.three_).genre, kJazz);
-     }},
-    {"SongOnAnotherSongsGenreRow", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return TLibRow{t.Song("One"), true}; },
-     [](auto& t) {
-         EXPECT_EQ(t.Stored(t.three_).genre, kRock);
-         EXPECT_STREQ(t.Stored(t.three_).album, "Live");
-     }},
-    {"LooseSongOnAnotherLooseSongLandsUnderItsArtist", [](auto& t) { return MainRow(t.Song("Three")); },
-     [](auto& t) { return MainRow(t.Song("Loose")); },
-     [](auto& t) {
-         EXPECT_STREQ(t.Stored(t.three_).artist, "");
-         EXPECT_EQ(t.Song("Three")->parent, t.Nodes().Untagged());
-     }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, LibraryDropTest, ::testing::ValuesIn(kDropCases),
+INSTANTIATE_TEST_SUITE_P(Table, LibraryDropTest, ::testing::ValuesIn(libtest::DropCases<LibraryTreeViewTest>()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LibraryTreeViewTest, DropOnItselfOrNowhereChangesNothing) {

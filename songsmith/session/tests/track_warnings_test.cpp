@@ -1,0 +1,87 @@
+// The questions about silent and cut-short session tracks without a
+// window: when they are asked (after the agreement, never while a burn is
+// busy, a cut-short one only while wanted), what they say, and what Yes,
+// No and "do not ask again" do to the session, its undo and the
+// preferences.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "songsmith/session/track_warnings.h"
+#include "songsmith/session/tests/session_list_fixture.h"
+
+namespace sessiontest {
+namespace {
+
+class TrackWarningsTest : public SessionListTest {
+protected:
+    void SetUp() override {
+        prefs_.bAgreedToLicense = 1;
+        prefs_.bWarnAboutIncompleteSongs = 1;
+        AddTrack("first");
+        second_ = AddTrack("second");
+        ShowRows();
+    }
+    void Warn(bool silent, int serial, bool busy = false) { warnings_.OnWarning(silent, serial, busy, parts_); }
+
+    int second_ = 0;
+    CTrackWarnings warnings_{prefs_};
+    CTrackWarnings::TParts parts_{&tracks_, list_.get(), &undo_, nullptr};
+};
+
+TEST_F(TrackWarningsTest, YesRemovesTheTrackAsOneUndoStep) {
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "cut short");
+        const char* key = silent ? "SesErr_Empty" : "SesErr_Incomplete";
+        ui_.ExpectMessage(key, IDYES);
+        tracks_.SetDirty(false);
+        Warn(silent, second_);
+        const testsupport::TUiCall asked = ui_.Calls().back();
+        // The song by its place in the list and its name.
+        EXPECT_NE(asked.text.find("Song 2, \"second"), std::string::npos) << asked.text;
+        // Only the cut-short question offers "do not ask again".
+        EXPECT_EQ((asked.flags & kMessageBoxDontAskAgain) != 0, !silent);
+        EXPECT_EQ(Names(), "first");
+        EXPECT_TRUE(tracks_.IsDirty());
+        undo_.Undo();
+        EXPECT_EQ(Names(), "first second");
+        second_ = tracks_.GetAt(1)->GetSerial();
+        EXPECT_EQ(silent ? tracks_.GetAt(1)->IsSilenceWarned() : tracks_.GetAt(1)->IsIncompleteWarned(), true);
+    }
+}
+
+TEST_F(TrackWarningsTest, NoKeepsTheTrackAndDoNotAskAgainStopsTheCutShortQuestions) {
+    ui_.ExpectMessage("SesErr_Incomplete", IDNO, true);
+    Warn(false, second_);
+    EXPECT_EQ(Names(), "first second");
+    EXPECT_TRUE(tracks_.GetAt(1)->IsIncompleteWarned());
+    EXPECT_EQ(prefs_.bWarnAboutIncompleteSongs, 0);
+    // Not asked again; a silent track still is.
+    Warn(false, second_);
+    ui_.ExpectMessage("SesErr_Empty", IDNO);
+    Warn(true, second_);
+    EXPECT_EQ(ui_.MessageKeys(), (std::vector<std::string>{"SesErr_Incomplete", "SesErr_Empty"}));
+    EXPECT_EQ(Names(), "first second");
+}
+
+TEST_F(TrackWarningsTest, QuestionsWaitForTheAgreementAndNeverInterruptABurn) {
+    // A burn, or the Burn command's dialogs: nothing asked, nothing kept.
+    Warn(true, second_, true);
+    Warn(false, second_, true);
+    // Unknown serials ask nothing.
+    Warn(true, second_ + 100);
+    EXPECT_TRUE(ui_.Calls().empty());
+    EXPECT_TRUE(warnings_.TakeDeferred().empty());
+
+    prefs_.bAgreedToLicense = 0;
+    Warn(false, second_);
+    Warn(true, second_, true);
+    EXPECT_TRUE(ui_.Calls().empty());
+    EXPECT_EQ(warnings_.TakeDeferred(), (std::vector<CTrackWarnings::TWarning>{{false, second_}, {true, second_}}));
+    EXPECT_TRUE(warnings_.TakeDeferred().empty());
+}
+
+}  // namespace
+}  // namespace sessiontest
