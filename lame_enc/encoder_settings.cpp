@@ -53,6 +53,13 @@ TEncoderResult ReadExtendedRecord(const TEncoderConfigLame& record, TEncoderSett
         }
     } else if (settings->bitrate <= 0) {
         return ENCODER_ERR_INVALID_FORMAT_PARAMETERS;
+    } else {
+        // A constant-bitrate stream carries the encoder's Info frame all the
+        // same: its delay, padding and frame count are what let a decoder
+        // give back exactly the samples that went in. The record's flag is
+        // the VBR header's; this record's converter always has the frame
+        // written when the stream ends.
+        settings->writeVBRHeader = true;
     }
     return ENCODER_OK;
 }

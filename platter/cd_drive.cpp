@@ -190,9 +190,10 @@ bool PLATTER_CCdDrive::ExtractTrack(TExtractParams* params) {
     abortExtraction_.store(false);
     const auto medium = LockForExtraction(params);
     if (!medium.owns_lock()) return false;
+    BeforeOpen(*params);
     TCdioHandle cdio;
     TDiscToc toc;
-    if (!OpenDisc(cdio, toc)) return false;
+    if (!OpenDisc(cdio, toc) || !OpenedExpectedDisc(toc, *params)) return false;
     TParanoiaRip rip;
     rip.cdio = cdio.get();
     rip.toc = &toc;

@@ -129,18 +129,29 @@ void PLATTER_CDevice::ClearDiscInfo() {
     for (auto& row : trackTable) row = PLATTER_TTrackInfo{};
 }
 
+namespace {
+
+// Track index i of toc as a row of the track table.
+PLATTER_TTrackInfo TrackRowOf(const TDiscToc& toc, std::size_t i) {
+    PLATTER_TTrackInfo row;
+    const std::int32_t length = TrackEndLsn(toc, i) - toc.tracks[i].lsn;
+    row.startFrame = toc.tracks[i].lsn + kLeadInFrames;
+    row.lengthFrames = length;
+    row.minutes = length / kFramesPerMinute;
+    row.seconds = length / kFramesPerSecond % 60;
+    row.frames = length % kFramesPerSecond;
+    row.dataTrack = toc.tracks[i].data ? 1 : 0;
+    return row;
+}
+
+}  // namespace
+
 void PLATTER_CDevice::SetDiscInfo(const TDiscToc& toc) {
     ClearDiscInfo();
     for (std::size_t i = 0; i < toc.tracks.size() && i < PLATTER_MAX_TRACKS; ++i) {
-        const std::int32_t start = toc.tracks[i].lsn + kLeadInFrames;
-        const std::int32_t length = TrackEndLsn(toc, i) - toc.tracks[i].lsn;
         PLATTER_TTrackInfo& row = trackTable[i];
-        row.startFrame = start;
-        row.lengthFrames = length;
-        row.minutes = length / kFramesPerMinute;
-        row.seconds = length / kFramesPerSecond % 60;
-        row.frames = length % kFramesPerSecond;
-        row.dataTrack = toc.tracks[i].data ? 1 : 0;
+        row = TrackRowOf(toc, i);
+        const std::int32_t start = row.startFrame;
 
         auto* pos = new PLATTER_TTrackPos;
         pos->lengthMinutes = row.minutes;
@@ -155,4 +166,18 @@ void PLATTER_CDevice::SetDiscInfo(const TDiscToc& toc) {
     trackCount = static_cast<std::int32_t>(toc.tracks.size());
     discId = ComputeDiscId(toc);
     correctionNotNeeded = 1;
+}
+
+bool PLATTER_CDevice::OpenedExpectedDisc(const TDiscToc& toc, const TExtractParams& params) {
+    if (params.expectedTable == nullptr) return true;
+    bool same = params.expectedTrackCount == static_cast<std::int32_t>(toc.tracks.size()) &&
+                params.expectedTrackCount <= PLATTER_MAX_TRACKS;
+    for (std::size_t i = 0; same && i < toc.tracks.size(); ++i) {
+        const PLATTER_TTrackInfo row = TrackRowOf(toc, i);
+        const PLATTER_TTrackInfo& expected = params.expectedTable[i];
+        same = row.startFrame == expected.startFrame && row.lengthFrames == expected.lengthFrames &&
+               row.dataTrack == expected.dataTrack;
+    }
+    if (!same) SetError(PLATTER_ERR_DISC_CHANGED, PlatterCodeReason(PLATTER_ERR_DISC_CHANGED));
+    return same;
 }

@@ -62,6 +62,9 @@ public:
     // Every raw read of later extractions goes through hook (empty: none).
     // Set it while no extraction runs.
     void SetReadHook(TPlatterReadHook hook) { readHook_ = std::move(hook); }
+    // Every later extraction calls hook just before it opens the disc
+    // (empty: none). Set it while no extraction runs.
+    void SetOpenHook(TPlatterOpenHook hook) { openHook_ = std::move(hook); }
 
     // Vendor and product, as one name.
     const char* GetName() const { return name_.c_str(); }
@@ -114,6 +117,13 @@ protected:
     // Rips the track params asks for; the last error tells how it went.
     bool RunRip(const TParanoiaRip& rip, const TExtractParams& params);
     const TPlatterReadHook& ReadHook() const { return readHook_; }
+    // The open hook's call for the track params asks for.
+    void BeforeOpen(const TExtractParams& params) const {
+        if (openHook_) openHook_(params.trackNumber);
+    }
+    // The opened disc's table matches the one params expects (or none is
+    // expected); else the last error is PLATTER_ERR_DISC_CHANGED.
+    bool OpenedExpectedDisc(const TDiscToc& toc, const TExtractParams& params);
 
     // Sets the identity fields and the name from them.
     void SetIdentity(const char* vendorText, const char* productText, const char* revisionText);
@@ -131,6 +141,7 @@ protected:
 private:
     std::mutex mediumLock_;
     TPlatterReadHook readHook_;
+    TPlatterOpenHook openHook_;
     mutable std::mutex errorLock_;
     std::int32_t errorCode_ = 0;
     std::string errorText_;

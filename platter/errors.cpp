@@ -20,6 +20,7 @@ const char* PlatterCodeReason(std::int32_t code) {
         case PLATTER_ERR_BUSY: return "The drive is busy writing a disc.";
         case PLATTER_ERR_NO_ACCESS: return "A CD drive cannot be opened: permission denied.";
         case PLATTER_ERR_DRIVE: return "The drive refused the command.";
+        case PLATTER_ERR_DISC_CHANGED: return "Another disc is in the drive.";
         case PLATTER_ERR_NOT_READY: return "The drive library is not initialised.";
         default: return "Unknown error.";
     }

@@ -48,6 +48,10 @@ inline constexpr std::int32_t PLATTER_ERR_NO_ACCESS = 28;
 // The drive could not be asked for its status or refused a command.
 inline constexpr std::int32_t PLATTER_ERR_DRIVE = 29;
 
+// The disc opened for an extraction is not the one the caller read (its
+// table of contents differs): another disc was laid in meanwhile.
+inline constexpr std::int32_t PLATTER_ERR_DISC_CHANGED = 31;
+
 // The library has not been initialised.
 inline constexpr std::int32_t PLATTER_ERR_NOT_READY = 30;
 

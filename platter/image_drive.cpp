@@ -110,11 +110,40 @@ std::int32_t PLATTER_CImageDrive::CurrentStatusLocked() {
     return config_.freshMedia == PLATTER_MEDIA_BLANK_CDRW ? PLATTER_MEDIA_BLANK_CDRW : PLATTER_MEDIA_BLANK_CDR;
 }
 
+std::vector<std::int64_t> PLATTER_CImageDrive::TrayDiscKeyLocked(const TFileStamp& cue, const TFileStamp& bin) const {
+    if (!cue.present) return {};
+    CCdioImage image;
+    std::int32_t code = 0;
+    std::string text;
+    // An image that cannot be read (one being copied in, say) is known by
+    // its files alone: each change of them is another disc.
+    if (!image.Open(TrayFile(kCueName), code, text))
+        return {0, static_cast<std::int64_t>(cue.node), cue.size, cue.modifiedNs, static_cast<std::int64_t>(bin.node),
+                bin.size, bin.modifiedNs};
+    const TDiscToc& toc = image.Toc();
+    std::vector<std::int64_t> key{1, toc.firstTrack, toc.leadoutLsn};
+    for (const TTocTrack& track : toc.tracks) {
+        key.push_back(track.lsn);
+        key.push_back(track.data ? 1 : 0);
+    }
+    return key;
+}
+
 void PLATTER_CImageDrive::StoreStatusLocked() {
     const std::int32_t status = CurrentStatusLocked();
-    // Another image laid in, the image rewritten or taken away, or the disc
-    // written or spoilt: a change of medium, as a real drive reports one.
-    TTrayStamp stamp{status, StampFile(TrayFile(kCueName)), StampFile(TrayFile(kBinName))};
+    // The image is read again only when its files changed; a disc is known
+    // by its table of contents, as a drive knows one, so an image touched or
+    // copied over by the same disc is still the disc that was there.
+    const TFileStamp cue = StampFile(TrayFile(kCueName));
+    const TFileStamp bin = StampFile(TrayFile(kBinName));
+    if (!(cue == cueStamp_ && bin == binStamp_)) {
+        cueStamp_ = cue;
+        binStamp_ = bin;
+        discKey_ = TrayDiscKeyLocked(cue, bin);
+    }
+    // Another disc laid in or taken away, or the disc written or spoilt: a
+    // change of medium, as a real drive reports one.
+    TTrayStamp stamp{status, discKey_};
     if (stamp != trayStamp_) {
         trayStamp_ = stamp;
         mediaChanges.fetch_add(1);
@@ -203,6 +232,7 @@ bool PLATTER_CImageDrive::ExtractTrack(TExtractParams* params) {
     abortExtraction_.store(false);
     const auto medium = LockForExtraction(params);
     if (!medium.owns_lock()) return false;
+    BeforeOpen(*params);
     CCdioImage image;
     std::int32_t code = 0;
     std::string text;
@@ -210,6 +240,7 @@ bool PLATTER_CImageDrive::ExtractTrack(TExtractParams* params) {
         SetError(code, Exists(TrayFile(kCueName)) ? text : "There is no readable disc in the drive.");
         return false;
     }
+    if (!OpenedExpectedDisc(image.Toc(), *params)) return false;
     TParanoiaRip rip;
     rip.cdio = image.Handle();
     rip.toc = &image.Toc();

@@ -48,8 +48,12 @@ private:
     // operator's delay has passed. Called under stateLock_.
     std::int32_t CurrentStatusLocked();
     // Stores the current status and counts a media change when the tray's
-    // image or status differs from the last refresh's. Under stateLock_.
+    // disc (its table of contents) or status differs from the last
+    // refresh's. Under stateLock_.
     void StoreStatusLocked();
+    // What tells the tray's disc from another: its table of contents, or
+    // for an image that cannot be read its files' stamps; empty: no image.
+    std::vector<std::int64_t> TrayDiscKeyLocked(const TFileStamp& cue, const TFileStamp& bin) const;
     // Moves a written disc aside and lays a fresh one in. Under stateLock_.
     void EjectLocked();
     std::int32_t Refuse(std::int32_t code, const std::string& text);
@@ -68,11 +72,14 @@ private:
     // What the tray held at the last refresh.
     struct TTrayStamp {
         std::int32_t status = 0;
-        TFileStamp cue;
-        TFileStamp bin;
+        std::vector<std::int64_t> disc;
         bool operator==(const TTrayStamp&) const = default;
     };
     TTrayStamp trayStamp_;
+    // The image's files when its disc key was last taken, and that key.
+    TFileStamp cueStamp_;
+    TFileStamp binStamp_;
+    std::vector<std::int64_t> discKey_;
     // When this drive wrote the disc in the tray; -1 when it did not.
     std::int64_t writtenAtMs_ = -1;
     std::atomic<bool> abortExtraction_{false};

@@ -12,3 +12,8 @@
 using TPlatterRawRead = std::function<long(std::int32_t lsn, long count, void* out)>;
 // Given the drive's own read, does the read it is asked for.
 using TPlatterReadHook = std::function<long(std::int32_t lsn, long count, void* out, const TPlatterRawRead& drive)>;
+
+// Called as an extraction is about to open the disc for track (from 1), on
+// the extracting thread; tests hold an extraction there to lay another disc
+// in between two tracks.
+using TPlatterOpenHook = std::function<void(std::int32_t track)>;

@@ -198,6 +198,12 @@ struct TExtractParams {
     // Frames into the track where reading starts (0: its start); it must lie
     // inside the track.
     std::int32_t startFrame = 0;
+    // The disc the caller read (its track table and track count), which the
+    // disc the extraction opens must match track for track; null: any disc.
+    // Another fails with PLATTER_ERR_DISC_CHANGED before anything is read,
+    // so a disc laid in since the caller looked is never read as its.
+    const PLATTER_TTrackInfo* expectedTable = nullptr;
+    std::int32_t expectedTrackCount = 0;
 };
 
 // How ExtractTrack guards against jitter: auto and on verify every read,

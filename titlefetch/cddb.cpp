@@ -65,6 +65,19 @@ std::uint32_t ServerFault(int httpStatus, int cddbCode) {
     return 0;
 }
 
+thread_local std::int32_t t_retryAfterSeconds = -1;
+
+// A Retry-After field's delay in seconds; -1 for anything but digits.
+std::int32_t RetryAfterSeconds(std::string_view value) {
+    if (value.empty() || value.size() > 9) return -1;
+    std::int32_t seconds = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return -1;
+        seconds = seconds * 10 + (c - '0');
+    }
+    return seconds;
+}
+
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -302,6 +315,9 @@ int CCDDB::exchange(const TITLEFETCH_TSite& site, const RequestMaker& request, i
     for (int redirects = 0;; ++redirects) {
         std::string answer;
         const int code = exchangeOnce(target, request(target), mode, body, answer);
+        t_retryAfterSeconds = m_httpStatus >= 500 && m_httpStatus <= 599
+                                  ? RetryAfterSeconds(HeaderField(answer, "Retry-After"))
+                                  : -1;
         if (!IsRedirect(m_httpStatus)) return code;
         body.clear();
         const std::string location = HeaderField(answer, "Location");
@@ -321,6 +337,8 @@ void CCDDB::noteRefusal(std::string_view body) {
     m_lastError = 0;
     SetLastError(fault);
 }
+
+std::int32_t CddbRetryAfterSeconds() { return t_retryAfterSeconds; }
 
 bool CCDDB::hasConnection() { return hasConnection(MakeDefaultSite()); }
 

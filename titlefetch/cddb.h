@@ -27,6 +27,12 @@
 
 class CHTTPSocket;
 
+// The seconds the last answer of an HTTP 5xx status on this thread asked
+// the client to wait before it asks again (its Retry-After field as a
+// number of seconds); -1 when the last answer asked nothing (no 5xx, no
+// such field, or a date in its place). Each exchange sets it.
+std::int32_t CddbRetryAfterSeconds();
+
 class CCDDB {
 public:
     // The end of a multi-line CDDB answer: a line holding a single period.

@@ -182,11 +182,23 @@ TEST_F(LameEncModule, EachRecordKindGivesTheStreamItAsksFor) {
     }
 }
 
-TEST_F(LameEncModule, VbrStreamsGetTheirHeaderAfterTheFileIsWritten) {
+TEST_F(LameEncModule, VbrAndConstantBitrateStreamsGetTheirHeaderAfterTheFileIsWritten) {
     testsupport::TempDir dir;
-    for (const std::int32_t method : {ENCODER_VBR_MTRH, ENCODER_VBR_ABR}) {
-        SCOPED_TRACE(method);
-        const std::string mp3 = Encode(VbrRecord(method), 2.0, 44100, 2);
+    // A constant-bitrate stream of the extended record carries the "Info"
+    // frame, so that its delay and padding reach the decoder as well.
+    const struct {
+        const char* name;
+        TEncoderConfig config;
+        const char* tag;
+        bool varied;
+    } cases[] = {
+        {"mtrh", VbrRecord(ENCODER_VBR_MTRH), "Xing", true},
+        {"abr", VbrRecord(ENCODER_VBR_ABR), "Xing", true},
+        {"cbr", LameRecord(44100, ENCODER_MODE_STEREO, 128), "Info", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mp3 = Encode(c.config, 2.0, 44100, 2);
         const std::vector<TFrameInfo> frames = WalkFrames(mp3, 0);
         ASSERT_GT(frames.size(), 2u);
         // A leading tag of the caller's own stays where it is.
@@ -205,12 +217,12 @@ TEST_F(LameEncModule, VbrStreamsGetTheirHeaderAfterTheFileIsWritten) {
         std::string tag;
         std::uint32_t count = 0;
         ASSERT_TRUE(ReadVbrHeader(file, written[0], &tag, &count));
-        EXPECT_EQ(tag, "Xing");
+        EXPECT_EQ(tag, c.tag);
         EXPECT_EQ(count, frames.size() - 1) << "the header counts the audio frames";
         // Varying bitrates: VBR frames are not all of one size.
         bool varied = false;
         for (const TFrameInfo& f : written) varied = varied || f.bitrateKbps != written[1].bitrateKbps;
-        EXPECT_TRUE(varied);
+        EXPECT_EQ(varied, c.varied);
     }
 }
 
@@ -248,8 +260,8 @@ TEST_F(LameEncModule, AVbrHeaderIsNotWrittenOverSomethingElse) {
     EXPECT_EQ(testsupport::ReadWholeFile(path), other);
     EXPECT_EQ(e_.writeVbrHeader(dir.File("missing.mp3").c_str()), ENCODER_ERR_FILE);
 
-    // A constant-bitrate stream has no header to write: nothing changes.
-    const std::string cbr = Encode(LameRecord(44100, ENCODER_MODE_STEREO, 128), 0.5, 44100, 2);
+    // A stream of the plain record has no header to write: nothing changes.
+    const std::string cbr = Encode(PlainRecord(44100, ENCODER_MODE_STEREO, 128), 0.5, 44100, 2);
     testsupport::WriteWholeFile(path, cbr);
     EXPECT_EQ(e_.writeVbrHeader(path.c_str()), ENCODER_OK);
     EXPECT_EQ(testsupport::ReadWholeFile(path), cbr);

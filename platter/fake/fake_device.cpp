@@ -151,6 +151,7 @@ bool PLATTER_CFakeDevice::ExtractTrack(TExtractParams* params) {
         SetError(params == nullptr ? PLATTER_ERR_BAD_PARAMS : PLATTER_ERR_OPEN, "");
         return false;
     }
+    if (!OpenedExpectedDisc(disc, *params)) return false;
     CPatternReader pattern(bad);
     TExtractFailure failure;
     std::int32_t start = 0;

@@ -2,6 +2,7 @@
 // disc track number, events, abort, unreadable sectors and bad images.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -270,7 +271,7 @@ TEST_F(ImageReadTest, EjectKeepsDiscsLaidInByHand) {
     EXPECT_EQ(TrayNames(), (std::set<std::string>{"ejected-001.bin", "ejected-001.cue", "ejected-002.cue"}));
 }
 
-TEST_F(ImageReadTest, AnotherImageInTheTrayIsAMediaChangeThoughTheStatusStaysWritten) {
+TEST_F(ImageReadTest, AnotherDiscInTheTrayIsAMediaChangeThoughTheStatusStaysWrittenAndATouchIsNot) {
     LayMixedDisc();
     Start();
     ASSERT_TRUE(drive->countsMediaChanges);
@@ -282,6 +283,14 @@ TEST_F(ImageReadTest, AnotherImageInTheTrayIsAMediaChangeThoughTheStatusStaysWri
     // Reading and ripping the disc change nothing.
     ASSERT_TRUE(drive->ReadDeviceInfo());
     Rip(2);
+    EXPECT_EQ(changes(), seen);
+    // Touched, or copied over by the same disc: still the same disc.
+    for (const char* name : {"disc.bin", "disc.cue"}) {
+        const auto path = tray.File(name);
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    }
+    EXPECT_EQ(changes(), seen);
+    WriteFile(tray.File("disc.bin"), ReadFile(tray.File("disc.bin")));
     EXPECT_EQ(changes(), seen);
     // Each way another disc comes in counts once, whatever the status says.
     const std::string shorter = SectorPadded(MakePcm(120 * 588, 4));

@@ -8,10 +8,15 @@
 // (cd_lookup_answers.h) that carries the thread's last error too.
 //
 // The page owns the threads: Stop asks them to end after the attempt they
-// are in and joins them. A stopped thread posts nothing more.
+// are in and never waits for them, since an attempt may wait on a slow
+// server for its whole time-out; a stopped thread posts nothing more (and
+// the page drops any answer of an earlier lookup by its serial). Stopped
+// threads are joined once they have ended, at the latest when the owner
+// goes.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +30,7 @@ inline constexpr int kLookupAttempts = 3;
 class CCdLookupThreads {
 public:
     CCdLookupThreads() = default;
-    // Stops and joins the threads.
+    // Stops the threads and joins them all, those stopped before included.
     ~CCdLookupThreads();
     CCdLookupThreads(const CCdLookupThreads&) = delete;
     CCdLookupThreads& operator=(const CCdLookupThreads&) = delete;
@@ -38,20 +43,34 @@ public:
     // Fetches the record of discId in genre. The search that led here has
     // posted its answer, so it is joined rather than stopped.
     bool StartRecord(TReceiverId page, std::intptr_t serial, std::uint32_t discId, std::string genre);
-    // Asks the threads to end after their current attempt and joins them.
+    // Asks the threads to end after their current attempt, without waiting
+    // for them.
     void Stop();
+    // Threads stopped and not joined yet (ended or still in an attempt).
+    std::size_t StoppedThreads() const { return stopped_.size(); }
 
 private:
+    // One thread with its own stop flag and the flag it raises as it ends.
+    struct TWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> stop;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
     static void Search(const std::atomic<bool>& stop, TReceiverId page, std::intptr_t serial,
                        std::uint32_t discId, std::vector<PLATTER_TTrackPos> positions, std::int32_t discSeconds);
     static void FetchRecord(const std::atomic<bool>& stop, TReceiverId page, std::intptr_t serial,
                             std::uint32_t discId, std::string genre);
-    // Starts body on slot; false (logged by the caller) when it cannot.
+    // Starts body (called with its stop flag) on slot; false (logged by the
+    // caller) when it cannot.
     template <class Body>
-    bool Launch(std::thread& slot, Body body);
+    bool Launch(TWorker& slot, Body body);
+    // Stops the thread of slot and keeps it to join later.
+    void Retire(TWorker& slot);
+    // Joins the stopped threads that have ended (at once: they have).
+    void JoinEnded();
 
-    std::atomic<bool> stop_{false};
-    std::thread search_;
-    std::thread record_;
+    TWorker search_;
+    TWorker record_;
+    std::vector<TWorker> stopped_;
 };
 

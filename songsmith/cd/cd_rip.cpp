@@ -71,6 +71,27 @@ CCdRip::CCdRip(PLATTER_CDevice& drive, TRipSettings settings, std::vector<TRipTr
       services_(std::move(services)) {
     if (!services_.newConverter) services_.newConverter = NewCConv2FileObj;
     for (const TRipTrack& track : tracks_) totalFrames_ += std::max(track.frames, 0);
+    // The disc the page read and checked just before the rip was made.
+    disc_.countsMediaChanges = drive_.countsMediaChanges;
+    disc_.mediaChanges = drive_.mediaChanges.load();
+    disc_.trackCount = std::clamp<std::int32_t>(drive_.trackCount, 0, PLATTER_MAX_TRACKS);
+    disc_.table.assign(std::begin(drive_.trackTable), std::begin(drive_.trackTable) + disc_.trackCount);
+    params_.expectedTable = disc_.table.data();
+    params_.expectedTrackCount = disc_.trackCount;
+}
+
+bool CCdRip::SameDisc() {
+    drive_.RefreshStatus();
+    if (drive_.mediaStatus.load() == PLATTER_MEDIA_NONE) return false;
+    return !disc_.countsMediaChanges || drive_.mediaChanges.load() == disc_.mediaChanges;
+}
+
+void CCdRip::RefuseTrack(const char* why) {
+    if (file_ == ETrackFile::kDiscChanged) return;
+    LogFmt("CCDTab::RipWorkerThread - Track %02d refused: %s", tracks_[current_].discTrack, why);
+    DiscardFile();
+    file_ = ETrackFile::kDiscChanged;
+    drive_.AbortExtraction();
 }
 
 CCdRip::~CCdRip() { Stop(false); }
@@ -140,9 +161,25 @@ bool CCdRip::RipOneTrack(std::size_t index) {
     file_ = ETrackFile::kNone;
     LogFmt("CCDTab::RipWorkerThread - Starting library rip on track %02d", track.discTrack);
     params_.trackNumber = track.discTrack;
-    const bool extracted = drive_.ExtractTrack(&params_);
+    // Checked before each track; the drive checks the table as it opens the
+    // disc, and the track's end checks again before its file is kept.
+    const bool extracted = SameDisc() && drive_.ExtractTrack(&params_);
     if (extracted && file_ == ETrackFile::kWriting) EndTrack();
     if (file_ == ETrackFile::kFinished) return true;
+    // A read that failed because the disc went or changed is told as that.
+    if (file_ != ETrackFile::kDiscChanged && !extracted && file_ != ETrackFile::kWriteFailed) {
+        char text[256] = {};
+        if (!SameDisc() || drive_.GetLastError(text, sizeof text) == PLATTER_ERR_DISC_CHANGED)
+            RefuseTrack("another disc is in the drive");
+    }
+    if (file_ == ETrackFile::kDiscChanged) {
+        DiscardFile();
+        std::lock_guard<std::mutex> lock(resultLock_);
+        result_.success = false;
+        result_.discChanged = true;
+        SetRow(track, kCdRowFailed, 0);
+        return false;
+    }
     // A file that could not be made skips its track: the row says so and the
     // next track goes on (the rip as a whole has failed).
     if (file_ == ETrackFile::kCreateFailed) return true;
@@ -275,7 +312,15 @@ void CCdRip::StartTrack(std::int32_t frames) {
         made = target_.type != FILE_CONVERSION_MP3 || conv_->ReserveTagSpace() >= 0;
     }
     trackDone_ = 0;
+    trackBytes_ = 0;
     rowPercent_ = 0;
+    if (made && frames != track.frames) {
+        // The drive reads a track of another length than the row's: not the
+        // disc the rows were read from.
+        file_ = ETrackFile::kWriting;
+        RefuseTrack("its length on the disc is not its row's");
+        return;
+    }
     if (made) {
         file_ = ETrackFile::kWriting;
         trackFrames_ = std::max(frames, 0);
@@ -299,6 +344,7 @@ std::int32_t CCdRip::OnData(const std::uint8_t* data, std::size_t bytes) {
         return 0;
     }
     if (file_ != ETrackFile::kWriting || buffer_.empty()) return static_cast<std::int32_t>(bytes);
+    trackBytes_ += static_cast<std::int64_t>(bytes);
     std::size_t copied = 0;
     while (bytes - copied > buffer_.size() - fill_) {
         const std::size_t room = buffer_.size() - fill_;
@@ -358,6 +404,16 @@ void CCdRip::EndTrack() {
     // An aborted track's end is not a finished file.
     if (file_ != ETrackFile::kWriting || current_ >= tracks_.size() || !Running()) return;
     TRipTrack& track = tracks_[current_];
+    // A disc laid in while the track was read may have given it some of its
+    // own audio; a track not read whole is not the row's track.
+    if (!SameDisc()) {
+        RefuseTrack("another disc came into the drive while it was read");
+        return;
+    }
+    if (trackBytes_ != std::int64_t{track.frames} * PLATTER_SECTOR_BYTES) {
+        RefuseTrack("the drive delivered another length than its row's");
+        return;
+    }
     if (!WriteBuffer() || conv_->EndWriteStream() < 0) {
         FailWrite();
         return;
@@ -370,6 +426,10 @@ void CCdRip::EndTrack() {
     track.info.CopyToTMusicInfo(*tag);
     // No genre is written for a track that has none.
     if (CdGenreToStore(tag->genre).empty()) tag->genre[0] = '\0';
+    // A WAV file's genre goes in by its name, as MP3 and WMA files get it:
+    // the WAV writer puts the number in parentheses for a genre given by
+    // number, which readers show as such.
+    if (target_.type == FILE_CONVERSION_WAV && tag->genre[0] != '\0') tag->genreIndex = kNoGenreIndex;
     track.info.tagType = target_.tagType;
     tag->tagType = target_.tagType;
     // The converter ends its stream; a WAV file's texts go in here.

@@ -62,6 +62,16 @@ struct TRipEvents {
     std::function<void()> finished;
 };
 
+// The disc a rip started from: the drive's count of media changes and the
+// track table when the rip was made. Every track is read from this disc or
+// not at all.
+struct TRipDisc {
+    bool countsMediaChanges = false;
+    std::uint32_t mediaChanges = 0;
+    std::int32_t trackCount = 0;
+    std::vector<PLATTER_TTrackInfo> table;
+};
+
 // What the rip used that tests replace.
 struct TRipServices {
     // NewCConv2FileObj unless set.
@@ -96,6 +106,10 @@ struct TRipResult {
     std::int32_t errorCode = 0;
     std::string errorText;
     std::int32_t errorTrack = 0;
+    // Another disc came into the drive during the rip (or a track read
+    // other than its row): the rip stopped there, the tracks ripped before
+    // kept, nothing of the other disc saved.
+    bool discChanged = false;
 };
 
 class CCdRip {
@@ -127,9 +141,16 @@ public:
 
 private:
     // How the current track's file stands.
-    enum class ETrackFile { kNone, kWriting, kCreateFailed, kWriteFailed, kFinished };
+    enum class ETrackFile { kNone, kWriting, kCreateFailed, kWriteFailed, kDiscChanged, kFinished };
 
     void RipWorkerThread();
+    // The disc in the drive is still the one the rip started from, as far
+    // as the drive tells without reading it: it has a disc and, when it
+    // counts media changes, none since. The extraction compares the table.
+    bool SameDisc();
+    // The current track is refused: it was not read from the rip's disc,
+    // or not as long as its row (rip thread).
+    void RefuseTrack(const char* why);
     // False when the rip ends after this track.
     bool RipOneTrack(std::size_t index);
     // Notes a track whose file could not be made (rip thread); formatKnown:
@@ -181,7 +202,10 @@ private:
     std::string tempPath_;
     std::vector<std::string> madeFolders_;
     std::string finalPath_;
+    TRipDisc disc_;
     std::int32_t trackFrames_ = 0;
+    // Bytes of the current track the drive delivered.
+    std::int64_t trackBytes_ = 0;
     std::int32_t trackDone_ = 0;
     std::int64_t totalFrames_ = 0;
     std::int64_t totalDone_ = 0;

@@ -38,7 +38,9 @@
 #include "songsmith/player/song_player.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/prog_string.h"
+#include "songsmith/cd/ui/rip_error_dialog.h"
 #include "songsmith/cd/ui/select_disc_dialog.h"
+#include "utilities/file_system.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
     : disc_(drive),
       lookup_(disc_, prefs),
       playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText)),
-      prefs_(prefs) {
+      prefs_(prefs),
+      ripControl_(disc_, prefs) {
     LivePages().push_back(this);
     CCdAudioDevice::AddDrive(drive);
     BindPlayback();
@@ -78,14 +81,39 @@ CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
         dialog.Create(Window());
     };
     lookup_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    hooks.rip = [this](int row) { RipCommand(row); };
+    BindRipControl();
+}
+
+void CCDTab::BindRipControl() {
+    ripControl_.ripping = [this] { return IsRipping(); };
+    ripControl_.markRipping = [this](bool ripping) {
+        Lock();
+        ripping_.store(ripping);
+        Unlock();
+    };
+    ripControl_.showRipping = [this](bool ripping) {
+        SetRipping(ripping);
+        if (addToSession_ != nullptr) addToSession_->setEnabled(!ripping);
+    };
+    ripControl_.stopPlaying = [this] { StopPlaying(); };
+    ripControl_.discTimer = [this](bool run) { RunDiscTimer(run); };
+    ripControl_.showRipError = [this](const std::string& text, std::int32_t code) {
+        CRipErrorDlg dialog;
+        dialog.DoModal(Window(), text.c_str(), code);
+    };
+    // The page's hooks are read when the rip uses them: tests set them late.
+    ripControl_.freeKb = [this](const char* folder) { return hooks.freeKb ? hooks.freeKb(folder) : GetKBFree(folder); };
+    ripControl_.deleteLibrarySong = [this](const char* path) {
+        if (hooks.deleteLibrarySong) hooks.deleteLibrarySong(path);
+    };
+    ripControl_.ripServices = [this] { return hooks.ripServices; };
+    hooks.rip = [this](int row) { ripControl_.Command(row); };
 }
 
 CCDTab::~CCDTab() {
     // A rip still running ends with its worker joined and its half file
     // gone; the page shows nothing more.
-    if (ripper_ != nullptr) ripper_->Stop(false);
-    ripper_.reset();
+    ripControl_.Stop(false);
     // The lookup's threads and the CD audio device's are joined first; what
     // they posted is freed with the page's queued messages.
     lookup_.Stop();
@@ -273,6 +301,8 @@ QWidget* CCDTab::BuildWindow(QWidget* parent) {
     receiverId_.store(receiver_->Id());
     lookup_.receiver = receiver_->Id();
     lookup_.owner = page;
+    ripControl_.receiver = receiver_->Id();
+    ripControl_.owner = page;
     return page;
 }
 
@@ -511,14 +541,7 @@ void CCDTab::PostCommand(int id) {
 
 std::intptr_t CCDTab::OnMessage(TAppMessage& message) {
     if (message.number == WM_COMMAND) return OnCommand(static_cast<int>(message.wParam));
-    if (message.number == WM_RIP_STEP) {
-        RunRipSteps();
-        return 1;
-    }
-    if (message.number == WM_RIP_FINISHED) {
-        OnRipFinished(static_cast<unsigned>(message.lParam));
-        return 1;
-    }
+    if (ripControl_.OnMessage(message) != 0) return 1;
     if (message.number == MM_MCINOTIFY) {
         playback_.OnNotify(static_cast<int>(message.wParam));
         return 1;

@@ -14,6 +14,7 @@
 #include "songsmith/cd/cd_disc.h"
 #include "songsmith/cd/cd_playback.h"
 #include "songsmith/cd/cd_rip.h"
+#include "songsmith/cd/cd_rip_control.h"
 #include "songsmith/cd/cd_title_lookup.h"
 #include "songsmith/base/ui/tab_page.h"
 
@@ -78,11 +79,11 @@ public:
     // Raised and cleared by the rip.
     void SetRipping(bool ripping);
     // The running rip's overall percentage (0 when none runs); any thread.
-    int GetRipProgress() const { return ripPercent_.load(); }
+    int GetRipProgress() const { return ripControl_.Percent(); }
     // Stops a running rip: the worker is joined, the track it rips is
     // cancelled (userCancel) or failed and its file removed, and the rip's
     // end is shown at once. Nothing happens when no rip runs.
-    void StopRip(bool userCancel);
+    void StopRip(bool userCancel) { ripControl_.Stop(userCancel); }
     bool HasTracksToRip() const { return disc_.HasTracksToRip(); }
     TONECORE_CMusicInfo* GetTrackMusicInfo(int index) const { return disc_.GetTrackMusicInfo(index); }
     CCdDisc& Disc() { return disc_; }
@@ -150,24 +151,9 @@ private:
     void OnEdit(int row);
     void OnRip(int row);
 
-    // The rip (cd_tab_rip.cpp): the Rip command, starting, the steps the
-    // worker posts, and the end.
-    void RipCommand(int row);
-    bool StartRip(int row);
-    std::vector<TRipTrack> TracksToRip(int row) const;
-    TRipEvents RipEvents(unsigned serial);
-    // Queues a step of the rip for the main thread (any thread).
-    void PostRipStep(unsigned serial, std::function<void()> step);
-    // Runs the queued steps, one at a time and in order (a box a step shows
-    // lets later steps run meanwhile).
-    void RunRipSteps();
-    void OnRipFinished(unsigned serial);
-    void FinishRip(const TRipResult& result);
-    // The one box of a rip some of whose files could not be made.
-    void ShowCreateFailures(const TRipResult& result);
-    void ShowRipRow(int row, int status, int percent);
-    void ShowRipProgress(int percent);
-    void PostTitleUpdate();
+    // Binds the rip's control to the page: its flag, its controls and the
+    // rip error dialog.
+    void BindRipControl();
 
     // The track tag dialog on row; true when the user saved.
     bool EditTrackTags(int row);
@@ -181,12 +167,8 @@ private:
     std::atomic<std::uint64_t> receiverId_{0};
     CPreferences* prefs_;
     std::atomic<bool> ripping_{false};
-    std::unique_ptr<CCdRip> ripper_;
-    // Each rip's number; steps and ends of an earlier rip are dropped.
-    unsigned ripSerial_ = 0;
-    std::atomic<int> ripPercent_{0};
-    std::mutex ripStepsLock_;
-    std::deque<std::pair<unsigned, std::function<void()>>> ripSteps_;
+    // The rip from its command to its end (the logic; the window shows it).
+    CCdRipControl ripControl_;
     bool shownBefore_ = false;
     int hoverZone_ = 0;
     int hoverRow_ = -1;

@@ -1,6 +1,6 @@
 // A disc swapped in the running program's image drive while the CD page's
 // disc timer does not tick: Select a Disc is open, the lookup is under way,
-// or another page is in front. The tray's image is replaced by the test
+// another page is in front, or a rip runs. The tray's image is replaced by the test
 // alone (no tick is run for it); the page must read the new disc, drop what
 // was found for the old one, and rip the new disc's audio under the new
 // disc's names. What lands is checked with outside readers: ffmpeg for the
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,14 +61,15 @@ platter_test::TImageLayout NewDisc() {
     return layout;
 }
 
-// The generated samples of the new disc's track (from 1), as the image
-// maker defines them.
-std::string NewTrackPcm(int track) {
+// The generated samples of a track (from 1) of sectors sectors, as the
+// image maker defines them.
+std::string TrackPcm(int track, std::int32_t sectors) {
     std::string pcm;
-    for (std::int32_t sector = 0; sector < kNewSectors[static_cast<std::size_t>(track - 1)]; ++sector)
-        pcm += platter_test::FixtureAudioSector(track, sector);
+    for (std::int32_t sector = 0; sector < sectors; ++sector) pcm += platter_test::FixtureAudioSector(track, sector);
     return pcm;
 }
+
+std::string NewTrackPcm(int track) { return TrackPcm(track, kNewSectors[static_cast<std::size_t>(track - 1)]); }
 
 std::string Http(const std::string& body) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body; }
 
@@ -197,6 +199,10 @@ protected:
             EXPECT_FALSE(Has(tags, "Old")) << tags;
             EXPECT_FALSE(Has(tags, "Unknown>")) << tags;
             EXPECT_EQ(Has(tags, "TAG:genre="), genreKnown) << tags;
+            // By its name, as MP3 and WMA files carry it.
+            if (genreKnown) {
+                EXPECT_TRUE(Has(tags, "TAG:genre=Jazz\n")) << tags;
+            }
         }
     }
     // Runs the program with the CD page in front, hands it to use (whose
@@ -225,6 +231,13 @@ protected:
             std::count_if(requests.begin(), requests.end(), [&](const std::string& r) { return Has(r, part); }));
     }
 
+    // A rip of the old disc's three titled tracks during which the tray
+    // takes the new disc, as arm makes the drive do it. The rip stops at the
+    // change: the first track's file and song stay, nothing of the new disc
+    // is saved under the old titles, one box tells the user, and the page
+    // then shows the new disc.
+    void RipWhileTheDiscIsSwapped(const std::function<void(PLATTER_CDevice&)>& arm);
+
     // Holds the old disc's search answer when the test says so.
     std::atomic<bool> holdOldSearch_{false};
     testsupport::CTestGate queryGate_;
@@ -248,6 +261,10 @@ protected:
     })};
     std::string rips_;
 };
+
+// The old disc's second track: its sectors, lead-in not counted.
+constexpr std::int32_t kOldTrack2Start = 253;
+constexpr std::int32_t kOldTrack2End = 253 + 384;
 
 const std::string kDropped = "CCDTab - The disc changed while the lookup of 0x08000c03 asked; its result is dropped.";
 const std::vector<TRipped> kUntitledFiles = {
@@ -377,6 +394,75 @@ TEST_F(CdDiscSwapProgramTest, ADiscSwappedWhileAnotherPageShowsIsReadWhenTheCdPa
         EXPECT_GE(samples, expected);
         EXPECT_LE(samples, expected + 3 * 1152);
     }
+}
+
+void CdDiscSwapProgramTest::RipWhileTheDiscIsSwapped(const std::function<void(PLATTER_CDevice&)>& arm) {
+    StoreChoices(false);
+    ui_.ExpectMessage("CDTab_DiscChanged", IDOK);
+    // The first track's song joined the session.
+    ui_.ExpectMessage("Ses_Dirty", IDNO);
+    const std::string kept = rips_ + "Old Artist - Old Album/Old Artist - Old One.wav";
+    RunProgram([&](CProgram& program, CCDTab* page) {
+        ASSERT_TRUE(WaitForOldDisc(page));
+        ASSERT_TRUE(testsupport::ClickControl(page->Window(), kCdLookUpId));
+        ASSERT_TRUE(WaitFor(
+            [&] { return Titles(page) == std::vector<QString>{"Old One", "Old Two", "Old Three"}; }));
+        arm(*page->Drive());
+        ASSERT_TRUE(testsupport::ClickControl(page->Window(), kCdRipId));
+        ASSERT_TRUE(WaitFor([&] { return !page->IsRipping(); }));
+        ASSERT_TRUE(WaitForNewDisc(page, {"Track 01", "Track 02"}));
+        testsupport::SaveWidgetPng(program.mainWindow.Window(), "cd_swap_during_a_rip");
+        page->Drive()->SetOpenHook({});
+        page->Drive()->SetReadHook({});
+        // The library holds the first track's song and nothing else.
+        TSVT_Song song{};
+        ASSERT_TRUE(WaitFor([&] { return program.library.FindSongByPath(&song, kept.c_str(), 0); }));
+        EXPECT_EQ(std::string(song.title), "Old One");
+        EXPECT_EQ(program.library.GetSongCount(), 1);
+    });
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(rips_))
+        if (entry.is_regular_file()) found.push_back(entry.path().string());
+    EXPECT_EQ(found, std::vector<std::string>{kept});
+    EXPECT_TRUE(Logged("CCDTab::FinishRip - The rip failed."));
+    EXPECT_FALSE(Logged("CCDTab::FinishRip - The rip succeeded."));
+
+    if (testsupport::CommandOutput("command -v ffmpeg").empty()) {
+        ADD_FAILURE() << "ffmpeg checks the kept file";
+        return;
+    }
+    // The kept file is the old disc's first track.
+    const std::string pcm = testsupport::CommandOutput("ffmpeg -v error -i '" + kept + "' -f s16le -");
+    EXPECT_TRUE(pcm == TrackPcm(1, kOldTrack2Start)) << pcm.size() << " bytes";
+}
+
+TEST_F(CdDiscSwapProgramTest, ADiscLaidInBetweenTwoTracksOfARipStopsItBeforeTheNewDiscIsRead) {
+    RipWhileTheDiscIsSwapped([this](PLATTER_CDevice& drive) {
+        // The drive is about to open the disc for the second track when the
+        // tray takes the new one.
+        drive.SetOpenHook([this](std::int32_t track) {
+            if (track == 2) Swap();
+        });
+    });
+}
+
+TEST_F(CdDiscSwapProgramTest, ADiscLaidInInsideATrackOfARipStopsItAndTheTrackIsNotKept) {
+    RipWhileTheDiscIsSwapped([this](PLATTER_CDevice& drive) {
+        // Halfway through the second track the tray takes the new disc; the
+        // rest of the track reads what is there now. (The drive reads ahead
+        // of the first track into the second: only reads made for the
+        // second count.)
+        auto second = std::make_shared<bool>(false);
+        auto swapped = std::make_shared<bool>(false);
+        drive.SetOpenHook([second](std::int32_t track) { *second = track == 2; });
+        drive.SetReadHook([this, second, swapped](std::int32_t lsn, long count, void* out, const TPlatterRawRead& read) {
+            if (*second && !*swapped && lsn >= (kOldTrack2Start + kOldTrack2End) / 2 && lsn < kOldTrack2End) {
+                *swapped = true;
+                Swap();
+            }
+            return read(lsn, count, out);
+        });
+    });
 }
 
 }  // namespace

@@ -302,11 +302,10 @@ TEST_F(CdRipProgramTest, TheMarkedTracksBecomeNamedTaggedSongsInEachFormat) {
         const std::vector<std::int16_t> source = Samples(TrackPcm(track));
         const long frames = static_cast<long>(source.size() / 2);
         // Ours and the reference encoders' at the same settings, decoded.
-        // lame at the same settings; -t leaves out the gapless "Info" frame,
-        // which constant-bitrate files of the encoder module do not carry
-        // either, so both decode with the encoder's delay and padding.
+        // Both MP3 files carry the encoder's "Info" frame, so both decode
+        // without the encoder's delay and padding.
         const std::string lameMp3 = home_.File("lame" + n + ".mp3");
-        testsupport::CommandOutput("lame --quiet -t -r -s 44.1 --bitwidth 16 --signed --little-endian -b 192 -m s '" +
+        testsupport::CommandOutput("lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -b 192 -m s '" +
                                    pcmPath + "' '" + lameMp3 + "'");
         const std::string refWma = home_.File("ref" + n + ".wma");
         testsupport::CommandOutput("ffmpeg -v error -y -f s16le -ar 44100 -ac 2 -i '" + pcmPath +

@@ -13,9 +13,11 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,31 @@ protected:
         ShowPage();
         InsertDisc();
     }
+    // The server finds the disc (its query asked as the protocol says) and
+    // sends its record with these titles; the disc is read and looked up.
+    bool OpenWithFoundDisc(const std::vector<std::string>& titles) {
+        Serve([titles](const std::string& request) {
+            if (Has(request, "cmd=cddb+query+08000c03+3+150+403+787+14&"))
+                return ServerScript{ServerStep::Send(Http("200 rock 08000c03 The Artist / The Album\r\n"))};
+            if (Has(request, "cmd=cddb+read+rock+08000c03&"))
+                return ServerScript{ServerStep::Send(Record("08000c03", titles, "1999", "Rock"))};
+            return ServerScript{};
+        });
+        OpenWithDisc();
+        Tick();
+        return WaitForLookup();
+    }
+    // The disc read and its lookup failed for want of a server, so that the
+    // cases after it start from Look Up: the page finds the disc now, not
+    // at a tick of its timer in the middle of a case (where its own lookup
+    // would ask that case's question once more).
+    bool OpenWithDiscNotFound() {
+        OpenWithDisc();
+        ChooseSite(testsupport::UnusedLoopbackPort());
+        boxes_.ExpectMessage("CDTab_NoConnectRDB", IDOK);
+        Page()->DiscTimerTick();
+        return WaitForLookup();
+    }
     void ShowPage() {
         MenuItem(cmd::kFirstCdDrive)->trigger();
         Settle();
@@ -181,16 +208,7 @@ protected:
 const std::vector<QString> kUntitled = {"Track 01", "Track 02", "Track 03"};
 
 TEST_F(CdTitleLookupTest, AFoundDiscIsNamedCachedAndNamedAgainFromTheCacheUnlessLookUpIsPressed) {
-    Serve([](const std::string& request) {
-        if (Has(request, "cmd=cddb+query+08000c03+3+150+403+787+14&"))
-            return ServerScript{ServerStep::Send(Http("200 rock 08000c03 The Artist / The Album\r\n"))};
-        if (Has(request, "cmd=cddb+read+rock+08000c03&"))
-            return ServerScript{ServerStep::Send(Record("08000c03", {"Intro", "Middle", "intro"}, "1999", "Rock"))};
-        return ServerScript{};
-    });
-    OpenWithDisc();
-    Tick();
-    ASSERT_TRUE(WaitForLookup());
+    ASSERT_TRUE(OpenWithFoundDisc({"Intro", "Middle", "intro"}));
     EXPECT_EQ(Page()->Lookup().Result(), kLookupFetched);
     // Titles two tracks share get their track numbers.
     EXPECT_EQ(Titles(), (std::vector<QString>{"Intro 1", "Middle", "intro 3"}));
@@ -376,14 +394,7 @@ TEST_F(CdTitleLookupTest, FailedStepsAreTriedThreeTimesThenReportedByTheirCode) 
     };
     // Long enough for a loaded machine to answer; the stall waits it out.
     titlefetch_.SetTimeout(1000);
-    OpenWithDisc();
-    // The page finds the disc now, not at a tick of its timer in the middle
-    // of a case (where its own lookup would ask that case's question once
-    // more), and that lookup fails for want of a server.
-    ChooseSite(testsupport::UnusedLoopbackPort());
-    boxes_.ExpectMessage("CDTab_NoConnectRDB", IDOK);
-    Page()->DiscTimerTick();
-    ASSERT_TRUE(WaitForLookup());
+    ASSERT_TRUE(OpenWithDiscNotFound());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Serve([&c](const std::string& request) {
@@ -624,6 +635,100 @@ TEST_F(CdTitleLookupTest, APageClosedDuringALookupGoesAtOnce) {
     // leak check sees it) and reaches nobody.
     Settle();
     EXPECT_LE(Requests().size(), before + 1);
+}
+
+TEST_F(CdTitleLookupTest, ALookupStalledOnTheServerIsReplacedWithoutTheWindowWaitingForIt) {
+    // The first disc's search stalls for a time-out far longer than the
+    // window may ever wait; the other disc's is answered at once.
+    titlefetch_.SetTimeout(4000);
+    Serve([](const std::string& request) {
+        if (Has(request, "cmd=cddb+query+08000c03+")) return ServerScript{ServerStep::Stall()};
+        if (Has(request, "cmd=cddb+query+")) return ServerScript{ServerStep::Send(Http("202 No match found\r\n"))};
+        return ServerScript{};
+    });
+    OpenWithDisc();
+    Tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count(Requests(), "cmd=cddb+query+08000c03+") == 1; },
+                                testsupport::kHangLimitMs));
+    boxes_.ExpectMessage("CDTab_NoRDB", IDNO);
+    // The other disc comes in while the first search waits on the server:
+    // each step of the window's thread that reads it and starts its lookup
+    // returns at once.
+    QElapsedTimer clock;
+    qint64 slowest = 0;
+    for (const auto& step : std::vector<std::function<void()>>{[&] { TakeDiscOut(); }, [&] { InsertOtherDisc(); }}) {
+        step();
+        clock.start();
+        Page()->DiscTimerTick();
+        slowest = std::max(slowest, clock.elapsed());
+        Settle();
+    }
+    EXPECT_LT(slowest, 1000) << "ms the window's thread waited";
+    ASSERT_TRUE(WaitForLookup());
+    EXPECT_NE(Page()->Disc().DiscId(), kDiscId);
+    EXPECT_EQ(Page()->Lookup().Result(), kLookupNoMatch);
+    EXPECT_EQ(Titles(), (std::vector<QString>{"Track 01", "Track 02"}));
+    EXPECT_EQ(boxes_.MessageKeys(), std::vector<std::string>{"CDTab_NoRDB"});
+}
+
+TEST_F(CdTitleLookupTest, ATouchedImageIsTheSameDiscAndKeepsItsRowsAndTicks) {
+    ASSERT_TRUE(OpenWithFoundDisc({"Intro", "Middle", "End"}));
+    ASSERT_EQ(Titles(), (std::vector<QString>{"Intro", "Middle", "End"}));
+    // The user unticks the second track.
+    Page()->Disc().OnSelect(1, false);
+    const std::size_t asked = Requests().size();
+    // The tray's image gets a new stamp, and is copied over by itself: the
+    // same disc either way.
+    for (const char* name : {"/disc.bin", "/disc.cue"}) {
+        const std::string path = Tray() + name;
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(3));
+    }
+    Tick();
+    InsertDisc();
+    Tick();
+    EXPECT_EQ(Titles(), (std::vector<QString>{"Intro", "Middle", "End"}));
+    std::vector<bool> marks;
+    for (int row = 0; row < Page()->Disc().RowCount(); ++row) marks.push_back(Page()->Disc().Row(row)->marked != 0);
+    EXPECT_EQ(marks, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Requests().size(), asked) << "nothing is looked up again";
+    EXPECT_EQ(Page()->Lookup().Result(), kLookupFetched);
+}
+
+TEST_F(CdTitleLookupTest, ABusyServerIsAskedAgainOnlyAfterThePauseItAskedFor) {
+    const struct {
+        const char* name;
+        const char* retryAfter;  // the header line, or empty
+        long leastGapMs;
+    } cases[] = {
+        {"its own pause", "Retry-After: 2\r\n", 2000},
+        {"no pause asked", "", 1000},
+    };
+    ASSERT_TRUE(OpenWithDiscNotFound());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex lock;
+        std::vector<std::chrono::steady_clock::time_point> asked;
+        Serve([&](const std::string&) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                asked.push_back(std::chrono::steady_clock::now());
+            }
+            return ServerScript{ServerStep::Send(std::string("HTTP/1.1 503 Service Unavailable\r\n") + c.retryAfter +
+                                                 "Content-Length: 0\r\n\r\n")};
+        });
+        boxes_.ExpectMessage("CDTab_ServerErrorRDB", IDOK);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return LookUpEnabled(); }, testsupport::kHangLimitMs));
+        ASSERT_TRUE(testsupport::ClickControl(Page()->Window(), kCdLookUpId));
+        ASSERT_TRUE(WaitForLookup());
+        EXPECT_EQ(Page()->Lookup().Result(), kLookupFailed);
+        std::lock_guard<std::mutex> hold(lock);
+        // Three attempts, whatever the pauses.
+        ASSERT_EQ(asked.size(), 3u);
+        for (std::size_t i = 1; i < asked.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(asked[i] - asked[i - 1]).count();
+            EXPECT_GE(gap, c.leastGapMs) << "between attempts " << i << " and " << i + 1;
+        }
+    }
 }
 
 }  // namespace

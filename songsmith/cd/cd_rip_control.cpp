@@ -1,31 +1,25 @@
-// The CD page's rip: the Rip command, the checks before a rip starts, the
-// steps the rip's worker queues for the page (rows, texts, boxes, the
-// library and the session), and the rip's end. The rip itself is CCdRip
-// (songsmith/cd/cd_rip.h); everything here runs on the main thread.
-#include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
+#include "songsmith/cd/cd_rip_control.h"
+
+#include <algorithm>
 #include <cstring>
 
 #include "filekit/log.h"
 #include "platform/message_box.h"
 #include "platform/user_folders.h"
 #include "platter/device.h"
-#include "songsmith/base/ui/app_message_router.h"
-#include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
-#include "songsmith/cd/cd_page_services.h"
-#include "songsmith/cd/cd_session_link.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/keyed_message.h"
 #include "songsmith/base/library_links.h"
-#include "songsmith/prefs/preferences.h"
-#include "songsmith/player/song_player.h"
 #include "songsmith/base/tag_fields.h"
+#include "songsmith/cd/cd_disc.h"
+#include "songsmith/cd/cd_page_services.h"
+#include "songsmith/cd/cd_session_link.h"
+#include "songsmith/player/song_player.h"
+#include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
-#include "songsmith/cd/ui/rip_error_dialog.h"
 #include "songvault/records.h"
 
 namespace {
@@ -35,16 +29,29 @@ void EnableBurnButton(bool enable) {
                     TAppMessage{TB_ENABLEBUTTON, static_cast<std::uintptr_t>(cmd::kBurn), enable ? 1 : 0, nullptr});
 }
 
+void PostTitleUpdate() { PostToAppWindow(EAppWindow::kMainWindow, TAppMessage{WM_UPDATE_TITLE, 0, 0, nullptr}); }
+
 }  // namespace
 
-void CCDTab::RipCommand(int row) {
-    if (IsRipping()) {
-        if (rip_ != nullptr) rip_->setEnabled(false);
+CCdRipControl::CCdRipControl(CCdDisc& disc, CPreferences* prefs) : disc_(disc), prefs_(prefs) {}
+
+CCdRipControl::~CCdRipControl() {
+    if (ripper_ != nullptr) ripper_->Stop(false);
+    ripper_.reset();
+}
+
+void CCdRipControl::MarkRipping(bool on) {
+    if (markRipping) markRipping(on);
+}
+
+void CCdRipControl::Command(int row) {
+    if (Ripping()) {
+        disc_.SetRipEnabled(false);
         Log("CCDTab::WM_COMMAND|IDC_RIP - Cancelling rip");
-        StopRip(true);
+        Stop(true);
         return;
     }
-    if (prefs_ == nullptr || Drive() == nullptr || !disc_.HasTracksToRip()) return;
+    if (prefs_ == nullptr || disc_.Drive() == nullptr || !disc_.HasTracksToRip()) return;
     // The rows name the disc they were read from: a disc swapped since is
     // read as a new disc, and the user rips it once its rows show.
     if (disc_.FollowSwap()) {
@@ -52,18 +59,19 @@ void CCDTab::RipCommand(int row) {
         return;
     }
     disc_.SetStatusText(FormatKeyedText("CDTab_RippingPercent", {0}));
-    ripPercent_.store(0);
-    StopPlaying();
+    percent_.store(0);
+    if (stopPlaying) stopPlaying();
     Log("CCDTab::WM_COMMAND|IDC_RIP - Starting rip");
     // The Burn button waits for the rip; a rip that did not start leaves it.
-    if (StartRip(row))
+    if (Start(row))
         EnableBurnButton(false);
     else
         disc_.SetStatusKey("CDTab_SelectTracks");
-    Refresh();
+    disc_.Changed();
 }
 
-std::vector<TRipTrack> CCDTab::TracksToRip(int row) const {
+std::vector<TRipTrack> CCdRipControl::TracksToRip(int row) const {
+    const PLATTER_CDevice& drive = *disc_.Drive();
     std::vector<TRipTrack> tracks;
     for (int i = 0; i < disc_.RowCount(); ++i) {
         const TCDTrackRow* current = disc_.Row(i);
@@ -72,15 +80,15 @@ std::vector<TRipTrack> CCDTab::TracksToRip(int row) const {
         track.row = i;
         track.discTrack = current->discTrack;
         const int entry = current->discTrack - 1;
-        if (entry >= 0 && entry < std::min<std::int32_t>(Drive()->trackCount, PLATTER_MAX_TRACKS))
-            track.frames = Drive()->trackTable[entry].lengthFrames;
+        if (entry >= 0 && entry < std::min<std::int32_t>(drive.trackCount, PLATTER_MAX_TRACKS))
+            track.frames = drive.trackTable[entry].lengthFrames;
         track.info = *current->info;
         tracks.push_back(std::move(track));
     }
     return tracks;
 }
 
-bool CCDTab::StartRip(int row) {
+bool CCdRipControl::Start(int row) {
     Log("CCDTab::_OnRip - Starting rip");
     CPreferences& prefs = *prefs_;
     const std::string folder = PrepareRipFolder(prefs.RipPath);
@@ -94,32 +102,28 @@ bool CCDTab::StartRip(int row) {
     std::vector<std::int64_t> seconds;
     for (const TRipTrack& track : tracks) seconds.push_back(track.info.lengthMs / 1000);
     const std::string written = settings.destTemp ? settings.tempFolder : settings.ripPath;
-    const TRipSpace space = CheckRipSpace(settings, seconds, written, hooks.freeKb);
+    const TRipSpace space = CheckRipSpace(settings, seconds, written, freeKb);
     if (!space.Enough()) {
         LogFmt("CCDTab::_OnRip - Not enough hard drive space.  Required = %lld, available = %lld",
                static_cast<long long>(space.required), static_cast<long long>(space.available));
-        ShowKeyedMessage(Window(), "CDTab_NoSpace", {static_cast<long long>(space.required - space.available)},
+        ShowKeyedMessage(owner, "CDTab_NoSpace", {static_cast<long long>(space.required - space.available)},
                          MB_OK | MB_ICONWARNING, KeyedText("CDTab_NoSpaceTitle").c_str());
         return false;
     }
 
-    const unsigned serial = ++ripSerial_;
-    Lock();
-    ripping_.store(true);
-    Unlock();
+    const unsigned serial = ++serial_;
+    MarkRipping(true);
     Log("CCDTab::_OnRip - Creating ripping thread");
-    ripper_ = std::make_unique<CCdRip>(*Drive(), settings, std::move(tracks), RipEvents(serial), hooks.ripServices);
+    ripper_ = std::make_unique<CCdRip>(*disc_.Drive(), settings, std::move(tracks), RipEvents(serial),
+                                       ripServices ? ripServices() : TRipServices{});
     if (!ripper_->Start()) {
         Log("CCDTab::_OnRip - Failed to launch rip thread!");
         ripper_.reset();
-        Lock();
-        ripping_.store(false);
-        Unlock();
+        MarkRipping(false);
         return false;
     }
-    SetRipping(true);
+    if (showRipping) showRipping(true);
     disc_.EnableLookUp(false);
-    if (addToSession_ != nullptr) addToSession_->setEnabled(false);
     // Not waited for: a song the loader reads from a stalled disk would
     // hold the window.
     if (CTrackList* tracksList = CdSessionTracks()) tracksList->AskLoaderToStop();
@@ -127,13 +131,13 @@ bool CCDTab::StartRip(int row) {
     return true;
 }
 
-TRipEvents CCDTab::RipEvents(unsigned serial) {
+TRipEvents CCdRipControl::RipEvents(unsigned serial) {
     TRipEvents events;
     events.rowChanged = [this, serial](int row, int status, int percent) {
-        PostRipStep(serial, [this, row, status, percent] { ShowRipRow(row, status, percent); });
+        PostStep(serial, [this, row, status, percent] { ShowRow(row, status, percent); });
     };
     events.rowRipped = [this, serial](int row, const std::string& path) {
-        PostRipStep(serial, [this, row, path] {
+        PostStep(serial, [this, row, path] {
             TCDTrackRow* target = disc_.Row(row);
             if (target == nullptr) return;
             target->SetStatus(kCdRowRipped);
@@ -144,57 +148,69 @@ TRipEvents CCDTab::RipEvents(unsigned serial) {
         });
     };
     events.progress = [this, serial](int percent) {
-        ripPercent_.store(percent);
-        PostRipStep(serial, [this, percent] { ShowRipProgress(percent); });
+        percent_.store(percent);
+        PostStep(serial, [this, percent] { ShowProgress(percent); });
     };
     // Files that could not be made are told once, at the rip's end.
     events.writeFailed = [this, serial](const std::string& path) {
-        PostRipStep(serial, [this, path] {
-            ShowKeyedMessage(Window(), "CDTab_WriteFailed", {path}, MB_OK | MB_ICONWARNING,
+        PostStep(serial, [this, path] {
+            ShowKeyedMessage(owner, "CDTab_WriteFailed", {path}, MB_OK | MB_ICONWARNING,
                              KeyedText("CDTab_CreateFailedTitle").c_str());
         });
     };
     events.deleteLibrarySong = [this, serial](const std::string& path) {
-        PostRipStep(serial, [this, path] {
-            if (hooks.deleteLibrarySong) hooks.deleteLibrarySong(path.c_str());
+        PostStep(serial, [this, path] {
+            if (deleteLibrarySong) deleteLibrarySong(path.c_str());
         });
     };
     events.trackDone = [this, serial](std::unique_ptr<TSVT_Song> song) {
         // Queued behind the library's removal of the old song of the path.
-        PostRipStep(serial, [shared = std::make_shared<std::unique_ptr<TSVT_Song>>(std::move(song))] {
+        PostStep(serial, [shared = std::make_shared<std::unique_ptr<TSVT_Song>>(std::move(song))] {
             PostToAppWindow(EAppWindow::kLibraryTab,
                             MakeLibraryRecordMessage(WM_RIP_TRACKDONE, shared->release(),
                                                      [](void* record) { delete static_cast<TSVT_Song*>(record); }));
         });
     };
     events.finished = [this, serial] {
-        PostAppMessage(receiverId_.load(), TAppMessage{WM_RIP_FINISHED, 0, static_cast<std::intptr_t>(serial), nullptr});
+        PostAppMessage(receiver, TAppMessage{WM_RIP_FINISHED, 0, static_cast<std::intptr_t>(serial), nullptr});
     };
     return events;
 }
 
-void CCDTab::PostRipStep(unsigned serial, std::function<void()> step) {
+void CCdRipControl::PostStep(unsigned serial, std::function<void()> step) {
     {
-        std::lock_guard<std::mutex> hold(ripStepsLock_);
-        ripSteps_.emplace_back(serial, std::move(step));
+        std::lock_guard<std::mutex> hold(stepsLock_);
+        steps_.emplace_back(serial, std::move(step));
     }
-    PostAppMessage(receiverId_.load(), TAppMessage{WM_RIP_STEP, 0, static_cast<std::intptr_t>(serial), nullptr});
+    PostAppMessage(receiver, TAppMessage{WM_RIP_STEP, 0, static_cast<std::intptr_t>(serial), nullptr});
 }
 
-void CCDTab::RunRipSteps() {
+void CCdRipControl::RunSteps() {
     for (;;) {
         std::pair<unsigned, std::function<void()>> step;
         {
-            std::lock_guard<std::mutex> hold(ripStepsLock_);
-            if (ripSteps_.empty()) return;
-            step = std::move(ripSteps_.front());
-            ripSteps_.pop_front();
+            std::lock_guard<std::mutex> hold(stepsLock_);
+            if (steps_.empty()) return;
+            step = std::move(steps_.front());
+            steps_.pop_front();
         }
-        if (step.first == ripSerial_ && step.second) step.second();
+        if (step.first == serial_ && step.second) step.second();
     }
 }
 
-void CCDTab::ShowRipRow(int row, int status, int percent) {
+std::intptr_t CCdRipControl::OnMessage(const TAppMessage& message) {
+    if (message.number == WM_RIP_STEP) {
+        RunSteps();
+        return 1;
+    }
+    if (message.number == WM_RIP_FINISHED) {
+        OnFinished(static_cast<unsigned>(message.lParam));
+        return 1;
+    }
+    return 0;
+}
+
+void CCdRipControl::ShowRow(int row, int status, int percent) {
     TCDTrackRow* target = disc_.Row(row);
     if (target == nullptr) return;
     target->SetStatus(status);
@@ -202,36 +218,32 @@ void CCDTab::ShowRipRow(int row, int status, int percent) {
     disc_.Changed();
 }
 
-void CCDTab::ShowRipProgress(int percent) {
-    if (!IsRipping()) return;
+void CCdRipControl::ShowProgress(int percent) {
+    if (!Ripping()) return;
     disc_.SetStatusText(FormatKeyedText("CDTab_RippingPercent", {percent}));
     disc_.Changed();
     PostTitleUpdate();
 }
 
-void CCDTab::PostTitleUpdate() {
-    PostToAppWindow(EAppWindow::kMainWindow, TAppMessage{WM_UPDATE_TITLE, 0, 0, nullptr});
-}
-
-void CCDTab::StopRip(bool userCancel) {
+void CCdRipControl::Stop(bool userCancel) {
     if (ripper_ == nullptr) return;
     // The worker is joined here; the steps it queued are shown, then the
     // rip's end at once (its own end message comes too late and is dropped).
     ripper_->Stop(userCancel);
-    RunRipSteps();
-    OnRipFinished(ripSerial_);
+    RunSteps();
+    OnFinished(serial_);
 }
 
-void CCDTab::OnRipFinished(unsigned serial) {
-    if (serial != ripSerial_ || ripper_ == nullptr) return;
+void CCdRipControl::OnFinished(unsigned serial) {
+    if (serial != serial_ || ripper_ == nullptr) return;
     ripper_->Join();
-    RunRipSteps();
+    RunSteps();
     const TRipResult result = ripper_->Result();
     ripper_.reset();
-    FinishRip(result);
+    Finish(result);
 }
 
-void CCDTab::ShowCreateFailures(const TRipResult& result) {
+void CCdRipControl::ShowCreateFailures(const TRipResult& result) {
     // One box for the rip, whatever the number of tracks: the cause of the
     // first, in words.
     std::string cause;
@@ -253,17 +265,17 @@ void CCDTab::ShowCreateFailures(const TRipResult& result) {
             cause = FormatKeyedText("CDTab_CreateCauseOther", {result.createFailedCode});
             break;
     }
-    ShowKeyedMessage(Window(), "CDTab_CreateFailed", {result.createFailures, result.createFailedPath, cause},
+    ShowKeyedMessage(owner, "CDTab_CreateFailed", {result.createFailures, result.createFailedPath, cause},
                      MB_OK | MB_ICONWARNING, KeyedText("CDTab_CreateFailedTitle").c_str());
 }
 
-void CCDTab::FinishRip(const TRipResult& result) {
+void CCdRipControl::Finish(const TRipResult& result) {
     // The drive's error comes first, as when the worker waited on it.
-    if (result.errorCode != 0) {
-        CRipErrorDlg dialog;
-        dialog.DoModal(Window(), result.errorText.c_str(), result.errorCode);
-    }
+    if (result.errorCode != 0 && showRipError) showRipError(result.errorText, result.errorCode);
     if (result.createFailures > 0) ShowCreateFailures(result);
+    if (result.discChanged)
+        ShowKeyedMessage(owner, "CDTab_DiscChanged", {}, MB_OK | MB_ICONWARNING,
+                         KeyedText("CDTab_DiscChangedTitle").c_str());
     disc_.SetStatusKey("CDTab_SelectTracks");
     Log(result.success ? "CCDTab::FinishRip - The rip succeeded." : "CCDTab::FinishRip - The rip failed.");
     if (prefs_ != nullptr && prefs_->RipSignal != 0 && result.success) {
@@ -283,14 +295,11 @@ void CCDTab::FinishRip(const TRipResult& result) {
     }
     if (CTrackList* tracks = CdSessionTracks()) tracks->StartLoaderThread();
     EnableBurnButton(true);
-    Lock();
-    ripping_.store(false);
-    Unlock();
-    ripPercent_.store(0);
-    SetRipping(false);
+    MarkRipping(false);
+    percent_.store(0);
+    if (showRipping) showRipping(false);
     disc_.EnableLookUp(disc_.State() != kCdStateDataCd);
-    if (addToSession_ != nullptr) addToSession_->setEnabled(true);
     disc_.FollowRows();
-    RunDiscTimer(true);
+    if (discTimer) discTimer(true);
     PostTitleUpdate();
 }
