@@ -37,3 +37,6 @@ inline constexpr std::uint32_t FILEKIT_ERR_FILE_ALREADY_OPEN = 0x20000084;
 inline constexpr std::uint32_t FILEKIT_ERR_SESSION_NOT_OPEN = 0x20001000;
 // A download operation was asked of a file object that never downloaded.
 inline constexpr std::uint32_t FILEKIT_ERR_NO_DOWNLOAD = 0x20001001;
+// The server sent (or announced) a body larger than the download's limit;
+// the download was stopped there and counts as failed.
+inline constexpr std::uint32_t FILEKIT_ERR_DOWNLOAD_TOO_LARGE = 0x20001002;

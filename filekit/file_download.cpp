@@ -13,7 +13,8 @@ void CFileObj::DropDownload() {
     download_ = nullptr;
 }
 
-int CFileObj::OpenFromInternet(MyInternetAccess* session, const char* url, const char* localPath) {
+int CFileObj::OpenFromInternet(MyInternetAccess* session, const char* url, const char* localPath,
+                               std::uint64_t maxBytes) {
     if (IsOpen()) {
         SetLastError(FILEKIT_ERR_FILE_ALREADY_OPEN);
         return 0;
@@ -29,7 +30,7 @@ int CFileObj::OpenFromInternet(MyInternetAccess* session, const char* url, const
         // The session's settings are copied under its lock, so a Close on
         // another thread cannot pull them away meanwhile.
         session->Lock();
-        download_->StartDownload(session->InternetHandle(), url, this);
+        download_->StartDownload(session->InternetHandle(), url, this, maxBytes);
         session->Unlock();
     }
     return 1;
@@ -71,5 +72,7 @@ int CFileObj::DownloadWasSuccessful() {
         SetLastError(FILEKIT_ERR_NO_DOWNLOAD);
         return 0;
     }
-    return download_->WholeFileDownloaded();
+    if (download_->WholeFileDownloaded() == 1) return 1;
+    if (download_->BodyTooLarge() == 1) SetLastError(FILEKIT_ERR_DOWNLOAD_TOO_LARGE);
+    return 0;
 }

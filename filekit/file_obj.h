@@ -45,10 +45,12 @@ public:
     // Downloading a URL into this file (a worker thread fills it).
     //
     // Creates (empties) localPath and starts downloading url into it through
-    // the session; the result of creating the file. Fails with
-    // FILEKIT_ERR_FILE_ALREADY_OPEN on an open file object and with
+    // the session; the result of creating the file. A body of more than
+    // maxBytes (0: no limit) stops the download at the limit as failed. Fails
+    // with FILEKIT_ERR_FILE_ALREADY_OPEN on an open file object and with
     // FILEKIT_ERR_SESSION_NOT_OPEN on a closed session.
-    int OpenFromInternet(MyInternetAccess* session, const char* url, const char* localPath);
+    int OpenFromInternet(MyInternetAccess* session, const char* url, const char* localPath,
+                         std::uint64_t maxBytes = 0);
     // 1 while the download runs.
     int FileDownloading();
     // The bytes received so far and the announced total (0 while unknown);
@@ -59,7 +61,7 @@ public:
     // result of that Open. FILEKIT_ERR_NO_DOWNLOAD when none was started.
     int CompleteDownload(int discard);
     // 1 when the whole file arrived; FILEKIT_ERR_NO_DOWNLOAD when none was
-    // started.
+    // started, FILEKIT_ERR_DOWNLOAD_TOO_LARGE when the body passed the limit.
     int DownloadWasSuccessful();
 
     static constexpr int kFileType = 1;

@@ -62,7 +62,7 @@ CInternetDownload::~CInternetDownload() {
     TerminateDownload();
 }
 
-int CInternetDownload::StartDownload(HINTERNET session, const char* url, CFileObj* file) {
+int CInternetDownload::StartDownload(HINTERNET session, const char* url, CFileObj* file, std::uint64_t maxBytes) {
     if (worker_.joinable() || session == nullptr || url == nullptr || file == nullptr ||
         !InternetLibraryReady()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -72,6 +72,9 @@ int CInternetDownload::StartDownload(HINTERNET session, const char* url, CFileOb
     url_ = url;
     file_ = file;
     fileSize_ = 0;
+    maxBytes_ = maxBytes;
+    bodyBytes_ = 0;
+    tooLarge_ = false;
     wholeFile_ = false;
     terminated_ = false;
     moreToRead_ = true;
@@ -102,6 +105,8 @@ void CInternetDownload::DetermineSize(void* transfer) {
     curl_easy_getinfo(static_cast<CURL*>(transfer), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     std::lock_guard guard(lock_);
     fileSize_ = IsSuccessStatus(status) && length > 0 ? static_cast<std::uint64_t>(length) : 0;
+    // A body announced larger than the limit is not fetched at all.
+    if (maxBytes_ != 0 && fileSize_ > maxBytes_) tooLarge_ = true;
 }
 
 std::size_t CInternetDownload::OnHeader(char* data, std::size_t size, std::size_t count,
@@ -113,7 +118,7 @@ std::size_t CInternetDownload::OnHeader(char* data, std::size_t size, std::size_
     if ((length == 2 && data[0] == '\r') || (length == 1 && data[0] == '\n')) {
         download->DetermineSize(download->transfer_);
     }
-    return download->terminated_ ? 0 : length;
+    return download->terminated_ || download->tooLarge_ ? 0 : length;
 }
 
 std::size_t CInternetDownload::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -124,6 +129,13 @@ std::size_t CInternetDownload::OnBody(char* data, std::size_t size, std::size_t 
     curl_easy_getinfo(static_cast<CURL*>(download->transfer_), CURLINFO_RESPONSE_CODE, &status);
     // An error page never reaches the file.
     if (download->terminated_ || !IsSuccessStatus(status)) return 0;
+    // A server that sends more than the limit (an endless body among them)
+    // is cut off at it, before a byte past it reaches the disk.
+    if (download->maxBytes_ != 0 && length > download->maxBytes_ - download->bodyBytes_) {
+        download->tooLarge_ = true;
+        return 0;
+    }
+    download->bodyBytes_ += length;
     std::lock_guard guard(download->lock_);
     const std::int64_t written = download->file_->Write(data, static_cast<std::int64_t>(length));
     return written == static_cast<std::int64_t>(length) ? length : 0;
@@ -230,6 +242,6 @@ void CInternetDownload::StartDownloadFromThread() {
     }
     // The flags are read without the lock: the result goes first, so whoever
     // sees the download ended also sees how it ended.
-    wholeFile_ = whole && !terminated_;
+    wholeFile_ = whole && !terminated_ && !tooLarge_;
     moreToRead_ = false;
 }

@@ -35,8 +35,10 @@ public:
     CInternetDownload& operator=(const CInternetDownload&) = delete;
 
     // Copies the session's settings and the url and starts the worker thread.
-    // file must outlive the download. 1 when the worker was started.
-    int StartDownload(HINTERNET session, const char* url, CFileObj* file);
+    // file must outlive the download. A body (announced or arriving) of more
+    // than maxBytes bytes stops the download there, as failed; 0: no limit.
+    // 1 when the worker was started.
+    int StartDownload(HINTERNET session, const char* url, CFileObj* file, std::uint64_t maxBytes = 0);
     // Ends the transfer, marks the download terminated and waits for the
     // worker. Idempotent.
     void TerminateDownload();
@@ -45,6 +47,8 @@ public:
     int MoreToRead() const { return moreToRead_ ? 1 : 0; }
     // 1 when the whole body of a 2xx answer arrived.
     int WholeFileDownloaded() const { return wholeFile_ ? 1 : 0; }
+    // 1 when the body went past the limit and the download was stopped.
+    int BodyTooLarge() const { return tooLarge_ ? 1 : 0; }
     // The size the server announced (Content-Length); 0 while unknown.
     int GotFileSize() const { return fileSize_ != 0 ? 1 : 0; }
     std::uint64_t FileSize() const { return fileSize_; }
@@ -77,6 +81,9 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> wholeFile_{false};
     std::atomic<std::uint64_t> fileSize_{0};
+    std::uint64_t maxBytes_ = 0;   // 0: no limit
+    std::uint64_t bodyBytes_ = 0;  // the worker's: body bytes taken so far
+    std::atomic<bool> tooLarge_{false};
     // Guards wake_, which TerminateDownload uses to interrupt the worker's
     // wait; the worker clears it before the handle goes away.
     std::mutex wakeLock_;

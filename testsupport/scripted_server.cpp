@@ -107,6 +107,21 @@ bool ScriptedServer::WaitReadable(int fd, int ms) {
     }
 }
 
+void ScriptedServer::SendEndlessly(int client, const std::string& bytes) {
+    if (bytes.empty()) return;
+    pollfd entries[2] = {{client, POLLOUT, 0}, {stopPipe_[0], POLLIN, 0}};
+    for (std::size_t at = 0;;) {
+        const int ready = ::poll(entries, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (entries[1].revents & POLLIN) != 0) return;
+        if ((entries[0].revents & (POLLERR | POLLHUP)) != 0) return;
+        const ssize_t sent = ::send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (sent <= 0) return;
+        at = (at + static_cast<std::size_t>(sent)) % bytes.size();
+    }
+}
+
 void ScriptedServer::Run() {
     for (std::size_t next = 0;; ++next) {
         if (!WaitReadable(listener_, -1)) return;
@@ -160,6 +175,9 @@ void ScriptedServer::Serve(int client, std::size_t index) {
                 }
                 return;
             }
+            case ServerStep::Kind::Endless:
+                SendEndlessly(client, step.bytes);
+                return;
             case ServerStep::Kind::Close:
                 return;
         }

@@ -15,7 +15,7 @@
 namespace testsupport {
 
 struct ServerStep {
-    enum class Kind { Send, Wait, Stall, Close };
+    enum class Kind { Send, Wait, Stall, Endless, Close };
     Kind kind = Kind::Close;
     std::string bytes;
     int ms = 0;
@@ -24,6 +24,9 @@ struct ServerStep {
     static ServerStep Wait(int ms) { return {Kind::Wait, {}, ms}; }
     // Sends nothing more until the client closes (or the server stops).
     static ServerStep Stall() { return {Kind::Stall, {}, 0}; }
+    // Sends bytes again and again until the client goes (or the server
+    // stops): a body that never ends.
+    static ServerStep Endless(std::string bytes) { return {Kind::Endless, std::move(bytes), 0}; }
     static ServerStep Close() { return {Kind::Close, {}, 0}; }
 };
 using ServerScript = std::vector<ServerStep>;
@@ -58,6 +61,9 @@ private:
     // Waits up to ms (negative: for ever) for fd to become readable; false
     // when the server is stopping or the time passed.
     bool WaitReadable(int fd, int ms);
+    // Sends bytes over and over while the client takes them; ends when it
+    // goes or the server stops.
+    void SendEndlessly(int client, const std::string& bytes);
 
     void Start();
 

@@ -52,6 +52,10 @@ std::string UserFolder(const std::string& name) {
         const std::size_t quote = value.find('"');
         if (quote == std::string_view::npos) continue;
         value = value.substr(0, quote);
+        // A NUL would end the path handed on early: "$HOME\0x" would name
+        // the home folder itself, which the file cannot switch on. Such a
+        // line names no folder.
+        if (value.find('\0') != std::string_view::npos) continue;
         std::string folder;
         if (value.rfind("$HOME", 0) == 0) {
             folder = home + std::string(value.substr(5));

@@ -34,7 +34,7 @@ std::string BigBody() {
 // 1.2 s instead; a cut closes it after the text.
 struct TAnswer {
     std::string text;
-    enum { kClose, kStall, kTrickle } after = kClose;
+    enum { kClose, kStall, kTrickle, kEndless } after = kClose;
 };
 
 std::string Response(const std::string& status, const std::string& extraHeaders,
@@ -61,6 +61,10 @@ std::map<std::string, TAnswer> Answers() {
         {"/stall", {Response("200 OK", "", "only ten..", 1000), TAnswer::kStall}},
         {"/silent", {"", TAnswer::kStall}},
         {"/trickle", {Response("200 OK", "", "", 1000), TAnswer::kTrickle}},
+        // A body without a stated length that never ends, and one whose
+        // stated length is past any limit.
+        {"/endless", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", TAnswer::kEndless}},
+        {"/huge", {"HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", TAnswer::kEndless}},
     };
 }
 
@@ -77,6 +81,10 @@ testsupport::ServerScript ScriptFor(const TAnswer& answer) {
             script.push_back(ServerStep::Wait(1200));
             script.push_back(ServerStep::Send("t"));
         }
+    }
+    if (answer.after == TAnswer::kEndless) {
+        script.push_back(ServerStep::Endless("2.5.1 and more text that never ends\n"));
+        return script;
     }
     script.push_back(answer.after == TAnswer::kClose ? ServerStep::Close() : ServerStep::Stall());
     return script;
@@ -133,9 +141,9 @@ protected:
     }
 
     // Starts downloading path into a new file object.
-    CFileObj* Start(const std::string& url) {
+    CFileObj* Start(const std::string& url, std::uint64_t maxBytes = 0) {
         auto* file = new CFileObj();
-        EXPECT_EQ(file->OpenFromInternet(&session_, url.c_str(), path_.c_str()), 1) << url;
+        EXPECT_EQ(file->OpenFromInternet(&session_, url.c_str(), path_.c_str(), maxBytes), 1) << url;
         return file;
     }
     // Polls as the program does until the download ends; false when it
@@ -198,6 +206,33 @@ TEST_F(InternetDownloadTest, OnlyAWholeSuccessfulAnswerCounts) {
         EXPECT_EQ(file->CompleteDownload(0), 1) << c.url;
         EXPECT_EQ(file->Size(), static_cast<std::int64_t>(c.content.size())) << c.url;
         EXPECT_TRUE(testsupport::ReadWholeFile(path_) == c.content) << c.url;
+        DeleteRefObject(&file);
+    }
+}
+
+// A limit on the body: a server that never stops sending, or announces more
+// than the limit, is cut off there with the limit's error; a body of exactly
+// the limit still arrives whole.
+TEST_F(InternetDownloadTest, ABodyPastTheLimitStopsThereAsFailed) {
+    constexpr std::uint64_t kLimit = 5000;
+    for (const char* path : {"/endless", "/huge"}) {
+        CFileObj* file = Start(server_.Url(path), kLimit);
+        EXPECT_TRUE(WaitForEnd(file)) << path;
+        SetLastError(0);
+        EXPECT_EQ(file->DownloadWasSuccessful(), 0) << path;
+        EXPECT_EQ(GetLastError(), FILEKIT_ERR_DOWNLOAD_TOO_LARGE) << path;
+        EXPECT_EQ(file->CompleteDownload(0), 1) << path;
+        EXPECT_LE(file->Size(), static_cast<std::int64_t>(kLimit)) << path;
+        DeleteRefObject(&file);
+    }
+    const struct {
+        std::uint64_t limit;
+        int whole;
+    } edges[] = {{kVersionText.size(), 1}, {kVersionText.size() - 1, 0}};
+    for (const auto& edge : edges) {
+        CFileObj* file = Start(server_.Url("/version.txt"), edge.limit);
+        EXPECT_TRUE(WaitForEnd(file)) << edge.limit;
+        EXPECT_EQ(file->DownloadWasSuccessful(), edge.whole) << edge.limit;
         DeleteRefObject(&file);
     }
 }

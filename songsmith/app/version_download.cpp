@@ -45,7 +45,7 @@ void CVersionDownload::Join() {
 
 void CVersionDownload::Worker(MyInternetAccess* session) {
     auto* file = new CFileObj();
-    if (file->OpenFromInternet(session, address_.c_str(), localFile_.c_str()) == 1) {
+    if (file->OpenFromInternet(session, address_.c_str(), localFile_.c_str(), kVersionFileMaxBytes) == 1) {
         started_.store(true, std::memory_order_release);
         if (!WaitForTransfer(*file)) {
             file->CompleteDownload(kDiscardFile);

@@ -5,6 +5,7 @@
 // always joined before the object goes.
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -15,6 +16,10 @@ class MyInternetAccess;
 // Longest texts kept of the file's two lines.
 inline constexpr int kLatestVersionChars = 254;
 inline constexpr int kDownloadPageChars = 1024;
+// The most the version file may hold: its two lines with room to spare. A
+// server that sends more (an endless body among them) is cut off there, and
+// the check fails as for any failed download.
+inline constexpr std::uint64_t kVersionFileMaxBytes = 16 * 1024;
 
 struct TVersionFile {
     // The file arrived and was read.

@@ -10,16 +10,12 @@
 #include "songsmith/library/song_file_replace.h"
 #include "songsmith/library/song_tag_edit.h"
 #include "songsmith/library/wave_tag_rewrite.h"
+#include "songsmith/library/asf_tag_header.h"
 #include "songsmith/library/wma_tag_rewrite.h"
 
 namespace {
 
 enum class ESongFormat { kWave, kWma, kMpeg };
-
-// The GUID that begins an ASF file, its header object's
-// (75B22630-668E-11CF-A6D9-00AA0062CE6C), as its bytes lie in the file.
-constexpr std::array<unsigned char, 16> kAsfHeaderGuid = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                                          0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 
 ESongFormat FormatOf(const char* path) {
     std::array<char, 16> head{};

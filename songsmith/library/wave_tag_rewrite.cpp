@@ -6,6 +6,7 @@
 
 #include <taglib/tbytevectorstream.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -100,13 +101,19 @@ public:
         if (fileSize < kFormHeaderBytes || !copy_.Read(0, kFormHeaderBytes, head) || head.compare(0, 4, "RIFF") != 0 ||
             head.compare(8, 4, "WAVE") != 0)
             return false;
-        const std::uint64_t formEnd = 8 + static_cast<std::uint64_t>(LoadLe32(head, 4));
-        if (formEnd > fileSize || !copy_.Write(head)) return false;
+        // Sizes are read against the bytes present, as the import reads
+        // them: a program writing to a pipe cannot go back to fill them in
+        // and leaves 0xFFFFFFFF in the form's and the data's size, and the
+        // form and its last chunk then end with the file. The copy states
+        // the sizes it holds.
+        const std::uint64_t formEnd = std::min<std::uint64_t>(8 + std::uint64_t{LoadLe32(head, 4)}, fileSize);
+        if (!copy_.Write(head)) return false;
         for (std::uint64_t at = kFormHeaderBytes; at < formEnd;) {
             std::string header;
             if (formEnd - at < kChunkHeaderBytes || !copy_.Read(at, kChunkHeaderBytes, header)) return false;
-            const TChunk chunk{header.substr(0, 4), at, LoadLe32(header, 4)};
-            if (chunk.size > formEnd - at - kChunkHeaderBytes || !CopyChunk(chunk)) return false;
+            const std::uint64_t present = formEnd - at - kChunkHeaderBytes;
+            const TChunk chunk{header.substr(0, 4), at, std::min<std::uint64_t>(LoadLe32(header, 4), present)};
+            if (!CopyChunk(chunk)) return false;
             at += kChunkHeaderBytes + chunk.size + (chunk.size & 1);
         }
         if (!infoSeen_ && !AppendNewInfo()) return false;
@@ -142,7 +149,11 @@ private:
         }
         if ((chunk.id == "id3 " || chunk.id == "ID3 ") && !id3Seen_) return EditId3(chunk);
         const bool padded = (chunk.size & 1) != 0;
-        if (!copy_.Copy(chunk.offset, kChunkHeaderBytes + chunk.size)) return false;
+        // The header is written anew: its size may have been cut to the
+        // bytes present.
+        if (!copy_.Write(chunk.id + Le32(chunk.size)) ||
+            !copy_.Copy(chunk.offset + kChunkHeaderBytes, chunk.size))
+            return false;
         // A pad the last chunk lacks is added, so a list after it stays
         // aligned.
         return !padded || copy_.Write(std::string(1, '\0'));

@@ -5,8 +5,10 @@
 // when it has none) and the ID3 v2 tag of its "id3 " chunk, when it has
 // one, edited as an MP3's (mpeg_tag_edit.h). Every other chunk, the audio
 // among them, and any bytes after the form are copied as they are, a piece
-// at a time: no size a chunk states is allocated, and a chunk that states
-// more than the file holds makes the edit fail with the file untouched.
+// at a time: no size a chunk states is allocated. Sizes are read against
+// the bytes present, as the import reads them: a form or chunk that states
+// more than the file holds (a WAV streamed to a pipe states 0xFFFFFFFF)
+// ends with the file, and the copy states what it holds.
 
 struct TSongTagEdit;
 

@@ -2,6 +2,7 @@
 
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
+#include <taglib/tbytevectorstream.h>
 
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "filekit/ref_obj.h"
+#include "songsmith/library/asf_tag_header.h"
 #include "songsmith/library/song_tag_edit.h"
 #include "songsmith/base/tag_fields.h"
 #include "tonecore/convert/conv2file_obj.h"
@@ -22,12 +24,13 @@ std::string Attribute(const TagLib::ASF::Tag& tag, const char* name) {
     return values.isEmpty() ? std::string() : values.front().toString().to8Bit(true);
 }
 
-// What the file holds for the fields the edit names, as the engine reads a
-// WMA song: the content description's title, author and description, and
-// the album, year and genre attributes.
-TSongTagEdit HeldFields(const char* path, const TSongTagEdit& edit) {
+// What the file's header holds for the fields the edit names, as the engine
+// reads a WMA song: the content description's title, author and
+// description, and the album, year and genre attributes.
+TSongTagEdit HeldFields(const std::string& header, const TSongTagEdit& edit) {
     TSongTagEdit held;
-    TagLib::ASF::File file(path, false);
+    TagLib::ByteVectorStream stream(TagLib::ByteVector(header.data(), static_cast<unsigned>(header.size())));
+    TagLib::ASF::File file(&stream, false);
     const TagLib::ASF::Tag* tag = file.isValid() ? file.tag() : nullptr;
     const auto take = [&](const std::optional<std::string>& named, std::optional<std::string>& into,
                           const std::function<std::string(const TagLib::ASF::Tag&)>& read) {
@@ -68,8 +71,10 @@ std::uint32_t FillInfo(const TSongTagEdit& edit, TMusicInfo& info) {
 }  // namespace
 
 bool RewriteWmaTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous) {
-    if (path == nullptr) return false;
-    const TSongTagEdit held = HeldFields(path, edit);
+    // A header the tag reader cannot be given safely is not edited.
+    const std::optional<std::string> header = ReadAsfTagHeader(path);
+    if (!header) return false;
+    const TSongTagEdit held = HeldFields(*header, edit);
     auto info = std::make_unique<TMusicInfo>();
     const std::uint32_t fields = FillInfo(edit, *info);
     // The encoder library is not needed to write a tag: the first one is

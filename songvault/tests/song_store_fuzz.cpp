@@ -16,27 +16,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "songvault/songvault.h"
+#include "testsupport/fuzz_checks.h"
 #include "testsupport/fuzz_scratch.h"
 
 namespace {
 
+using fuzzsupport::Check;
+using fuzzsupport::Terminated;
+
 namespace fs = std::filesystem;
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-template <std::size_t N>
-bool Terminated(const char (&text)[N]) {
-    return strnlen(text, N) < N;
-}
 
 void CheckSong(const TSVT_Song& song) {
     Check(Terminated(song.title) && Terminated(song.trackName) && Terminated(song.artist) && Terminated(song.album) &&
@@ -61,6 +59,84 @@ TSVT_Song NewSong(const char* path, const char* title, const char* artist, const
 void EmptyFolder(const std::string& folder) {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
+}
+
+// Songs with the artists, albums and genres the Library page keeps for
+// them: names that fill their fields to the last byte (a two-byte letter
+// across the end), numbers at their limits, an album whose artist is no
+// artist row.
+void AddCatalog(SVTENG_CSongvault& vault) {
+    const char* songs[][4] = {{"/music/ann/first/a.mp3", "Alpha", "Ann", "First"},
+                              {"/music/ann/first/b.wav", "Bravo", "Ann", "First"},
+                              {"/music/bea/c.wma", "Charlie", "Bea \xc3\x89lan", "Second"}};
+    for (const auto& s : songs) {
+        TSVT_Song song = NewSong(s[0], s[1], s[2], s[3]);
+        Check(vault.AddSong(&song) > 0);
+    }
+    const std::string longName = std::string(SVT_NAME_BYTES - 2, 'n') + "\xc3\xa9";
+    for (const std::string& name : {std::string("Ann"), std::string("Bea \xc3\x89lan"), longName}) {
+        TSVT_Artist artist{};
+        artist.id = SVT_NEW_RECORD;
+        artist.number = static_cast<std::int32_t>(name.size());
+        std::snprintf(artist.name, sizeof artist.name, "%s", name.c_str());
+        Check(vault.UpdateArtist(&artist));
+    }
+    const struct {
+        const char* name;
+        const char* artist;
+        std::int16_t year;
+        std::int16_t genre;
+    } albums[] = {{"First", "Ann", 1999, 17}, {"Second", "Bea \xc3\x89lan", -1, 255}, {"Orphan", "Nobody", 32767, 125}};
+    for (const auto& a : albums) {
+        TSVT_Album album{};
+        album.id = SVT_NEW_RECORD;
+        album.year = a.year;
+        album.genre = a.genre;
+        album.number = 2;
+        std::snprintf(album.name, sizeof album.name, "%s", a.name);
+        std::snprintf(album.artist, sizeof album.artist, "%s", a.artist);
+        Check(vault.UpdateAlbum(&album));
+    }
+    const struct {
+        const char* name;
+        std::int16_t number;
+    } genres[] = {{"Rock", 17}, {"Other", 12}, {"Unknown", 255}};
+    for (const auto& g : genres) {
+        TSVT_Genre genre{};
+        genre.id = SVT_NEW_RECORD;
+        genre.genre = g.number;
+        genre.number = 1;
+        std::snprintf(genre.name, sizeof genre.name, "%s", g.name);
+        Check(vault.UpdateGenre(&genre));
+    }
+}
+
+// Rows no version of the store writes, as another program or a damaged disk
+// may leave them: texts far past their fields, blobs and numbers where texts
+// belong, texts and huge numbers where numbers belong, ids at their limits,
+// bytes that are not UTF-8, a NUL inside a name.
+void AddHostileRows(const std::string& file) {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(file.c_str(), &db) == SQLITE_OK);
+    const char* rows = R"sql(
+        INSERT INTO artist(id, number, name) VALUES (2147483647, -1, printf('%.*c', 300, 'x'));
+        INSERT INTO artist(number, name) VALUES ('many', x'FFFEC3');
+        INSERT INTO artist(number, name) VALUES (1099511627776, CAST(x'41004200' AS TEXT));
+        INSERT INTO album(id, year, genre, number, name, artist)
+            VALUES (-5, 70000, -40000, 'x', zeroblob(200), 12345);
+        INSERT INTO album(year, genre, number, name, artist)
+            VALUES ('1999', 3.5, -0.5, x'C3', printf('%.*c', 1000, 'a'));
+        INSERT INTO genre(id, number, genre, name) VALUES (0, 9223372036854775807, 99999, x'');
+        INSERT INTO genre(number, genre, name) VALUES (-1, 'Rock', 3.25);
+        INSERT INTO song(path, title, artist, album, genre, year, length_ms, format)
+            VALUES (printf('/music/%.*c.mp3', 2000, 'p'), x'00FF', 42, zeroblob(100), 'g', -1, -7, 99);
+    )sql";
+    char* error = nullptr;
+    const bool added = sqlite3_exec(db, rows, nullptr, nullptr, &error) == SQLITE_OK;
+    if (!added) std::fprintf(stderr, "hostile rows: %s\n", error != nullptr ? error : "?");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    Check(added);
 }
 
 // The seeds: stores the store made itself, small on purpose.
@@ -93,6 +169,21 @@ void MakeSeeds(const std::string& folder) {
         Check(vault.Shutdown(work.c_str()));
     }
     keep("three_songs_one_in_trash.mdb");
+    {
+        SVTENG_CSongvault vault;
+        Check(vault.Initialize(&description, work.c_str()));
+        AddCatalog(vault);
+        Check(vault.Shutdown(work.c_str()));
+    }
+    keep("catalog.mdb");
+    {
+        SVTENG_CSongvault vault;
+        Check(vault.Initialize(&description, work.c_str()));
+        AddCatalog(vault);
+        Check(vault.Shutdown(work.c_str()));
+    }
+    AddHostileRows(work + "/" + description.FileName());
+    keep("hostile_rows.mdb");
     fs::remove_all(work);
 }
 
@@ -149,17 +240,31 @@ void ReadAndWrite(const std::string& folder, bool wholeCheck) {
     vault.GetArtistCount();
     vault.GetAlbumCount();
     vault.GetGenreCount();
+    // The catalog as listed, and each record again by its id.
     MvList<TSVT_Artist*> artists;
-    if (vault.FindArtists(artists))
-        for (const TSVT_Artist* artist : artists) Check(Terminated(artist->name));
+    if (vault.FindArtists(artists)) {
+        for (const TSVT_Artist* artist : artists) {
+            TSVT_Artist again{};
+            Check(Terminated(artist->name) && (!vault.GetArtist(artist->id, &again) || Terminated(again.name)));
+        }
+    }
     vault.DeallocArtistList(&artists);
     MvList<TSVT_Album*> albums;
-    if (vault.FindAlbums(albums))
-        for (const TSVT_Album* album : albums) Check(Terminated(album->name) && Terminated(album->artist));
+    if (vault.FindAlbums(albums)) {
+        for (const TSVT_Album* album : albums) {
+            TSVT_Album again{};
+            Check(Terminated(album->name) && Terminated(album->artist) &&
+                  (!vault.GetAlbum(album->id, &again) || (Terminated(again.name) && Terminated(again.artist))));
+        }
+    }
     vault.DeallocAlbumList(&albums);
     MvList<TSVT_Genre*> genres;
-    if (vault.FindGenres(genres))
-        for (const TSVT_Genre* genre : genres) Check(Terminated(genre->name));
+    if (vault.FindGenres(genres)) {
+        for (const TSVT_Genre* genre : genres) {
+            TSVT_Genre again{};
+            Check(Terminated(genre->name) && (!vault.GetGenre(genre->id, &again) || Terminated(again.name)));
+        }
+    }
     vault.DeallocGenreList(&genres);
 
     // The walk over every song, trash included.

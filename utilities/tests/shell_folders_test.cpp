@@ -81,6 +81,19 @@ TEST_F(SpecialFoldersTest, DefaultsWithoutUserFolders) {
     EXPECT_EQ(std::string(out), home_) << "the home folder stands in";
 }
 
+// A NUL inside a value would end the path early: "$HOME\0..." would name the
+// home folder, which the file cannot switch on. The line names no folder;
+// a later line for the same folder still counts.
+TEST_F(SpecialFoldersTest, AUserFoldersLineWithANulNamesNoFolder) {
+    testsupport::WriteWholeFile(home_ + "/.config/user-dirs.dirs",
+                                std::string("XDG_DOCUMENTS_DIR=\"$HOME\0/Docs\"\n"
+                                            "XDG_MUSIC_DIR=\"/srv\0\"\n"
+                                            "XDG_MUSIC_DIR=\"$HOME/Musik\"\n",
+                                            82));
+    EXPECT_EQ(Folder(kShellFolderDocuments), "(none)");
+    EXPECT_EQ(Folder(kShellFolderMusic), home_ + "/Musik");
+}
+
 TEST_F(SpecialFoldersTest, UserFoldersFileAndVariables) {
     testsupport::WriteWholeFile(home_ + "/.config/user-dirs.dirs",
                                 "# written by the desktop\n"

@@ -72,14 +72,13 @@ std::uint32_t Le32(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-// The data of a RIFF WAVE form's first top-level "data" chunk, when the
-// bytes present hold it whole.
+// The data of a RIFF WAVE form's first top-level "data" chunk, its size read
+// against the bytes present, as the import reads it.
 std::optional<std::string_view> WaveAudio(std::string_view file) {
     if (file.size() < 12) return std::nullopt;
     const std::uint64_t formEnd = std::min<std::uint64_t>(file.size(), 8ull + Le32(file, 4));
     for (std::uint64_t at = 12; at + 8 <= formEnd;) {
-        const std::uint64_t size = Le32(file, at + 4);
-        if (size > formEnd - at - 8) return std::nullopt;
+        const std::uint64_t size = std::min<std::uint64_t>(Le32(file, at + 4), formEnd - at - 8);
         if (file.substr(at, 4) == "data") return file.substr(at + 8, size);
         at += 8 + size + (size & 1);
     }

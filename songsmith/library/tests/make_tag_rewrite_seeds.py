@@ -3,7 +3,8 @@
 fuzz_corpus/library_tag_rewrite: four bytes that choose the edit (see
 library_tag_rewrite_fuzz.cpp), then a song. The WAV songs are built here, one
 for each way the chunk copy goes (an INFO list with either album id, an
-"id3 " chunk, odd-sized chunks, chunks that claim more than the file holds);
+"id3 " chunk, odd-sized chunks, chunks that claim more than the file holds,
+a WAV streamed to a pipe); a WMA header stating more attributes than it holds;
 the MP3 and WMA songs are the small seeds the engine's load targets already
 keep (ID3 v2.2, v2.3 and v2.4 tags, a v1 block alone, no tag behind a
 junk chunk or none at all; an ASF
@@ -95,6 +96,16 @@ def main():
     write("finding_bigchunk.wav", choice(0x01, [1, 1, 1, 1, 1, 1], WAV) + bytes.fromhex(
         "524946463800000057415645666d7420100000000100020044ac000010b102000400100064617461080000000000"
         "0000000000006a756e6b00ffffff61626364"))
+    # A WAV streamed to a pipe, as ffmpeg writes one: the form's and the
+    # audio's sizes left at 0xFFFFFFFF, the INFO list before the audio.
+    write("wav_streamed.wav", choice(0x05, [1, 0, 2, 0, 0, 0], WAV) + b"RIFF" + struct.pack("<I", 0xFFFFFFFF) +
+          b"WAVE" + fmt + info((b"IART", b"Ann\0"), (b"INAM", b"Old\0")) + b"data" + struct.pack("<I", 0xFFFFFFFF) +
+          bytes(range(200)))
+    # 56 bytes of ASF header stating 65,535 extended attributes.
+    asf_header = bytes.fromhex("3026b2758e66cf11a6d900aa0062ce6c")
+    extended = bytes.fromhex("40a4d0d207e3d21197f000a0c95ea850")
+    write("wma_attribute_count_past_its_bytes.wma", choice(ALL, [1, 1, 1, 1, 1, 1], WMA) + asf_header +
+          struct.pack("<QIH", 56, 1, 0x0201) + extended + struct.pack("<QH", 26, 0xFFFF))
     for name, edit, texts in (("v22_unsync_frames.mp3", ALL, [1, 2, 3, 0, 6, 5]),
                               ("v23_frames_v1.mp3", ALL, [2, 1, 0, 1, 4, 1]),
                               ("v24_frames.mp3", 0x07, [1, 2, 1, 0, 0, 0]),

@@ -1,9 +1,9 @@
 // Song files whose tags an edit must not rewrite, built by hand: a file is
 // left byte for byte as it was when its ID3 v2 tag cannot be written back
 // whole (a frame TagLib stops at or would drop, an encrypted or grouped
-// frame, an extended header TagLib misreads) or when a WAV chunk states
-// more than the file holds; and the INFO items an edit of a WAV file's
-// album, title and year writes.
+// frame, an extended header TagLib misreads); WAV sizes read against the
+// bytes present; and the INFO items an edit of a WAV file's album, title and
+// year writes.
 #include "songsmith/library/song_tag_rewrite.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "songsmith/library/asf_tag_header.h"
 #include "songsmith/library/song_tag_edit.h"
 #include "songsmith/library/wave_info_edit.h"
 #include "testsupport/temp_dir.h"
@@ -125,12 +126,19 @@ TEST_F(SongTagRewriteTest, AnId3TagThatCannotBeWrittenBackWholeIsLeftAsItIs) {
     }
 }
 
-TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
+// Sizes are read against the bytes present, as the import reads them: a
+// form or last chunk stating more than the file holds (a WAV streamed to a
+// pipe states 0xFFFFFFFF) ends with the file and takes the edit, the copy
+// stating what it holds; what lies inside a chunk is still held to the
+// chunk.
+TEST_F(SongTagRewriteTest, AWaveChunkIsReadToTheBytesPresent) {
     const std::string format =
         Le32(0x00020001) + Le32(44100) + Le32(44100 * 4) + Le32(0x00100004);  // PCM, 2 channels, 16 bits
     const std::string fmt = "fmt " + Le32(16) + format;
-    const std::string pcm(400, '\0');
+    std::string pcm(400, '\0');
+    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<char>(i * 7 + 1);
     const auto wave = [](const std::string& chunks) { return "RIFF" + Le32(4 + chunks.size()) + "WAVE" + chunks; };
+    const std::string title = "INAM" + Le32(4) + std::string("Old\0", 4);
     // An ID3 tag stating 20 bytes more than it holds.
     std::string overlongTag = Id3Tag(3, Frame(3, "TIT2", Text("Old")));
     overlongTag[9] = static_cast<char>(overlongTag[9] + 20);
@@ -140,15 +148,15 @@ TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
         bool written;
     } cases[] = {
         {"a whole file", wave(fmt + "data" + Le32(400) + pcm), true},
-        // 4 GiB stated, 400 bytes there.
-        {"audio stating 4 GiB", wave(fmt + "data" + Le32(0xFFFFFFF0u) + pcm), false},
-        {"an INFO list stating 4 GiB",
-         wave(fmt + "data" + Le32(400) + pcm + "LIST" + Le32(0xFFFFFFF0u) + "INFO" + "INAM" + Le32(4) + "Old\0"),
-         false},
+        {"streamed: form and audio stating 0xFFFFFFFF",
+         "RIFF" + Le32(0xFFFFFFFFu) + "WAVE" + fmt + "data" + Le32(0xFFFFFFFFu) + pcm, true},
+        {"audio stating 4 GiB", wave(fmt + "data" + Le32(0xFFFFFFF0u) + pcm), true},
+        {"a form stating more than the file", "RIFF" + Le32(0xFFFFFFF0u) + "WAVE" + fmt + "data" + Le32(400) + pcm,
+         true},
+        {"an INFO list stating 4 GiB", wave(fmt + "data" + Le32(400) + pcm + "LIST" + Le32(0xFFFFFFF0u) + "INFO" + title),
+         true},
         {"an INFO item stating more than its list",
          wave(fmt + "data" + Le32(400) + pcm + "LIST" + Le32(16) + "INFO" + "INAM" + Le32(0x10000) + "Old\0"), false},
-        {"a form stating more than the file", "RIFF" + Le32(0xFFFFFFF0u) + "WAVE" + fmt + "data" + Le32(400) + pcm,
-         false},
         {"an id3 chunk whose tag states more than the chunk",
          wave(fmt + "data" + Le32(400) + pcm + "id3 " + Le32(static_cast<std::uint32_t>(overlongTag.size())) +
               overlongTag),
@@ -158,6 +166,55 @@ TEST_F(SongTagRewriteTest, AWaveChunkStatingMoreThanTheFileHoldsStopsTheEdit) {
         const auto [written, unchanged] = EditTitle(c.file);
         EXPECT_EQ(written, c.written) << c.name;
         EXPECT_EQ(unchanged, !c.written) << c.name;
+        if (!written) continue;
+        // The copy: a form of its own length, the audio as it was under the
+        // size it holds, then the list with the new title.
+        const std::string after = testsupport::ReadWholeFile(folder_.File("song"));
+        const std::string expected = "WAVE" + fmt + "data" + Le32(400) + pcm + "LIST" + Le32(4 + 8 + 10) + "INFO" +
+                                     "INAM" + Le32(10) + std::string("New title\0", 10);
+        EXPECT_EQ(after, "RIFF" + Le32(static_cast<std::uint32_t>(expected.size())) + expected) << c.name;
+    }
+}
+
+// A WMA header whose attribute list states more entries than the bytes
+// after its count could hold is not handed to TagLib (which would read every
+// stated entry past the end): the edit is refused and the file left as it
+// was. A list whose entries are all there passes.
+TEST_F(SongTagRewriteTest, AWmaAttributeCountPastItsBytesIsRefusedBeforeReading) {
+    const auto le = [](std::uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const std::string headerGuid(reinterpret_cast<const char*>(kAsfHeaderGuid.data()), kAsfHeaderGuid.size());
+    const std::string extendedGuid("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
+    const std::string metadataGuid("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16);
+    const auto header = [&](const std::string& objects, int count) {
+        return headerGuid + le(30 + objects.size(), 8) + le(static_cast<std::uint64_t>(count), 4) + "\x01\x02" + objects;
+    };
+    const auto list = [&](const std::string& guid, std::uint16_t count, const std::string& entries) {
+        return guid + le(26 + entries.size(), 8) + le(count, 2) + entries;
+    };
+    // One extended entry: name "A" (UTF-16 with its end), type 0, value "B".
+    const std::string entry = le(4, 2) + std::string("A\0\0\0", 4) + le(0, 2) + le(4, 2) + std::string("B\0\0\0", 4);
+    const struct {
+        const char* name;
+        std::string file;
+        bool fits;
+    } cases[] = {
+        // 56 bytes stating 65,535 entries.
+        {"65,535 stated, none there", header(list(extendedGuid, 65535, ""), 1), false},
+        {"three stated, one of 14 bytes there", header(list(extendedGuid, 3, entry), 1), false},
+        {"metadata: one stated, 11 bytes there", header(list(metadataGuid, 1, std::string(11, '\0')), 1), false},
+        {"a list cut off before its count", header(extendedGuid + le(100, 8) + "\x01", 1), false},
+        {"one stated, one there", header(list(extendedGuid, 1, entry), 1), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsfAttributeCountsFit(c.file), c.fits) << c.name;
+        if (c.fits) continue;
+        const auto [written, unchanged] = EditTitle(c.file);
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_TRUE(unchanged) << c.name;
     }
 }
 

@@ -478,6 +478,11 @@ void CLibraryTab::WarnMissingSong(const char* path) {
         PostCleanLibrary();
 }
 
+void CLibraryTab::WarnUnreadableSong(const char* path) {
+    const std::string text = FormatKeyedText("LibTab_UnreadableSong", {path});
+    ShowMessageText(window_, text.c_str(), MB_OK | MB_ICONWARNING, KeyedText("LibTab_UnreadableSongCaption").c_str());
+}
+
 void CLibraryTab::PostCleanLibrary() {
     // The question comes in the middle of a check or a play that still walks
     // the nodes the clean frees: the clean waits until that walk is over.

@@ -205,6 +205,9 @@ private:
     // Asks about a song file that is gone; Yes cleans the library once the
     // event that asked is over (PostCleanLibrary).
     void WarnMissingSong(const char* path) override;
+    // The song's file is there but could not be read: no clean is offered,
+    // since the library's entry still names a file.
+    void WarnUnreadableSong(const char* path);
     void PostCleanLibrary();
     void CleanLibrary();
     void OpenContainingFolder(const CLibNode* node);

@@ -49,7 +49,10 @@ void CLibraryTab::OnPlayStop(CLibNode* node) {
         RedrawRows(was);
     }
     if (!LoadSong(node->text.c_str())) {
-        WarnMissingSong(node->text.c_str());
+        if (FileExists(node->text))
+            WarnUnreadableSong(node->text.c_str());
+        else
+            WarnMissingSong(node->text.c_str());
         return;
     }
     lastPlayedPath_ = node->text;

@@ -195,10 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ClearKey();
     again.Save(HKEY_CURRENT_USER);
     const TValues now = StoredValues();
-    if (now != saved) {
-        for (const auto& [k, v] : saved) { auto f = now.find(k); if (f == now.end() || !(f->second == v)) { fprintf(stderr, "DIFF %s type %u/%u size %zu/%zu\n", k.c_str(), v.type, f==now.end()?0:f->second.type, v.bytes.size(), f==now.end()?0:f->second.bytes.size()); if (f!=now.end()) { for (auto b: v.bytes) fprintf(stderr, "%02x", b); fprintf(stderr, "\n"); for (auto b: f->second.bytes) fprintf(stderr, "%02x", b); fprintf(stderr,"\n");} } }
-        for (const auto& [k, v] : now) if (!saved.count(k)) fprintf(stderr, "NEW %s\n", k.c_str());
-    }
     Check(now == saved);
     return 0;
 }

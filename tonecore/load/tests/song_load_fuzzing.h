@@ -44,9 +44,33 @@ inline void LoadWmaDecoderOnce() {
     if (!loaded) std::abort();
 }
 
-// Loads the song file at path with the session's numbers (peaks, seek map)
-// and reads it as CD audio until it ends. A song that loads has a length
-// that is not negative and ends within the reads its bytes allow.
+// Reads a readied sound as the mixer's window loop does, Idle then ReadData,
+// until it says it has ended; every read stays inside the block it was given.
+inline void PlayToEnd(CPCMSound& sound) {
+    static WAVEFORMATEX cdAudio{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    std::vector<std::uint8_t> block(17640);
+    TRenderResult result = RENDER_MORE;
+    // A file of 64 KiB holds at most a few thousand frames.
+    for (int reads = 0; result == RENDER_MORE; ++reads) {
+        if (reads > 100000) std::abort();
+        sound.Idle(&cdAudio);
+        _bufferType buffer;
+        buffer.format = &cdAudio;
+        buffer.size = static_cast<std::uint32_t>(block.size());
+        buffer.frames = buffer.size / cdAudio.nBlockAlign;
+        buffer.data = block.data();
+        std::int32_t bytes = -1;
+        result = sound.ReadData(&buffer, bytes);
+        if (bytes < 0 || bytes > static_cast<std::int32_t>(block.size())) std::abort();
+    }
+}
+
+// Loads the song file at path with the session's numbers (peaks, seek map),
+// then reads it as the mixer does (pcm_mixer_render.cpp): readied from its
+// start with Load(0), its buffer filled by Idle before every read, read as CD
+// audio until it ends. Without the Load and the Idle the first read finds an
+// empty buffer and ends, and no decoding happens. A song that loads has a
+// length that is not negative and ends within the reads its bytes allow.
 inline void LoadAndPlay(const char* path) {
     StartEngineOnce();
     auto* file = new CFileObj();
@@ -54,20 +78,7 @@ inline void LoadAndPlay(const char* path) {
         CPCMSound sound;
         if (sound.InitialLoad(file, 2000, 1, 1, 1, 1, 10, nullptr, nullptr) == 1) {
             if (sound.Length(0) < 0) std::abort();
-            static const WAVEFORMATEX kCdAudio{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
-            std::vector<std::uint8_t> block(17640);
-            TRenderResult result = RENDER_MORE;
-            // A file of 64 KiB holds at most a few thousand frames.
-            for (int reads = 0; result == RENDER_MORE; ++reads) {
-                if (reads > 100000) std::abort();
-                _bufferType buffer;
-                buffer.format = &kCdAudio;
-                buffer.size = static_cast<std::uint32_t>(block.size());
-                buffer.data = block.data();
-                std::int32_t bytes = -1;
-                result = sound.ReadData(&buffer, bytes);
-                if (bytes < 0 || bytes > static_cast<std::int32_t>(block.size())) std::abort();
-            }
+            if (sound.Load(0) == 1) PlayToEnd(sound);
         }
     }
     DeleteRefObject(&file);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "platform/user_folders.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/app/version_check_addresses.h"
+#include "songsmith/app/version_download.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
@@ -136,12 +139,16 @@ TEST_F(VersionCheckTest, AFailedTransferOffersTheGeneralPage) {
     testsupport::ScriptedServer notFound({Serve("404 Not Found", "gone")});
     testsupport::ScriptedServer stalled(
         {{ServerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n2.0"), ServerStep::Stall()}});
+    // A body that never ends is cut off at the version file's limit.
+    testsupport::ScriptedServer endless({{ServerStep::Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"),
+                                          ServerStep::Endless("9.9.9\nhttps://site.example/get\n")}});
     const struct {
         const char* what;
         int port;
     } cases[] = {{"404", notFound.Port()},
                  {"refused", testsupport::UnusedLoopbackPort()},
-                 {"stalled", stalled.Port()}};
+                 {"stalled", stalled.Port()},
+                 {"endless", endless.Port()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PointAt(c.port);
@@ -151,6 +158,12 @@ TEST_F(VersionCheckTest, AFailedTransferOffersTheGeneralPage) {
         EXPECT_EQ(Text(dialog, kVersionStatusText), ProgString("VCD_StatusProb"));
         EXPECT_EQ(Text(dialog, kVersionLatest), QStringLiteral("?"));
         EXPECT_EQ(Link(dialog), kGeneralPage);
+        // Nothing past the limit reached the disk.
+        const std::string local = dir_.Path() + "/songsmith_version.txt";
+        struct stat status {};
+        if (::stat(local.c_str(), &status) == 0) {
+            EXPECT_LE(static_cast<std::uint64_t>(status.st_size), kVersionFileMaxBytes);
+        }
         if (std::string(c.what) == "404") testsupport::SaveWidgetPng(&dialog, "version_check_trouble");
     }
 }

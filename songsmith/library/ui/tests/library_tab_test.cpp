@@ -156,6 +156,34 @@ TEST_F(LibraryTabTest, QuestionsAndTheContainingFolder) {
     EXPECT_EQ(cleaned, 2);
 }
 
+// Playing a song whose file is there but cannot be read says so, and offers
+// no clean (the entry still names a file); a song whose file went is said
+// to be missing, with the clean offered.
+TEST_F(LibraryTabTest, PlayingADamagedSongSaysItCannotBeReadNotThatItIsMissing) {
+    AddSong("One", "Ann", "Hits", 17, "one.mp3");
+    Open(0);
+    CLibNode* song = Page()->Nodes().FindSongByPath(folder_.File("one.mp3"));
+    ASSERT_NE(song, nullptr);
+    Page()->SetClickedRow({song, false});
+    int cleaned = 0;
+    Page()->hooks.cleanLibrary = [&cleaned] { ++cleaned; };
+
+    ui_.ExpectMessage(FormatKeyedText("LibTab_UnreadableSong", {song->text.c_str()}), IDOK);
+    Page()->OnCommand(cmd::kLibPlay);
+    ASSERT_FALSE(ui_.Calls().empty());
+    EXPECT_EQ(ui_.Calls().back().caption, KeyedText("LibTab_UnreadableSongCaption"));
+    Settle();
+    EXPECT_EQ(cleaned, 0);
+
+    std::remove(folder_.File("one.mp3").c_str());
+    ui_.ExpectMessage(FormatKeyedText("LibTab_MissingSong", {song->text.c_str()}), IDNO);
+    Page()->OnCommand(cmd::kLibPlay);
+    EXPECT_EQ(ui_.Calls().back().caption, KeyedText("LibTab_MissingSongCaption"));
+    Settle();
+    EXPECT_EQ(cleaned, 0);
+    EXPECT_TRUE(SessionChanges().empty());
+}
+
 TEST_F(LibraryTabTest, MainMenuItemsFollowTheClickedNode) {
     AddSong("One", "Ann", "Hits", 17, "one.mp3");
     Open(0);

@@ -334,6 +334,45 @@ TEST_F(LibraryTagOracleTest, ALongTitleIsWrittenWholeWhileTheLibraryKeepsItsCopy
     EXPECT_EQ(after, others);
 }
 
+// A WAV written to a pipe states 0xFFFFFFFF as its form's and its audio's
+// size, since its writer could not go back to fill them in; the library
+// imports and plays it, and the Song Tag dialog's title edit is written too:
+// ffprobe reads the new title and the artist beside it, the audio decodes
+// to the same samples, and the form now states the size it holds.
+TEST_F(LibraryTagOracleTest, AWaveStreamedToAPipeTakesATitleEdit) {
+    if (!Have("ffmpeg") || !Have("ffprobe") || !Have("md5sum")) GTEST_SKIP() << "needs ffmpeg, ffprobe and md5sum";
+    const std::string path = folder_.File("streamed.wav");
+    ASSERT_EQ(testsupport::CommandOutput("ffmpeg -v quiet -f lavfi -i sine=frequency=440:duration=0.5 -ac 2 -ar 44100"
+                                         " -metadata title=Old -metadata artist=Ann -f wav pipe:1 > '" +
+                                         path + "' && echo ok"),
+              "ok\n");
+    const std::string streamed = testsupport::ReadWholeFile(path);
+    ASSERT_EQ(streamed.substr(4, 4), std::string(4, '\xFF')) << "ffmpeg no longer leaves the form's size open";
+    const auto samples = [&] {
+        return testsupport::CommandOutput("ffmpeg -v quiet -i '" + path + "' -f s16le - | md5sum");
+    };
+    const std::string before = samples();
+    TSVT_ImportEntry entry{};
+    std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+    TSVT_Song imported{};
+    ASSERT_TRUE(store_.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &imported));
+    Open(0);
+    main_->OnCommand(cmd::kLibraryPage);
+    Settle();
+
+    EditInDialog(Page()->Nodes().FindSongByPath(path),
+                 [&](QWidget* dialog) { Type(dialog, CEditSongTagDlg::kTitle, "New title"); });
+    EXPECT_STREQ(Stored(imported.id).title, "New title");
+    TTags after = Dump(path);
+    EXPECT_EQ(after["TAG:title"], "New title");
+    EXPECT_EQ(after["TAG:artist"], "Ann");
+    EXPECT_EQ(samples(), before);
+    const std::string written = testsupport::ReadWholeFile(path);
+    ASSERT_GE(written.size(), 8u);
+    const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(written[i])}; };
+    EXPECT_EQ(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24, written.size() - 8);
+}
+
 // The program as its user runs it, over a library stored before it starts:
 // song files made by the fixture script and read into the store by the
 // sound engine, as an import does.
