@@ -22,6 +22,13 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+void CLibraryChecks::SongDidNotLoad(const char* path) {
+    if (FileExists(path))
+        view_.WarnUnreadableSong(path);
+    else
+        view_.WarnMissingSong(path);
+}
+
 void CLibraryChecks::SetParentMark(CLibNode* node) {
     CLibNode* parent = node->parent;
     if (parent == nullptr || !parent->IsCheckFolder()) return;

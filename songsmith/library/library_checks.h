@@ -26,6 +26,9 @@ public:
     // A song whose file is gone was checked: the user is told (and may
     // have the library cleaned once the check is over).
     virtual void WarnMissingSong(const char* path) = 0;
+    // A song whose file is there could not be read: the user is told so,
+    // with no clean offered, since the entry still names a file.
+    virtual void WarnUnreadableSong(const char* path) = 0;
     // The page's song entry, loaded from the file at path (it names the
     // song even when the file could not be read).
     virtual CSongEntry& LoadSongEntry(const char* path) = 0;
@@ -52,6 +55,9 @@ public:
     void SetCheckMark(std::uint32_t kind, std::int32_t id, int value);
     // The songs collected by the last check, in byte order of their names.
     const std::vector<CLibNode*>& Selection() const { return selection_; }
+    // A song that would not load for playing: its file is there and could
+    // not be read, or it is gone; the user is told which.
+    void SongDidNotLoad(const char* path);
     // A node that goes leaves the collected songs.
     void Forget(const CLibNode* node);
 

@@ -67,6 +67,17 @@ TEST_F(LibraryChecksTest, AFoldersMarkFollowsItsSongs) {
     EXPECT_EQ(SessionCalls("add").size(), 2u);
 }
 
+TEST_F(LibraryChecksTest, ASongThatWouldNotPlayIsNamedUnreadableWhileItsFileIsThere) {
+    Add("Damaged", "Ann", "", kRock);
+    Add("Gone", "Bob", "", kRock);
+    Load();
+    std::filesystem::remove(SongPath("Gone"));
+    checks_.SongDidNotLoad(SongPath("Damaged").c_str());
+    checks_.SongDidNotLoad(SongPath("Gone").c_str());
+    EXPECT_EQ(view_.unreadableWarned, std::vector<std::string>{SongPath("Damaged")});
+    EXPECT_EQ(view_.missingWarned, std::vector<std::string>{SongPath("Gone")});
+}
+
 TEST_F(LibraryChecksTest, SongsThatCannotBeCheckedEndUnchecked) {
     Add("Gone", "Ann", "", kRock);
     Add("Kept", "Bob", "", kRock);

@@ -68,6 +68,7 @@ public:
     // Check marks.
     void ExpandRow(CLibNode*) override {}
     void WarnMissingSong(const char* path) override { missingWarned.push_back(path); }
+    void WarnUnreadableSong(const char* path) override { unreadableWarned.push_back(path); }
     CSongEntry& LoadSongEntry(const char* path) override {
         entry.Reset();
         std::snprintf(entry.path, sizeof entry.path, "%s", path);
@@ -92,6 +93,7 @@ public:
     int offeredChoice = -1;
     int preferencesOpened = 0;
     std::vector<std::string> missingWarned;
+    std::vector<std::string> unreadableWarned;
 };
 
 class LibraryLogicFixture : public ::testing::Test {

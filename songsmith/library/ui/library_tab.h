@@ -207,7 +207,7 @@ private:
     void WarnMissingSong(const char* path) override;
     // The song's file is there but could not be read: no clean is offered,
     // since the library's entry still names a file.
-    void WarnUnreadableSong(const char* path);
+    void WarnUnreadableSong(const char* path) override;
     void PostCleanLibrary();
     void CleanLibrary();
     void OpenContainingFolder(const CLibNode* node);

@@ -49,10 +49,7 @@ void CLibraryTab::OnPlayStop(CLibNode* node) {
         RedrawRows(was);
     }
     if (!LoadSong(node->text.c_str())) {
-        if (FileExists(node->text))
-            WarnUnreadableSong(node->text.c_str());
-        else
-            WarnMissingSong(node->text.c_str());
+        checks_.SongDidNotLoad(node->text.c_str());
         return;
     }
     lastPlayedPath_ = node->text;
