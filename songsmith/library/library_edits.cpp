@@ -90,8 +90,12 @@ CLibraryEdits::CFileCollector::~CFileCollector() { edits_.collector_ = outer_; }
 
 void CLibraryEdits::CFileCollector::Fill(TTagChangeSide& before, TTagChangeSide& after) const {
     for (const TSongFileStep& step : steps_) {
-        before.files.emplace_back(step.song, step.before);
-        after.files.emplace_back(step.song, step.after);
+        if (step.file) {
+            before.files.emplace_back(step.song, step.file->first);
+            after.files.emplace_back(step.song, step.file->second);
+        }
+        before.records.push_back(step.recordBefore);
+        after.records.push_back(step.recordAfter);
     }
 }
 
@@ -144,12 +148,32 @@ void CLibraryEdits::TFileWrite::AddTo(std::int32_t song, TTagChangeSide& beforeS
     afterSide.files.emplace_back(song, edit);
 }
 
-void CLibraryEdits::NoteSongFile(std::int32_t song, const TFileWrite& write) {
-    if (collector_ != nullptr && write.before && !write.edit.Empty())
-        collector_->push_back({song, *write.before, write.edit});
+void CLibraryEdits::NoteSongFile(std::int32_t song, const TFileWrite& write, const TSVT_Song& before,
+                                 const TSVT_Song& after) {
+    if (collector_ == nullptr) return;
+    TSongFileStep step;
+    step.song = song;
+    if (write.before && !write.edit.Empty()) step.file.emplace(*write.before, write.edit);
+    step.recordBefore = {song, before.year, before.genre};
+    step.recordAfter = {song, after.year, after.genre};
+    collector_->push_back(std::move(step));
 }
 
 void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders) {
+    // A folder's undo or redo gives each song its own year and genre, as
+    // its step holds them, where the folder's change set them.
+    const auto held = song != nullptr && applying_ ? recordOverrides_.find(song->databaseId) : recordOverrides_.end();
+    if (held == recordOverrides_.end()) {
+        RetagSong(song, change, undo, makeFolders);
+        return;
+    }
+    TSongTagChange own = change;
+    if (own.year >= 0) own.year = held->second.year;
+    if (own.genre >= 0) own.genre = held->second.genre;
+    RetagSong(song, own, undo, makeFolders);
+}
+
+void CLibraryEdits::RetagSong(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
@@ -203,7 +227,7 @@ void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, 
                         MakeTagBlock(record.artist, record.album, record.title, record.path, record.year, record.genre),
                         std::move(beforeSide), std::move(afterSide));
     RecordUndo(atom, undo);
-    if (!undo) NoteSongFile(song->databaseId, file);
+    if (!undo) NoteSongFile(song->databaseId, file, before, record);
 
     const std::string_view shownTitle = TrimBlanks(FieldText(record.title));
     nodes_.SetNameAndText(song, shownTitle.empty() ? std::string_view(SongNameOfPath(record.path)) : shownTitle,
@@ -407,8 +431,12 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     CLibNode* existing = targetArtist != nullptr ? nodes_.FindOrAddAlbum(store, newName, targetArtist, false) : nullptr;
     const std::vector<CLibNode*> songs = album->children;
     CLibNode* result = album;
-    const TTagBlock oldBlock = MakeTagBlock(record.artist, record.name, nullptr, nullptr, record.year, record.genre);
-    const TTagBlock newBlock = MakeTagBlock(artistName.c_str(), newName.c_str(), nullptr, nullptr, newYear, newGenre);
+    // A year or genre the user left alone stays "unchanged" on both sides:
+    // an undo must not hand the album's (0 and 255 for songs that differ)
+    // to its songs.
+    const TTagBlock oldBlock = MakeTagBlock(record.artist, record.name, nullptr, nullptr, year >= 0 ? record.year : -1,
+                                            genre >= 0 ? record.genre : -1);
+    const TTagBlock newBlock = MakeTagBlock(artistName.c_str(), newName.c_str(), nullptr, nullptr, year, genre);
 
     if (targetArtist == currentArtist && (existing == nullptr || existing == album)) {
         // Renamed in place; the songs take what changed.
@@ -461,7 +489,7 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     if (result != nullptr) view_.RefreshNode(result);
 }
 
-void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo) {
+void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo, const char* ownText) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (genre == nullptr || store == nullptr || genre->kind != kLibNodeGenre) return;
     CScope scope(*this);
@@ -472,6 +500,13 @@ void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo) {
     const std::vector<CLibNode*> songs = genre->children;
     TSongTagChange change;
     change.genre = number;
+    // A genre of the user's own goes into the files as typed; the store,
+    // which keeps numbers, holds none for it (as the Song Tag dialog does).
+    if (ownText != nullptr && *ownText != '\0' && GenreTableName(number) == nullptr) {
+        TSongTagEdit file;
+        file.genre = ownText;
+        change.file = file;
+    }
     CLibNode* other = nodes_.FindOrAddGenre(store, number, false);
     if (other != nullptr && other != genre) {
         // A merge: each song retagged moves to the other genre's songs.
@@ -528,7 +563,7 @@ void CLibraryEdits::DeleteTag(CLibNode* song, bool undo) {
                         MakeTagBlock("", "", nullptr, nullptr, 0, SVT_GENRE_NONE), std::move(beforeSide),
                         std::move(afterSide));
     RecordUndo(atom, undo);
-    if (!undo) NoteSongFile(song->databaseId, file);
+    if (!undo) NoteSongFile(song->databaseId, file, before, record);
     MoveSong(song, nodes_.Untagged(), false);
     song->indent = 2;
     if (!song->inTrash) RelinkGenre(song, nodes_.NoGenre());
@@ -566,6 +601,8 @@ void CLibraryEdits::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TT
     applying_ = true;
     fileOverrides_.clear();
     for (const auto& [song, file] : side.files) fileOverrides_[song] = file;
+    recordOverrides_.clear();
+    for (const TTagChangeSide::TSongRecord& record : side.records) recordOverrides_[record.song] = record;
     CLibNode* node = nodes_.FindNode(kind, id);
     // A folder whose node went (merged away, emptied) is looked up by the
     // name the other side gave it.
@@ -604,6 +641,7 @@ void CLibraryEdits::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TT
     }
     applying_ = false;
     fileOverrides_.clear();
+    recordOverrides_.clear();
 }
 
 void CLibraryEdits::ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {

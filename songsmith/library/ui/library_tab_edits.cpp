@@ -63,7 +63,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
             if (!found(store->GetGenre(node->databaseId, &record), "Genre")) return;
             if (history != nullptr) history->NextUndoSet();
             CEditGenreDlg dialog(record);
-            if (dialog.DoModal(window_) == 1) edits_.ChangeGenreTag(node, record.genre, true);
+            if (dialog.DoModal(window_) == 1) edits_.ChangeGenreTag(node, record.genre, true, dialog.OwnText().c_str());
             break;
         }
         case kLibNodeSong: {

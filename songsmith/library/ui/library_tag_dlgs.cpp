@@ -83,8 +83,10 @@ void CEditGenreDlg::OnInitDialog(QDialog& dialog) {
 }
 
 void CEditGenreDlg::OnOk() {
-    const TGenreMatch match = MatchGenreNoCase(GenreListText(Control<QComboBox>(kGenre)));
+    const std::string typed = GenreListText(Control<QComboBox>(kGenre));
+    const TGenreMatch match = MatchGenreNoCase(typed);
     genre_.genre = static_cast<std::int16_t>(match.index);
     if (match.index != kNoGenre) CopyToField(match.name, genre_.name);
+    ownText_ = match.index == kNoGenre ? std::string(TrimBlanks(typed)) : std::string();
     End(1);
 }

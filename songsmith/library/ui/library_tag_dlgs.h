@@ -70,7 +70,8 @@ private:
 
 // A genre record is renamed only to a name of the genre table, matched
 // without regard to case; any other text leaves the name and sets the
-// number to 255 (none).
+// number to 255 (none), and is kept as the genre of the user's own that
+// the songs' files take (OwnText).
 class CEditGenreDlg : public CSmallDialog {
 public:
     static constexpr int kDialogId = 268;
@@ -78,10 +79,15 @@ public:
 
     explicit CEditGenreDlg(TSVT_Genre& genre) : genre_(genre) {}
 
+    // After OK: the text typed when it names no genre of the list, trimmed;
+    // empty when it does, or when the user chose no genre.
+    const std::string& OwnText() const { return ownText_; }
+
 protected:
     void OnInitDialog(QDialog& dialog) override;
     void OnOk() override;
 
 private:
     TSVT_Genre& genre_;
+    std::string ownText_;
 };
