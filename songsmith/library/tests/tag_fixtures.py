@@ -295,6 +295,20 @@ def rating_without_count(path):
     tag.save(path, v2_version=4, v1=0)
 
 
+def long_fields(path):
+    """A v2.3 tag whose title, artist, album and comment each pass the
+    library's 63-byte copies, beside frames an edit must keep."""
+    tag = mutagen.id3.ID3()
+    for frame in [TIT2(encoding=1, text=["A title of eighty-four bytes that the library keeps only the start of, \u00e4\u00f6\u00fc"]),
+                  TPE1(encoding=1, text=["An artist whose name runs on past the sixty-three bytes kept, \u266a end"]),
+                  TALB(encoding=1, text=["An album name that is longer than the library's copy of it, caf\u00e9"]),
+                  COMM(encoding=1, lang="eng", desc="", text=["a comment that is longer than the library's sixty-three bytes of it, whole"]),
+                  TYER(encoding=0, text=["2001"]), TCON(encoding=0, text=["(17)"]), TRCK(encoding=0, text=["4/9"]),
+                  TXXX(encoding=3, desc="mood", text=["calm"]), POPM(email="a@b.example", rating=200)]:
+        tag.add(frame)
+    tag.save(path, v2_version=3, v1=0)
+
+
 def album_song(year, genre, title):
     """One song of an album that two songs share, with its own year and
     genre."""
@@ -367,6 +381,7 @@ MAKERS = {
     "v1-only": ("mp3", lambda path: with_v1(path, 17)),
     "ape-v1": ("mp3", ape_then_v1),
     "wave": ("wav", wave),
+    "long-fields": ("mp3", long_fields),
     "wave-apart": ("wav", wave_apart),
     "wave-id3-only": ("wav", wave_id3_only),
     "v23-extended": ("mp3", v23_extended),

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
@@ -513,6 +514,49 @@ TEST_F(LibraryTagProgramTest, EditAlbumOkWithNothingChangedThenUndoLeavesEverySo
         ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
         QApplication::processEvents();
         EXPECT_EQ(Dump(paths), before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A song whose title, artist, album and comment each pass the library's
+// 63-byte copies: the user types " (Live)" at the end of each field of the
+// Song Tag dialog. The dialog shows the file's texts whole, so each frame
+// becomes its whole old text and the typed end (nothing cut away), every
+// other frame stays as it was, and Undo gives the file back.
+TEST_F(LibraryTagProgramTest, TypingAtTheEndOfLongFieldsKeepsTheirWholeTexts) {
+    const std::string path = Make("long-fields", "long.mp3");
+    SeedLibrary({path});
+    const TTags before = Dump({path})[path];
+    const std::map<std::string, int> fields = {{"TIT2", CEditSongTagDlg::kTitle},
+                                               {"TPE1", CEditSongTagDlg::kArtist},
+                                               {"TALB", CEditSongTagDlg::kAlbum},
+                                               {"COMM::eng", CEditSongTagDlg::kComment}};
+    for (const auto& [frame, control] : fields) {
+        const std::string& value = before.at(frame);
+        ASSERT_GT(value.size() - value.find("text=") - 5, 63u) << frame;
+    }
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        ClickRow(page, page.Nodes().FindSongByPath(path));
+        EditTag(program, [&](QWidget* dialog) {
+            for (const auto& [frame, control] : fields) {
+                auto* edit = testsupport::FindControl<QLineEdit>(dialog, control);
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_End);
+                testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+            }
+            testsupport::SaveWidgetPng(dialog, "edit_song_long_fields");
+            return 1;
+        });
+        TTags after = Dump({path})[path];
+        TTags expected = before;
+        for (const auto& [frame, control] : fields) expected[frame] = before.at(frame) + " (Live)";
+        EXPECT_EQ(after, expected);
+
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
+        QApplication::processEvents();
+        EXPECT_EQ(Dump({path})[path], before);
         ran = true;
     });
     EXPECT_TRUE(ran);
