@@ -227,6 +227,15 @@ HRESULT StoreFileAttribute(TAsfHeader& header, const TAsfAttribute& attribute, b
     return S_OK;
 }
 
+HRESULT RemoveFileAttribute(TAsfHeader& header, const std::u16string& name, bool* extensionChanged) {
+    if (name.empty() || name.size() > kMaxTextUnits) return E_INVALIDARG;
+    if (SameName(name, kDurationName) || SameName(name, kBitrateName)) return MEDIACORE_E_READ_ONLY;
+    for (std::size_t field = 0; field < kAsfContentFields; ++field)
+        if (SameName(name, kAsfContentNames[field])) header.content[field].clear();
+    EraseSpellings(header, name, TSpellings::kAll, extensionChanged);
+    return S_OK;
+}
+
 HRESULT CopyAttributeOut(const TAsfAttribute& attribute, WCHAR* name, WORD* nameLength, WMT_ATTR_DATATYPE* type,
                          BYTE* value, WORD* valueLength) {
     if (nameLength == nullptr || type == nullptr || valueLength == nullptr) return E_POINTER;

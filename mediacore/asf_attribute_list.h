@@ -23,6 +23,12 @@ std::vector<TAsfAttribute> ListFileAttributes(const TAsfHeader& header);
 // MEDIACORE_E_READ_ONLY for "Duration" and "Bitrate".
 HRESULT StoreFileAttribute(TAsfHeader& header, const TAsfAttribute& attribute, bool* extensionChanged);
 
+// Takes a file-level attribute out of the file: a content description text
+// becomes empty, and every descriptor and metadata record of that name (in
+// any case) goes. S_OK also when the file held none; MEDIACORE_E_READ_ONLY
+// for "Duration" and "Bitrate".
+HRESULT RemoveFileAttribute(TAsfHeader& header, const std::u16string& name, bool* extensionChanged);
+
 // IWMHeaderInfo::GetAttributeByIndex's answer for one attribute: both sizes
 // are answered before anything is copied, so a caller learns them in one
 // call; a null name or value asks for its size only.

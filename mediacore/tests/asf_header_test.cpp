@@ -374,6 +374,33 @@ TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
     }
 }
 
+// An edit that empties a field takes its attribute out of the file in every
+// spelling and object that holds it, and empties a description text; other
+// attributes stay.
+TEST(AsfHeaderWrite, RemovingTakesEveryNamesakeOut) {
+    const Buffer original = Header({
+        ContentDescription({u"Old", u"Old Band", u"", u"", u""}),
+        ExtendedContent({
+            {u"WM/Year", 0, Utf16z(u"2002")},
+            {u"title", 0, Utf16z(u"old lower")},
+            {u"Keep", 0, Utf16z(u"kept")},
+        }),
+        Extension({MetadataObject(ASF_Metadata_Library_Object, {{0, u"wm/YEAR", 0, Utf16z(u"2001")}})}),
+    });
+    TAsfHeader header = Parse(original);
+    bool extensionChanged = false;
+    EXPECT_EQ(RemoveFileAttribute(header, u"WM/Year", &extensionChanged), S_OK);
+    EXPECT_TRUE(extensionChanged);
+    EXPECT_EQ(RemoveFileAttribute(header, u"Title", &extensionChanged), S_OK);
+    EXPECT_EQ(RemoveFileAttribute(header, u"Missing", &extensionChanged), S_OK);
+    EXPECT_EQ(RemoveFileAttribute(header, u"bitrate", &extensionChanged), MEDIACORE_E_READ_ONLY);
+    const auto list = ListFileAttributes(Parse(WriteAsfHeader(original, header, extensionChanged, 0)));
+    std::vector<std::u16string> names;
+    for (const TAsfAttribute& a : list) names.push_back(a.name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Duration", u"Bitrate", u"Author", u"Keep"}));
+    EXPECT_EQ(Find(list, u"Author")->value, Utf16z(u"Old Band"));
+}
+
 TEST(AsfHeaderWrite, RepeatedObjectsKeepEveryValueOnce) {
     const Buffer original = Header({
         ExtendedContent({{u"A", 3, Le<std::uint32_t>(1)}}),

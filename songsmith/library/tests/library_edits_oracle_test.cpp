@@ -100,6 +100,7 @@ const std::vector<TFixture>& Fixtures() {
         // A rating frame without a play counter.
         {"rating-without-count", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.4", "COMM::eng"},
         {"wma", "wma", ETags::kWma, {"sox", "ffmpeg"}, "", "asf:Description"},
+        {"wma-no-year", "wma", ETags::kWma, {"sox", "ffmpeg"}, "", "asf:Description"},
     };
     return fixtures;
 }
@@ -111,8 +112,11 @@ const std::string kArtist = "Renamed Artist with a name longer than sixty-three 
 const std::string kComment = "a new note that is longer than the library's sixty-three byte copy of it";
 constexpr int kJazz = 8;
 
-enum class EEdit { kTitle, kAlbumUnchanged, kArtist, kGenre, kComment };
-constexpr EEdit kEdits[] = {EEdit::kTitle, EEdit::kAlbumUnchanged, EEdit::kArtist, EEdit::kGenre, EEdit::kComment};
+constexpr int kYear = 1987;
+
+enum class EEdit { kTitle, kAlbumUnchanged, kArtist, kGenre, kComment, kYear };
+constexpr EEdit kEdits[] = {EEdit::kTitle,   EEdit::kAlbumUnchanged, EEdit::kArtist,
+                            EEdit::kGenre,   EEdit::kComment,        EEdit::kYear};
 
 const char* EditName(EEdit edit) {
     switch (edit) {
@@ -121,6 +125,7 @@ const char* EditName(EEdit edit) {
         case EEdit::kArtist: return "artist";
         case EEdit::kGenre: return "genre";
         case EEdit::kComment: return "comment";
+        case EEdit::kYear: return "year";
     }
     return "";
 }
@@ -167,6 +172,15 @@ std::vector<TNamed> NamedFields(EEdit edit, const TFixture& fixture) {
                 case ETags::kId3v1: return {{"v1:comment", kComment.substr(0, 28)}};
                 case ETags::kWave: return {{"info:ICMT", "text=" + kComment}, {"id3:COMM::eng", "text=" + kComment}};
                 case ETags::kWma: return {{"asf:Description", asf(kComment)}};
+            }
+            break;
+        case EEdit::kYear:
+            switch (fixture.tags) {
+                // A date keeps its month and day.
+                case ETags::kId3v2: return {{"TDRC", "text=1987"}};
+                case ETags::kId3v1: return {{"v1:year", "1987"}};
+                case ETags::kWave: return {{"info:ICRD", "text=1987"}, {"id3:TDRC", "text=1987"}};
+                case ETags::kWma: return {{"asf:WM/Year", asf("1987")}};
             }
             break;
     }
@@ -345,6 +359,10 @@ protected:
                 break;
             case EEdit::kComment:
                 change.comment = file.comment = kComment;
+                break;
+            case EEdit::kYear:
+                change.year = kYear;
+                file.year = std::to_string(kYear);
                 break;
         }
         change.file = file;

@@ -353,6 +353,16 @@ def wma(path):
     f.save()
 
 
+def wma_no_year(path):
+    """A WMA file without a year, a genre or a comment."""
+    f = mutagen.asf.ASF(path)
+    f.tags["Title"] = ["Yearless title"]
+    f.tags["Author"] = ["Yearless artist"]
+    f.tags["WM/AlbumTitle"] = ["Yearless album"]
+    f.tags["WM/Composer"] = ["Composer"]
+    f.save()
+
+
 def eyed3(path):
     run("eyeD3", "-Q", "-t", LONG_TITLE, "-a", "Artist \u266a", "-A", LONG_ALBUM, "-G", "Chiptune", "-Y", "2002",
         "-n", "3", "-c", "plain comment", "--text-frame", "TPE2:Band", "--user-text-frame", "mood:calm",
@@ -391,6 +401,7 @@ MAKERS = {
     "polka-a": ("mp3", album_song("2003", "Polka", "Polka one")),
     "polka-b": ("mp3", album_song("2004", "(75)", "Polka two")),
     "wma": ("wma", wma),
+    "wma-no-year": ("wma", wma_no_year),
 }
 
 

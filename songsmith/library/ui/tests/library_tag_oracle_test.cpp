@@ -442,6 +442,12 @@ protected:
         QApplication::processEvents();
     }
 
+    // The Edit menu's Undo.
+    void Undo(CProgram& program) {
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
+        QApplication::processEvents();
+    }
+
     std::string python_;
     testsupport::TempDir songs_;
     std::string library_ = home_.Path() + "/library";
@@ -473,8 +479,7 @@ TEST_F(LibraryTagProgramTest, ACommentEditOfAV24FileChangesThatCommentAlone) {
         others.erase("COMM::eng");
         EXPECT_EQ(after, others);
 
-        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
-        QApplication::processEvents();
+        Undo(program);
         EXPECT_EQ(Dump({path})[path], before);
         ran = true;
     });
@@ -511,8 +516,7 @@ TEST_F(LibraryTagProgramTest, EditAlbumOkWithNothingChangedThenUndoLeavesEverySo
         EXPECT_EQ(stored.genre, 17);
         EXPECT_EQ(stored.year, 2002);
 
-        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
-        QApplication::processEvents();
+        Undo(program);
         EXPECT_EQ(Dump(paths), before);
         ran = true;
     });
@@ -554,8 +558,7 @@ TEST_F(LibraryTagProgramTest, TypingAtTheEndOfLongFieldsKeepsTheirWholeTexts) {
         for (const auto& [frame, control] : fields) expected[frame] = before.at(frame) + " (Live)";
         EXPECT_EQ(after, expected);
 
-        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
-        QApplication::processEvents();
+        Undo(program);
         EXPECT_EQ(Dump({path})[path], before);
         ran = true;
     });
