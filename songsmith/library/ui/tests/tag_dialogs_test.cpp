@@ -323,16 +323,18 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
     }
 
     // The genre editor: without regard to case, renamed to the table's
-    // spelling; any other text sets 255 and keeps the name.
+    // spelling; any other text sets 255, keeps the name and is the genre of
+    // the user's own that the songs' files take (trimmed).
     const struct {
         const char* typed;
         int number;
         const char* name;
+        const char* own;
     } genreCases[] = {
-        {"rock", 17, "Rock"},
-        {"ROCK & roll", 78, "Rock & Roll"},
-        {"Krautrock", 255, "My Genre"},
-        {"", 255, "My Genre"},
+        {"rock", 17, "Rock", ""},
+        {"ROCK & roll", 78, "Rock & Roll", ""},
+        {" Krautrock ", 255, "My Genre", "Krautrock"},
+        {"", 255, "My Genre", ""},
     };
     for (const auto& c : genreCases) {
         TSVT_Genre genre{};
@@ -352,6 +354,7 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
         EXPECT_EQ(dlg.Result(), 1);
         EXPECT_EQ(genre.genre, c.number) << c.typed;
         EXPECT_STREQ(genre.name, c.name) << c.typed;
+        EXPECT_EQ(dlg.OwnText(), c.own) << c.typed;
     }
 }
 
