@@ -1,11 +1,16 @@
 #include "songsmith/library/library_edits.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "filekit/log.h"
 #include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/library_load.h"
 #include "songsmith/library/library_nodes.h"
@@ -58,6 +63,20 @@ TSongTagEdit ChangedFields(const TSongTagChange& change, const TSVT_Song& before
         edit.year = after.year > 0 ? std::to_string(after.year) : std::string();
     if (change.genre >= 0 && before.genre != after.genre) edit.genre = GenreTextOfNumber(after.genre);
     return edit;
+}
+
+// Why a song file did not take its tag, as the user can act on it: the
+// file is gone, it or its folder (where the new file is made) cannot be
+// written, or its tag holds what cannot be written back whole.
+std::string WhyUnwritten(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0) return KeyedText("LibTab_TagFileMissing");
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    const std::string folder = error ? std::string() : real.parent_path().string();
+    if (::access(path, W_OK) != 0 || folder.empty() || ::access(folder.c_str(), W_OK) != 0)
+        return KeyedText("LibTab_TagFileReadOnly");
+    return KeyedText("LibTab_TagNotKept");
 }
 
 }  // namespace
@@ -137,7 +156,7 @@ CLibraryEdits::TFileWrite CLibraryEdits::WriteSongFile(std::int32_t song, const 
         write.before = std::move(before);
     } else {
         LogFmt("CLibraryTab::ChangeTag - Could not write the tag of %s", record.path);
-        unwritten_.emplace_back(record.path);
+        unwritten_.push_back(std::string(record.path) + ": " + WhyUnwritten(record.path));
     }
     return write;
 }

@@ -32,7 +32,8 @@ public:
     virtual ~ILibraryEditView() = default;
     // An edit begins and ends (nested ones too): the wait cursor.
     virtual void ShowBusy(bool busy) = 0;
-    // The outermost edit ended and these song files kept their old tags.
+    // The outermost edit ended and these song files kept their old tags:
+    // one line each, the path and why ("<path>: <reason>").
     virtual void WarnUnwrittenTags(const std::vector<std::string>& paths) = 0;
     // The node's rows redrawn where they belong (made when missing).
     virtual void RefreshNode(CLibNode* node) = 0;
