@@ -330,7 +330,9 @@ TEST(AsfHeaderWrite, ReplacesValuesWhereTheyLive) {
 
 // Readers look names up without regard to case, so an entry in another
 // spelling (as other programs write "title" beside the description's Title)
-// would hide a stored value: storing replaces every namesake.
+// would hide a stored value: storing replaces every namesake, and a
+// description text's namesake in another case (an attribute readers list
+// apart) stays with the same text.
 TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
     const Buffer original = Header({
         ContentDescription({u"Old", u"Old Band", u"", u"", u""}),
@@ -347,11 +349,13 @@ TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
     struct Case {
         std::u16string name;
         std::u16string value;
+        // How many entries of the name, in any case, hold it afterwards.
+        std::size_t count;
     };
     const Case cases[] = {
-        {u"Title", u"New Title"},
-        {u"author", u"New Band"},
-        {u"WM/AlbumTitle", u"New Album"},
+        {u"Title", u"New Title", 2},
+        {u"author", u"New Band", 2},
+        {u"WM/AlbumTitle", u"New Album", 1},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(StoreFileAttribute(header, {c.name, WMT_TYPE_STRING, Utf16z(c.value)}, &extensionChanged), S_OK);
@@ -370,7 +374,7 @@ TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
             if (folded == wanted) values.push_back(std::u16string(reinterpret_cast<const char16_t*>(a.value.data()),
                                                                   a.value.size() / 2 - 1));
         }
-        EXPECT_EQ(values, std::vector<std::u16string>{c.value}) << std::string(c.name.begin(), c.name.end());
+        EXPECT_EQ(values, std::vector<std::u16string>(c.count, c.value)) << std::string(c.name.begin(), c.name.end());
     }
 }
 

@@ -400,8 +400,12 @@ TEST_F(LibraryEditsOracleTest, EachEditChangesOnlyTheNamedFieldWholeAndItsUndoGi
             unnamed.erase(named.key);
             now.erase(named.key);
         }
-        // A WMA title also goes by its other spelling.
-        if (c->fixture->tags == ETags::kWma && c->edit == EEdit::kTitle) unnamed.erase("asf:title");
+        // A WMA title's other spelling, where the file has one, stays and
+        // takes the new title too.
+        if (c->fixture->tags == ETags::kWma && c->edit == EEdit::kTitle && unnamed.erase("asf:title") != 0) {
+            EXPECT_NE(now["asf:title"].find(":" + kTitle + ":"), std::string::npos) << now["asf:title"];
+            now.erase("asf:title");
+        }
         now.erase(versionKey);
         unnamed.erase(versionKey);
         EXPECT_EQ(now, unnamed);

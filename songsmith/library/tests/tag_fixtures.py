@@ -354,9 +354,11 @@ def wma(path):
 
 
 def wma_no_year(path):
-    """A WMA file without a year, a genre or a comment."""
+    """A WMA file without a year, a genre or a comment, its title also under
+    the lowercase name "title" (as FFmpeg writes it)."""
     f = mutagen.asf.ASF(path)
     f.tags["Title"] = ["Yearless title"]
+    f.tags["title"] = ["Yearless title"]
     f.tags["Author"] = ["Yearless artist"]
     f.tags["WM/AlbumTitle"] = ["Yearless album"]
     f.tags["WM/Composer"] = ["Composer"]
