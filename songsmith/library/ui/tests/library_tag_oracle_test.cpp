@@ -565,4 +565,43 @@ TEST_F(LibraryTagProgramTest, TypingAtTheEndOfLongFieldsKeepsTheirWholeTexts) {
     EXPECT_TRUE(ran);
 }
 
+// Edit Genre on the genre of two Polka songs, with a name the list does not
+// have typed in: the songs' files take it as their genre text (nothing else
+// changes), the store holds no genre number for them, and Undo gives the
+// files and the store their Polka back.
+TEST_F(LibraryTagProgramTest, EditGenreWithANameOfTheUsersOwnWritesItAsText) {
+    const std::vector<std::string> paths = {Make("polka-a", "polka-a.mp3"), Make("polka-b", "polka-b.mp3")};
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    constexpr int kPolka = 75;
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        SVTENG_CSongvault* store = LibraryPartners().store;
+        ASSERT_NE(store, nullptr);
+        const auto genreOf = [&](const std::string& path) {
+            TSVT_Song song{};
+            EXPECT_TRUE(store->GetSong(page.Nodes().FindSongByPath(path)->databaseId, &song));
+            return static_cast<int>(song.genre);
+        };
+        ClickRow(page, page.Nodes().FindOrAddGenre(store, kPolka, false));
+        EditTag(program, [&](QWidget* dialog) {
+            testsupport::FindControl<QComboBox>(dialog, CEditGenreDlg::kGenre)->setEditText(QStringLiteral("Chillwave"));
+            return 1;
+        });
+        std::map<std::string, TTags> expected = before;
+        for (const std::string& path : paths) {
+            expected[path]["TCON"] = "text=Chillwave";
+            expected[path]["raw:TCON"] = "Chillwave";
+            EXPECT_EQ(genreOf(path), 255) << path;
+        }
+        EXPECT_EQ(Dump(paths), expected);
+
+        Undo(program);
+        EXPECT_EQ(Dump(paths), before);
+        for (const std::string& path : paths) EXPECT_EQ(genreOf(path), kPolka) << path;
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace
