@@ -48,17 +48,18 @@ bool FormatHasTag(std::int16_t format) {
     return format == SVT_FORMAT_MP3 || format == SVT_FORMAT_WAV || format == SVT_FORMAT_WMA;
 }
 
-// The fields of change whose stored value the change altered, whole.
+// The fields of change whose stored value the change altered (or that the
+// user typed), whole.
 TSongTagEdit ChangedFields(const TSongTagChange& change, const TSVT_Song& before, const TSVT_Song& after) {
     TSongTagEdit edit;
-    const auto text = [](const std::optional<std::string>& given, const char* was, const char* is,
+    const auto text = [](const std::optional<std::string>& given, const char* was, const char* is, bool typed,
                          std::optional<std::string>& into) {
-        if (given && std::strcmp(was, is) != 0) into = *given;
+        if (given && (typed || std::strcmp(was, is) != 0)) into = *given;
     };
-    text(change.artist, before.artist, after.artist, edit.artist);
-    text(change.album, before.album, after.album, edit.album);
-    text(change.title, before.title, after.title, edit.title);
-    text(change.comment, before.comment, after.comment, edit.comment);
+    text(change.artist, before.artist, after.artist, change.namesTyped, edit.artist);
+    text(change.album, before.album, after.album, change.namesTyped, edit.album);
+    text(change.title, before.title, after.title, false, edit.title);
+    text(change.comment, before.comment, after.comment, false, edit.comment);
     if (change.year >= 0 && before.year != after.year)
         edit.year = after.year > 0 ? std::to_string(after.year) : std::string();
     if (change.genre >= 0 && before.genre != after.genre) edit.genre = GenreTextOfNumber(after.genre);
@@ -360,7 +361,7 @@ void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const 
     view_.RefreshNode(song);
 }
 
-void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool undo) {
+void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool undo, bool typed) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (artist == nullptr || store == nullptr || name == nullptr) return;
     CScope scope(*this);
@@ -369,7 +370,9 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
         return;
     const std::string newName = StoredName(name);
     LogFmt("   name: '%s' -> '%s'", record.name, newName.c_str());
-    if (newName.empty() || newName == artist->name) return;
+    // A typed name whose store copy stays is still a change of the files,
+    // and so is its undo or redo.
+    if (newName.empty() || (newName == artist->name && !typed && !applying_)) return;
 
     if (CLibNode* other = nodes_.FindOrAddArtist(store, newName, false); other != nullptr && other != artist) {
         // A merge: every child moves to the other artist; the last one to
@@ -400,10 +403,11 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
         const std::vector<CLibNode*> children = artist->children;
         for (CLibNode* child : children) {
             if (child->kind == kLibNodeAlbum) {
-                ChangeAlbumTag(child, name, nullptr, -1, -1, false);
+                ChangeAlbumTag(child, name, nullptr, -1, -1, false, typed);
             } else if (child->IsSong()) {
                 TSongTagChange change;
                 change.artist = name;
+                change.namesTyped = typed;
                 ChangeSongTag(child, change, false, false);
             }
         }
@@ -420,7 +424,7 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
 }
 
 void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre,
-                                   bool undo) {
+                                   bool undo, bool typed) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (album == nullptr || store == nullptr) return;
     CScope scope(*this);
@@ -436,11 +440,13 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     LogFmt("   artist: '%s' -> '%s'", record.artist, artistName.c_str());
     LogFmt("   year: %d -> %d", record.year, newYear);
     LogFmt("   genre: %d -> %d", record.genre, newGenre);
-    // The songs take the album's artist and name when they change, as the
-    // user gave them; what did not change stays as each song has it.
+    // The songs take the album's artist and name when they change (or the
+    // user typed them), as the user gave them; what did not change stays as
+    // each song has it.
     TSongTagChange songChange;
-    if (artist != nullptr && artistName != FieldText(record.artist)) songChange.artist = artist;
-    if (nameGiven && newName != FieldText(record.name)) songChange.album = name;
+    if (artist != nullptr && (typed || artistName != FieldText(record.artist))) songChange.artist = artist;
+    if (nameGiven && (typed || newName != FieldText(record.name))) songChange.album = name;
+    songChange.namesTyped = typed;
     songChange.year = year;
     songChange.genre = genre;
 
@@ -501,8 +507,13 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
         targetArtist = nodes_.FindOrAddArtist(store, artistName, true);
         const std::string artistText = artist != nullptr ? artist : artistName;
         const std::string nameText = nameGiven ? name : newName;
-        for (CLibNode* song : songs)
-            if (song->IsSong()) ChangeSongParents(song, artistText.c_str(), nameText.c_str(), true, true, undo);
+        // Typed names go into the files whole, as the merge above writes
+        // them; a retag by the folders' names would keep a long name's end.
+        for (CLibNode* song : songs) {
+            if (!song->IsSong()) continue;
+            ChangeSongParents(song, artistText.c_str(), nameText.c_str(), true, !typed, undo);
+            if (typed) ChangeSongTag(song, songChange, undo, false);
+        }
         result = nodes_.FindOrAddAlbum(store, newName, targetArtist, false);
     }
     if (result != nullptr) view_.RefreshNode(result);

@@ -58,6 +58,9 @@ struct TSongTagChange {
     std::optional<std::string> path;
     int year = -1;
     int genre = -1;
+    // The artist and album given are the user's change of the song's folder
+    // names: the file takes them even where the record's copy stays as it was.
+    bool namesTyped = false;
     // The fields the song file takes. Unset: each field above whose value
     // differs from the record's, at its full length (a genre as its name).
     std::optional<TSongTagEdit> file;
@@ -99,8 +102,13 @@ public:
     };
 
     // Null texts leave a field as it is; year and genre -1 likewise.
-    void ChangeArtistTag(CLibNode* artist, const char* name, bool undo);
-    void ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre, bool undo);
+    // typed: the texts given are what the user changed the folder's names
+    // to (from the songs' files' own texts, which the edit dialogs show):
+    // the files take them whole even where the store's 63-byte copy stays
+    // as it was (a long name changed past its 63rd byte).
+    void ChangeArtistTag(CLibNode* artist, const char* name, bool undo, bool typed = false);
+    void ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre, bool undo,
+                        bool typed = false);
     // ownText: a genre of the user's own (number 255), which the songs'
     // files take as their genre text; null or empty: the number's name.
     void ChangeGenreTag(CLibNode* genre, int number, bool undo, const char* ownText = nullptr);

@@ -12,7 +12,8 @@
 // edit did not name reads as before, the tag keeps its version, and the
 // named field holds the whole text; after the undo the file reads as before.
 // Albums and genres of two songs each are edited and undone too, the store
-// read back by sqlite3.
+// read back by sqlite3, and an album and an artist whose long names two songs
+// share are edited by typing at the end of the name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "songsmith/base/tag_fields.h"
+#include "songsmith/library/folder_file_text.h"
 #include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_feed.h"
 #include "songsmith/base/library_links.h"
@@ -311,6 +314,14 @@ protected:
         if (!library.store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &song)) return nullptr;
         return AddImportedSong(library.nodes, library.store, song);
     }
+    // The library opened with the songs at paths imported, in order (null
+    // where one could not be).
+    std::vector<CLibNode*> OpenWith(TLibrary& library, const std::vector<std::string>& paths) {
+        Open(library);
+        std::vector<CLibNode*> songs;
+        for (const std::string& path : paths) songs.push_back(Add(library, path));
+        return songs;
+    }
     // A fixture song made at a new path in the folder.
     std::string Make(const char* kind, const std::string& name) {
         const std::string path = folder_.File(name);
@@ -453,11 +464,8 @@ TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TLibrary library;
-        Open(library);
-        std::vector<CLibNode*> songs;
-        for (const std::string& path : paths) songs.push_back(Add(library, path));
-        ASSERT_NE(songs[0], nullptr);
-        ASSERT_NE(songs[1], nullptr);
+        const std::vector<CLibNode*> songs = OpenWith(library, paths);
+        ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
         CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
         ASSERT_NE(album, nullptr);
         ASSERT_EQ(album, CLibraryNodes::AlbumOfSong(songs[1]));
@@ -525,6 +533,67 @@ TEST_F(LibraryEditsOracleTest, AGenreOfTheUsersOwnIsWrittenAsTextAndUndone) {
     EXPECT_EQ(StoredYearAndGenre(library), ownValues);
     EXPECT_EQ(Dump(paths), before);
     EXPECT_TRUE(library.view.unwritten.empty());
+}
+
+// Two songs share an artist and an album name of 84 characters each (88
+// and 89 bytes, past the library's 63-byte copies). Edit Album and Edit
+// Artist, as the page runs them: the dialog shows the name the files hold
+// and the user types " (Live)" at its end. Each file's frame becomes its
+// whole old text and the typed end, every other frame stays, and Undo
+// gives each file its own text back.
+TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhole) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame")) GTEST_SKIP() << "needs sox and lame";
+    const struct {
+        const char* name;
+        EFolderText field;
+        const char* frame;
+    } cases[] = {
+        {"Edit Album", EFolderText::kAlbum, "TALB"},
+        {"Edit Artist", EFolderText::kArtist, "TPE1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.field == EFolderText::kAlbum ? "album-" : "artist-";
+        const std::vector<std::string> paths = {Make("long-names-a", prefix + "a.mp3"),
+                                                Make("long-names-b", prefix + "b.mp3")};
+        TLibrary library;
+        const std::vector<CLibNode*> songs = OpenWith(library, paths);
+        ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
+        const std::map<std::string, TTags> before = Dump(paths);
+        const std::string whole = before.at(paths[0]).at(c.frame).substr(std::string("text=").size());
+        ASSERT_EQ(before.at(paths[1]).at(c.frame), "text=" + whole);
+        ASSERT_GT(whole.size(), 84u);
+
+        library.Bind();
+        library.undo.NextUndoSet();
+        const std::string typed = whole + " (Live)";
+        if (c.field == EFolderText::kAlbum) {
+            CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
+            ASSERT_NE(album, nullptr);
+            ASSERT_EQ(album, CLibraryNodes::AlbumOfSong(songs[1]));
+            TSVT_Album record{};
+            ASSERT_TRUE(library.store.GetAlbum(album->databaseId, &record));
+            EXPECT_EQ(FolderFileText(*album, EFolderText::kAlbum, FieldText(record.name)), whole);
+            library.edits->ChangeAlbumTag(album, nullptr, typed.c_str(), -1, -1, true, true);
+        } else {
+            CLibNode* artist = CLibraryNodes::ArtistOfSong(songs[0]);
+            ASSERT_NE(artist, nullptr);
+            TSVT_Artist record{};
+            ASSERT_TRUE(library.store.GetArtist(artist->databaseId, &record));
+            EXPECT_EQ(FolderFileText(*artist, EFolderText::kArtist, FieldText(record.name)), whole);
+            library.edits->ChangeArtistTag(artist, typed.c_str(), true, true);
+        }
+        std::map<std::string, TTags> expected = before;
+        for (const std::string& path : paths) expected[path][c.frame] = "text=" + typed;
+        EXPECT_EQ(Dump(paths), expected);
+
+        library.undo.Undo();
+        EXPECT_EQ(Dump(paths), before);
+        EXPECT_TRUE(library.view.unwritten.empty());
+        SetLibraryEditHandlers({});
+        SetLibraryPartners({});
+    }
 }
 
 }  // namespace

@@ -322,6 +322,26 @@ def album_song(year, genre, title):
     return tag
 
 
+# An artist and an album name of 84 characters each, past the library's
+# 63-byte copies, that two songs share.
+LONG_SHARED_ARTIST = "Zo\u00eb \u00d8sterg\u00e5rd & the \u00dcberlong Night Orchestra, whose name runs past sixty-three bytes"
+LONG_SHARED_ALBUM = "\u00c7a ne finit pas: an album title of eighty-four characters, longer than kept \u2014 c\u00f4t\u00e9 B"
+
+
+def long_names_song(year, title):
+    """One of two songs under a long artist and album name, with frames an
+    edit of the names must keep."""
+    def tag(path):
+        frames = mutagen.id3.ID3()
+        for frame in [TIT2(encoding=3, text=[title]), TPE1(encoding=1, text=[LONG_SHARED_ARTIST]),
+                      TALB(encoding=3, text=[LONG_SHARED_ALBUM]), TYER(encoding=0, text=[year]),
+                      TCON(encoding=0, text=["(17)"]), TPE2(encoding=3, text=["Band"]),
+                      COMM(encoding=3, lang="eng", desc="", text=[title + " note"])]:
+            frames.add(frame)
+        frames.save(path, v2_version=3, v1=0)
+    return tag
+
+
 def wma(path):
     f = mutagen.asf.ASF(path)
     tags = f.tags
@@ -402,6 +422,8 @@ MAKERS = {
     "album-jazz-1999": ("mp3", album_song("1999", "(8)", "Second of two")),
     "polka-a": ("mp3", album_song("2003", "Polka", "Polka one")),
     "polka-b": ("mp3", album_song("2004", "(75)", "Polka two")),
+    "long-names-a": ("mp3", long_names_song("2005", "First long-named")),
+    "long-names-b": ("mp3", long_names_song("2006", "Second long-named")),
     "wma": ("wma", wma),
     "wma-no-year": ("wma", wma_no_year),
 }

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -560,6 +561,59 @@ TEST_F(LibraryTagProgramTest, TypingAtTheEndOfLongFieldsKeepsTheirWholeTexts) {
 
         Undo(program);
         EXPECT_EQ(Dump({path})[path], before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Two songs share an artist and an album name of 84 characters each, past
+// the library's 63-byte copies. The user types " (Live)" at the end of the
+// album's name in Edit Album, then of the artist's in Edit Artist: the
+// dialogs show the names the files hold, so each song's frame becomes its
+// whole old text and the typed end, every other frame stays, and each Undo
+// gives the files back.
+TEST_F(LibraryTagProgramTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhole) {
+    const std::vector<std::string> paths = {Make("long-names-a", "long-a.mp3"), Make("long-names-b", "long-b.mp3")};
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    const struct {
+        const char* name;
+        std::uint32_t kind;
+        int control;
+        const char* frame;
+    } cases[] = {
+        {"edit_album_long_name", kLibNodeAlbum, CEditAlbumDlg::kAlbum, "TALB"},
+        {"edit_artist_long_name", kLibNodeArtist, CEditArtistDlg::kName, "TPE1"},
+    };
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            CLibNode* song = page.Nodes().FindSongByPath(paths[0]);
+            ASSERT_NE(song, nullptr);
+            CLibNode* folder =
+                c.kind == kLibNodeAlbum ? CLibraryNodes::AlbumOfSong(song) : CLibraryNodes::ArtistOfSong(song);
+            ClickRow(page, folder);
+            const std::string whole = before.at(paths[0]).at(c.frame).substr(std::string("text=").size());
+            ASSERT_GT(whole.size(), 84u);
+            std::string shown;
+            EditTag(program, [&](QWidget* dialog) {
+                auto* edit = testsupport::FindControl<QLineEdit>(dialog, c.control);
+                shown = edit->text().toStdString();
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_End);
+                testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+                testsupport::SaveWidgetPng(dialog, c.name);
+                return 1;
+            });
+            EXPECT_EQ(shown, whole);
+            std::map<std::string, TTags> expected = before;
+            for (const std::string& path : paths) expected[path][c.frame] = "text=" + whole + " (Live)";
+            EXPECT_EQ(Dump(paths), expected);
+
+            Undo(program);
+            EXPECT_EQ(Dump(paths), before);
+        }
         ran = true;
     });
     EXPECT_TRUE(ran);
