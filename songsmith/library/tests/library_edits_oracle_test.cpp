@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -593,6 +594,45 @@ TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhol
         EXPECT_TRUE(library.view.unwritten.empty());
         SetLibraryEditHandlers({});
         SetLibraryPartners({});
+    }
+}
+
+// Where the songs' files do not give one name, the folder editors show the
+// store's copy: two songs whose album names part after the copy's 63 bytes,
+// and songs whose files are gone.
+TEST_F(LibraryEditsOracleTest, AFolderShowsTheStoresNameWhereItsFilesDoNotAgree) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame")) GTEST_SKIP() << "needs sox and lame";
+    const struct {
+        const char* name;
+        // Done to the second song's file after the import.
+        std::string change;
+    } cases[] = {
+        {"names part after the copy",
+         "import sys, mutagen.id3 as m; t = m.ID3(sys.argv[1]); t['TALB'].text = [t['TALB'].text[0] + ' Deluxe']; "
+         "t.save(v2_version=3)"},
+        {"files gone", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.change.empty() ? "gone-" : "parted-";
+        const std::vector<std::string> paths = {Make("long-names-a", prefix + "a.mp3"),
+                                                Make("long-names-b", prefix + "b.mp3")};
+        TLibrary library;
+        const std::vector<CLibNode*> songs = OpenWith(library, paths);
+        ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
+        if (c.change.empty()) {
+            for (const std::string& path : paths) fs::remove(path);
+        } else {
+            EXPECT_EQ(testsupport::CommandOutput(python_ + " -c \"" + c.change + "\" '" + paths[1] + "' && echo ok"),
+                      "ok\n");
+        }
+        CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
+        ASSERT_NE(album, nullptr);
+        TSVT_Album record{};
+        ASSERT_TRUE(library.store.GetAlbum(album->databaseId, &record));
+        ASSERT_LT(std::strlen(record.name), 84u) << "the store holds a cut copy";
+        EXPECT_EQ(FolderFileText(*album, EFolderText::kAlbum, FieldText(record.name)), FieldText(record.name));
     }
 }
 
