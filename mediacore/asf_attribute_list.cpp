@@ -115,6 +115,7 @@ TAsfMetadataRecord* FindStream0(std::vector<TAsfMetadataRecord>& records, const 
 enum class TSpellings {
     kOthers,  // those whose name differs only in case
     kAll,     // the very same name too
+    kSame,    // only the very same name
 };
 
 // Removes file-wide entries named like name from the descriptors and the
@@ -123,7 +124,12 @@ enum class TSpellings {
 // may hold several values).
 void EraseSpellings(TAsfHeader& header, const std::u16string& name, TSpellings which, bool* extensionChanged) {
     const auto named = [&](const std::u16string& other) {
-        return SameName(other, name) && (which == TSpellings::kAll || other != name);
+        switch (which) {
+            case TSpellings::kOthers: return SameName(other, name) && other != name;
+            case TSpellings::kAll: return SameName(other, name);
+            case TSpellings::kSame: return other == name;
+        }
+        return false;
     };
     std::erase_if(header.extendedContent, [&](const TAsfAttribute& a) { return named(a.name); });
     for (auto* records : {&header.metadata, &header.metadataLibrary}) {
@@ -135,6 +141,26 @@ void EraseSpellings(TAsfHeader& header, const std::u16string& name, TSpellings w
 
 void EraseOtherSpellings(TAsfHeader& header, const std::u16string& name, bool* extensionChanged) {
     EraseSpellings(header, name, TSpellings::kOthers, extensionChanged);
+}
+
+// Gives the file-wide entries whose name differs from name only in case the
+// text value.
+void RetextOtherSpellings(TAsfHeader& header, const std::u16string& name, const std::vector<std::uint8_t>& value,
+                          bool* extensionChanged) {
+    const auto other = [&](const TAsfAttribute& a) { return SameName(a.name, name) && a.name != name; };
+    for (TAsfAttribute& attribute : header.extendedContent) {
+        if (!other(attribute)) continue;
+        attribute.type = WMT_TYPE_STRING;
+        attribute.value = value;
+    }
+    for (auto* records : {&header.metadata, &header.metadataLibrary}) {
+        for (TAsfMetadataRecord& record : *records) {
+            if (record.stream != 0 || !other(record.attribute)) continue;
+            record.attribute.type = WMT_TYPE_STRING;
+            record.attribute.value = value;
+            *extensionChanged = true;
+        }
+    }
 }
 
 std::u16string TextOf(const std::vector<std::uint8_t>& value) {
@@ -211,12 +237,16 @@ HRESULT StoreFileAttribute(TAsfHeader& header, const TAsfAttribute& attribute, b
         if (attribute.type != WMT_TYPE_STRING) return E_INVALIDARG;
         std::u16string text = TextOf(attribute.value);
         if (text.size() > kMaxTextUnits) return E_INVALIDARG;
-        header.content[field] = std::move(text);
         // Other programs also write these texts as descriptors ("Author" or
         // "title" beside the description's Author and Title, as FFmpeg
-        // does); readers would show those in place of the new text, so the
-        // description's text becomes the only one of its name.
-        EraseSpellings(header, kAsfContentNames[field], TSpellings::kAll, extensionChanged);
+        // does). One of the very same name would be a second value of the
+        // attribute, so it goes and the description's text is the only one;
+        // one whose name differs in case is an attribute of its own, which
+        // readers list apart: it stays, with the new text, so no reader
+        // shows the old one.
+        EraseSpellings(header, kAsfContentNames[field], TSpellings::kSame, extensionChanged);
+        RetextOtherSpellings(header, kAsfContentNames[field], TextValue(text), extensionChanged);
+        header.content[field] = std::move(text);
         return S_OK;
     }
 
@@ -224,6 +254,15 @@ HRESULT StoreFileAttribute(TAsfHeader& header, const TAsfAttribute& attribute, b
     if (ReplaceExisting(header, attribute, extensionChanged)) return S_OK;
     if (header.extendedContent.size() >= kMaxEntries) return E_INVALIDARG;
     header.extendedContent.push_back(attribute);
+    return S_OK;
+}
+
+HRESULT RemoveFileAttribute(TAsfHeader& header, const std::u16string& name, bool* extensionChanged) {
+    if (name.empty() || name.size() > kMaxTextUnits) return E_INVALIDARG;
+    if (SameName(name, kDurationName) || SameName(name, kBitrateName)) return MEDIACORE_E_READ_ONLY;
+    for (std::size_t field = 0; field < kAsfContentFields; ++field)
+        if (SameName(name, kAsfContentNames[field])) header.content[field].clear();
+    EraseSpellings(header, name, TSpellings::kAll, extensionChanged);
     return S_OK;
 }
 

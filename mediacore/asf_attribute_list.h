@@ -13,8 +13,9 @@
 std::vector<TAsfAttribute> ListFileAttributes(const TAsfHeader& header);
 
 // Stores a file-level attribute. The five content description names take
-// text only, and any descriptor or metadata record of that name (in any
-// case) is removed, so the description holds the one value; a GUID always goes into the Metadata Library (no other object
+// text only; a descriptor or metadata record of the very same name is
+// removed, so the description holds the one value, and one whose name
+// differs only in case ("title") takes the same text; a GUID always goes into the Metadata Library (no other object
 // can hold one), taking the place of any value of that name elsewhere; any
 // other value replaces the one of that name where the file holds it, or
 // joins the extended content description.
@@ -22,6 +23,12 @@ std::vector<TAsfAttribute> ListFileAttributes(const TAsfHeader& header);
 // extension changed. E_INVALIDARG for a value the chosen object cannot hold,
 // MEDIACORE_E_READ_ONLY for "Duration" and "Bitrate".
 HRESULT StoreFileAttribute(TAsfHeader& header, const TAsfAttribute& attribute, bool* extensionChanged);
+
+// Takes a file-level attribute out of the file: a content description text
+// becomes empty, and every descriptor and metadata record of that name (in
+// any case) goes. S_OK also when the file held none; MEDIACORE_E_READ_ONLY
+// for "Duration" and "Bitrate".
+HRESULT RemoveFileAttribute(TAsfHeader& header, const std::u16string& name, bool* extensionChanged);
 
 // IWMHeaderInfo::GetAttributeByIndex's answer for one attribute: both sizes
 // are answered before anything is copied, so a caller learns them in one

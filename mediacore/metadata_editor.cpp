@@ -112,6 +112,14 @@ HRESULT CMetadataEditor::SetAttribute(WORD stream, const WCHAR* name, WMT_ATTR_D
         TAsfAttribute attribute;
         attribute.name = WideFromPointer(name);
         attribute.type = type;
+        // A text of no bytes at all (not even its terminator) takes the
+        // attribute out of the file: an edit that empties a field leaves no
+        // empty attribute behind.
+        if (type == WMT_TYPE_STRING && length == 0) {
+            const HRESULT hr = RemoveFileAttribute(header_, attribute.name, &extensionChanged_);
+            if (SUCCEEDED(hr)) changed_ = true;
+            return hr;
+        }
         if (length != 0) attribute.value.assign(value, value + length);
         if (type == WMT_TYPE_STRING &&
             (attribute.value.size() < 2 || attribute.value[length - 1] != 0 || attribute.value[length - 2] != 0)) {

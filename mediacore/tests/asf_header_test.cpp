@@ -330,7 +330,9 @@ TEST(AsfHeaderWrite, ReplacesValuesWhereTheyLive) {
 
 // Readers look names up without regard to case, so an entry in another
 // spelling (as other programs write "title" beside the description's Title)
-// would hide a stored value: storing replaces every namesake.
+// would hide a stored value: storing replaces every namesake, and a
+// description text's namesake in another case (an attribute readers list
+// apart) stays with the same text.
 TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
     const Buffer original = Header({
         ContentDescription({u"Old", u"Old Band", u"", u"", u""}),
@@ -347,11 +349,13 @@ TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
     struct Case {
         std::u16string name;
         std::u16string value;
+        // How many entries of the name, in any case, hold it afterwards.
+        std::size_t count;
     };
     const Case cases[] = {
-        {u"Title", u"New Title"},
-        {u"author", u"New Band"},
-        {u"WM/AlbumTitle", u"New Album"},
+        {u"Title", u"New Title", 2},
+        {u"author", u"New Band", 2},
+        {u"WM/AlbumTitle", u"New Album", 1},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(StoreFileAttribute(header, {c.name, WMT_TYPE_STRING, Utf16z(c.value)}, &extensionChanged), S_OK);
@@ -370,8 +374,35 @@ TEST(AsfHeaderWrite, StoringReplacesNamesakesInEveryCase) {
             if (folded == wanted) values.push_back(std::u16string(reinterpret_cast<const char16_t*>(a.value.data()),
                                                                   a.value.size() / 2 - 1));
         }
-        EXPECT_EQ(values, std::vector<std::u16string>{c.value}) << std::string(c.name.begin(), c.name.end());
+        EXPECT_EQ(values, std::vector<std::u16string>(c.count, c.value)) << std::string(c.name.begin(), c.name.end());
     }
+}
+
+// An edit that empties a field takes its attribute out of the file in every
+// spelling and object that holds it, and empties a description text; other
+// attributes stay.
+TEST(AsfHeaderWrite, RemovingTakesEveryNamesakeOut) {
+    const Buffer original = Header({
+        ContentDescription({u"Old", u"Old Band", u"", u"", u""}),
+        ExtendedContent({
+            {u"WM/Year", 0, Utf16z(u"2002")},
+            {u"title", 0, Utf16z(u"old lower")},
+            {u"Keep", 0, Utf16z(u"kept")},
+        }),
+        Extension({MetadataObject(ASF_Metadata_Library_Object, {{0, u"wm/YEAR", 0, Utf16z(u"2001")}})}),
+    });
+    TAsfHeader header = Parse(original);
+    bool extensionChanged = false;
+    EXPECT_EQ(RemoveFileAttribute(header, u"WM/Year", &extensionChanged), S_OK);
+    EXPECT_TRUE(extensionChanged);
+    EXPECT_EQ(RemoveFileAttribute(header, u"Title", &extensionChanged), S_OK);
+    EXPECT_EQ(RemoveFileAttribute(header, u"Missing", &extensionChanged), S_OK);
+    EXPECT_EQ(RemoveFileAttribute(header, u"bitrate", &extensionChanged), MEDIACORE_E_READ_ONLY);
+    const auto list = ListFileAttributes(Parse(WriteAsfHeader(original, header, extensionChanged, 0)));
+    std::vector<std::u16string> names;
+    for (const TAsfAttribute& a : list) names.push_back(a.name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Duration", u"Bitrate", u"Author", u"Keep"}));
+    EXPECT_EQ(Find(list, u"Author")->value, Utf16z(u"Old Band"));
 }
 
 TEST(AsfHeaderWrite, RepeatedObjectsKeepEveryValueOnce) {

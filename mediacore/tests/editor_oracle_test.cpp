@@ -207,7 +207,9 @@ TEST_P(EditorOracle, EveryTypeSurvivesForBothReaders) {
 
 // ffmpeg writes the artist twice: in the content description and as an
 // extended descriptor "Author" (and the title once more as "title"). After
-// an edit each is there once, with the new text, for every reader.
+// an edit each is there once, with the new text, for every reader; "title",
+// an attribute of its own for readers that tell case apart, stays with the
+// new text.
 TEST_P(EditorOracle, AnEditedArtistIsTheOnlyOne) {
     if (!RunQuietly("ffmpeg -version") || !RunQuietly("ffprobe -version") ||
         !RunQuietly("/usr/bin/python3 -c 'import mutagen.asf'")) {
@@ -240,7 +242,7 @@ TEST_P(EditorOracle, AnEditedArtistIsTheOnlyOne) {
 
     EXPECT_EQ(countOf("Author"), std::vector<std::string>{Hex("New Artist")});
     EXPECT_EQ(countOf("Title"), std::vector<std::string>{Hex("New Title")});
-    EXPECT_TRUE(countOf("title").empty());
+    EXPECT_EQ(countOf("title"), std::vector<std::string>{Hex("New Title")});
     const std::string tags =
         Capture("ffprobe -v quiet -show_entries format_tags=artist,title -of default=noprint_wrappers=1 '" + path + "'");
     EXPECT_NE(tags.find("TAG:artist=New Artist"), std::string::npos) << tags;

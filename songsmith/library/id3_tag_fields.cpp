@@ -145,9 +145,16 @@ void EditId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEd
     // A v2.3 tag keeps its year in TYER, unless its tagger left a v2.4 date
     // there, which TagLib writes as TYER (and TDAT): that one takes it.
     const char* yearId = version >= 4 || !tag.frameList("TDRC").isEmpty() ? "TDRC" : "TYER";
+    // TYER holds the year's four digits alone (ID3 v2.3, 4.2.1): a date
+    // written back there (the undo of an edit of a v2.3 tag whose TDRC
+    // TagLib wrote as TYER and TDAT) gives its year, its day staying in TDAT.
+    const auto yearText = [&](const std::string& year) {
+        if (std::string_view(yearId) == "TYER" && TagYearNumber(year) != 0) return year.substr(0, 4);
+        return YearWrittenOver(year, TextFrameText(tag, yearId));
+    };
     EditField(
         edit.year, previous != nullptr ? &previous->year : nullptr, [&] { return TextFrameText(tag, yearId); },
-        [&](const std::string& year) { SetTextFrame(tag, yearId, YearWrittenOver(year, TextFrameText(tag, yearId))); });
+        [&](const std::string& year) { SetTextFrame(tag, yearId, yearText(year)); });
     EditField(
         edit.comment, previous != nullptr ? &previous->comment : nullptr,
         [&] {

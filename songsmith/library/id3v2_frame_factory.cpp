@@ -1,5 +1,6 @@
 #include "songsmith/library/id3v2_frame_factory.h"
 
+#include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/unknownframe.h>
@@ -11,6 +12,10 @@ namespace {
 // The id a genre frame is read under: not a text frame's, so TagLib keeps
 // its bytes as they are.
 const TagLib::ByteVector kRawGenreId("XCON");
+// Likewise a rating: TagLib's rating frame writes a play counter of 0 into
+// one that held none.
+const TagLib::ByteVector kRatingId("POPM");
+const TagLib::ByteVector kRawRatingId("XPOP");
 
 // v2.2 frames whose v2.3 counterpart TagLib would not choose: it maps to
 // v2.4 frames (or drops the frame), which a v2.3 tag cannot hold.
@@ -64,18 +69,38 @@ bool CKeptFrameFactory::updateFrame(TFrameHeaderType::Pointer header) const {
         }
     }
     if (header->frameID() == TagLib::ByteVector("TCON")) header->setFrameID(kRawGenreId);
+    if (header->frameID() == kRatingId) header->setFrameID(kRawRatingId);
     return true;
 }
 
-void RestoreGenreFrames(TagLib::ID3v2::Tag& tag) {
-    const TagLib::ID3v2::FrameList raw = tag.frameList(kRawGenreId);
-    for (TagLib::ID3v2::Frame* frame : raw) {
-        const auto* unknown = dynamic_cast<TagLib::ID3v2::UnknownFrame*>(frame);
-        const TagLib::ByteVector data = unknown != nullptr ? unknown->data() : TagLib::ByteVector();
+namespace {
+
+TagLib::ByteVector RawData(const TagLib::ID3v2::Frame* frame) {
+    const auto* unknown = dynamic_cast<const TagLib::ID3v2::UnknownFrame*>(frame);
+    return unknown != nullptr ? unknown->data() : TagLib::ByteVector();
+}
+
+}  // namespace
+
+void RestoreKeptFrames(TagLib::ID3v2::Tag& tag) {
+    const TagLib::ID3v2::FrameList genres = tag.frameList(kRawGenreId);
+    for (TagLib::ID3v2::Frame* frame : genres) {
+        const TagLib::ByteVector data = RawData(frame);
         const TagLib::String::Type encoding = TextEncoding(data.isEmpty() ? '\0' : data[0]);
         auto* genre = new TagLib::ID3v2::TextIdentificationFrame("TCON", encoding);
         genre->setText(TextValues(data, encoding));
         tag.removeFrame(frame, true);
         tag.addFrame(genre);
+    }
+    // A rating goes back under its own id with its bytes as read: a frame
+    // TagLib does not know, whose header (a v2.4 one, with a sync-safe
+    // size) the tag's writing turns into its own version.
+    const TagLib::ID3v2::FrameList ratings = tag.frameList(kRawRatingId);
+    for (TagLib::ID3v2::Frame* frame : ratings) {
+        const TagLib::ByteVector data = RawData(frame);
+        auto* rating = new TagLib::ID3v2::UnknownFrame(kRatingId + TagLib::ID3v2::SynchData::fromUInt(data.size()) +
+                                                       TagLib::ByteVector(2, '\0') + data);
+        tag.removeFrame(frame, true);
+        tag.addFrame(rating);
     }
 }

@@ -6,8 +6,8 @@
 // rewrites genre texts ("(200)" is lost); written back as v2.3 the tag
 // would lose them. This factory keeps v2.3 and v2.4 frames as they are,
 // turns v2.2 frames into their v2.3 counterparts (a v2.2 tag is written
-// back as v2.3), and reads genre frames raw (RestoreGenreFrames makes them
-// genre frames again, their texts untouched).
+// back as v2.3), and reads genre and rating frames raw (RestoreKeptFrames
+// makes them genre and rating frames again, their bytes untouched).
 
 #include <taglib/id3v2framefactory.h>
 
@@ -44,5 +44,6 @@ private:
 };
 
 // Makes the genre frames this factory read raw genre frames again, with
-// the texts and text encoding the file gave them.
-void RestoreGenreFrames(TagLib::ID3v2::Tag& tag);
+// the texts and text encoding the file gave them, and the rating frames
+// rating frames again, byte for byte.
+void RestoreKeptFrames(TagLib::ID3v2::Tag& tag);

@@ -43,6 +43,15 @@ TTagBlock MakeTagBlock(const char* artist, const char* album, const char* title,
 struct TTagChangeSide {
     std::optional<std::string> comment;
     std::vector<std::pair<std::int32_t, TSongTagEdit>> files;
+    // A folder's change: each song's own year and genre in the store on
+    // that side, by song id, so that an undo gives every song its own
+    // back rather than the folder's.
+    struct TSongRecord {
+        std::int32_t song = 0;
+        std::int32_t year = 0;
+        std::int32_t genre = 0;
+    };
+    std::vector<TSongRecord> records;
 };
 
 // What the atoms ask of the library's edits (library_edits.h).

@@ -1,11 +1,16 @@
 #include "songsmith/library/library_edits.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "filekit/log.h"
 #include "songsmith/base/genre_table.h"
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/library_load.h"
 #include "songsmith/library/library_nodes.h"
@@ -43,21 +48,36 @@ bool FormatHasTag(std::int16_t format) {
     return format == SVT_FORMAT_MP3 || format == SVT_FORMAT_WAV || format == SVT_FORMAT_WMA;
 }
 
-// The fields of change whose stored value the change altered, whole.
+// The fields of change whose stored value the change altered (or that the
+// user typed), whole.
 TSongTagEdit ChangedFields(const TSongTagChange& change, const TSVT_Song& before, const TSVT_Song& after) {
     TSongTagEdit edit;
-    const auto text = [](const std::optional<std::string>& given, const char* was, const char* is,
+    const auto text = [](const std::optional<std::string>& given, const char* was, const char* is, bool typed,
                          std::optional<std::string>& into) {
-        if (given && std::strcmp(was, is) != 0) into = *given;
+        if (given && (typed || std::strcmp(was, is) != 0)) into = *given;
     };
-    text(change.artist, before.artist, after.artist, edit.artist);
-    text(change.album, before.album, after.album, edit.album);
-    text(change.title, before.title, after.title, edit.title);
-    text(change.comment, before.comment, after.comment, edit.comment);
+    text(change.artist, before.artist, after.artist, change.namesTyped, edit.artist);
+    text(change.album, before.album, after.album, change.namesTyped, edit.album);
+    text(change.title, before.title, after.title, false, edit.title);
+    text(change.comment, before.comment, after.comment, false, edit.comment);
     if (change.year >= 0 && before.year != after.year)
         edit.year = after.year > 0 ? std::to_string(after.year) : std::string();
     if (change.genre >= 0 && before.genre != after.genre) edit.genre = GenreTextOfNumber(after.genre);
     return edit;
+}
+
+// Why a song file did not take its tag, as the user can act on it: the
+// file is gone, it or its folder (where the new file is made) cannot be
+// written, or its tag holds what cannot be written back whole.
+std::string WhyUnwritten(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0) return KeyedText("LibTab_TagFileMissing");
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    const std::string folder = error ? std::string() : real.parent_path().string();
+    if (::access(path, W_OK) != 0 || folder.empty() || ::access(folder.c_str(), W_OK) != 0)
+        return KeyedText("LibTab_TagFileReadOnly");
+    return KeyedText("LibTab_TagNotKept");
 }
 
 }  // namespace
@@ -90,8 +110,12 @@ CLibraryEdits::CFileCollector::~CFileCollector() { edits_.collector_ = outer_; }
 
 void CLibraryEdits::CFileCollector::Fill(TTagChangeSide& before, TTagChangeSide& after) const {
     for (const TSongFileStep& step : steps_) {
-        before.files.emplace_back(step.song, step.before);
-        after.files.emplace_back(step.song, step.after);
+        if (step.file) {
+            before.files.emplace_back(step.song, step.file->first);
+            after.files.emplace_back(step.song, step.file->second);
+        }
+        before.records.push_back(step.recordBefore);
+        after.records.push_back(step.recordAfter);
     }
 }
 
@@ -133,7 +157,7 @@ CLibraryEdits::TFileWrite CLibraryEdits::WriteSongFile(std::int32_t song, const 
         write.before = std::move(before);
     } else {
         LogFmt("CLibraryTab::ChangeTag - Could not write the tag of %s", record.path);
-        unwritten_.emplace_back(record.path);
+        unwritten_.push_back(std::string(record.path) + ": " + WhyUnwritten(record.path));
     }
     return write;
 }
@@ -144,12 +168,32 @@ void CLibraryEdits::TFileWrite::AddTo(std::int32_t song, TTagChangeSide& beforeS
     afterSide.files.emplace_back(song, edit);
 }
 
-void CLibraryEdits::NoteSongFile(std::int32_t song, const TFileWrite& write) {
-    if (collector_ != nullptr && write.before && !write.edit.Empty())
-        collector_->push_back({song, *write.before, write.edit});
+void CLibraryEdits::NoteSongFile(std::int32_t song, const TFileWrite& write, const TSVT_Song& before,
+                                 const TSVT_Song& after) {
+    if (collector_ == nullptr) return;
+    TSongFileStep step;
+    step.song = song;
+    if (write.before && !write.edit.Empty()) step.file.emplace(*write.before, write.edit);
+    step.recordBefore = {song, before.year, before.genre};
+    step.recordAfter = {song, after.year, after.genre};
+    collector_->push_back(std::move(step));
 }
 
 void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders) {
+    // A folder's undo or redo gives each song its own year and genre, as
+    // its step holds them, where the folder's change set them.
+    const auto held = song != nullptr && applying_ ? recordOverrides_.find(song->databaseId) : recordOverrides_.end();
+    if (held == recordOverrides_.end()) {
+        RetagSong(song, change, undo, makeFolders);
+        return;
+    }
+    TSongTagChange own = change;
+    if (own.year >= 0) own.year = held->second.year;
+    if (own.genre >= 0) own.genre = held->second.genre;
+    RetagSong(song, own, undo, makeFolders);
+}
+
+void CLibraryEdits::RetagSong(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
@@ -203,7 +247,7 @@ void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, 
                         MakeTagBlock(record.artist, record.album, record.title, record.path, record.year, record.genre),
                         std::move(beforeSide), std::move(afterSide));
     RecordUndo(atom, undo);
-    if (!undo) NoteSongFile(song->databaseId, file);
+    if (!undo) NoteSongFile(song->databaseId, file, before, record);
 
     const std::string_view shownTitle = TrimBlanks(FieldText(record.title));
     nodes_.SetNameAndText(song, shownTitle.empty() ? std::string_view(SongNameOfPath(record.path)) : shownTitle,
@@ -317,7 +361,7 @@ void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const 
     view_.RefreshNode(song);
 }
 
-void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool undo) {
+void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool undo, bool typed) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (artist == nullptr || store == nullptr || name == nullptr) return;
     CScope scope(*this);
@@ -326,7 +370,9 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
         return;
     const std::string newName = StoredName(name);
     LogFmt("   name: '%s' -> '%s'", record.name, newName.c_str());
-    if (newName.empty() || newName == artist->name) return;
+    // A typed name whose store copy stays is still a change of the files,
+    // and so is its undo or redo.
+    if (newName.empty() || (newName == artist->name && !typed && !applying_)) return;
 
     if (CLibNode* other = nodes_.FindOrAddArtist(store, newName, false); other != nullptr && other != artist) {
         // A merge: every child moves to the other artist; the last one to
@@ -357,10 +403,11 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
         const std::vector<CLibNode*> children = artist->children;
         for (CLibNode* child : children) {
             if (child->kind == kLibNodeAlbum) {
-                ChangeAlbumTag(child, name, nullptr, -1, -1, false);
+                ChangeAlbumTag(child, name, nullptr, -1, -1, false, typed);
             } else if (child->IsSong()) {
                 TSongTagChange change;
                 change.artist = name;
+                change.namesTyped = typed;
                 ChangeSongTag(child, change, false, false);
             }
         }
@@ -377,7 +424,7 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
 }
 
 void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre,
-                                   bool undo) {
+                                   bool undo, bool typed) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (album == nullptr || store == nullptr) return;
     CScope scope(*this);
@@ -393,11 +440,13 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     LogFmt("   artist: '%s' -> '%s'", record.artist, artistName.c_str());
     LogFmt("   year: %d -> %d", record.year, newYear);
     LogFmt("   genre: %d -> %d", record.genre, newGenre);
-    // The songs take the album's artist and name when they change, as the
-    // user gave them; what did not change stays as each song has it.
+    // The songs take the album's artist and name when they change (or the
+    // user typed them), as the user gave them; what did not change stays as
+    // each song has it.
     TSongTagChange songChange;
-    if (artist != nullptr && artistName != FieldText(record.artist)) songChange.artist = artist;
-    if (nameGiven && newName != FieldText(record.name)) songChange.album = name;
+    if (artist != nullptr && (typed || artistName != FieldText(record.artist))) songChange.artist = artist;
+    if (nameGiven && (typed || newName != FieldText(record.name))) songChange.album = name;
+    songChange.namesTyped = typed;
     songChange.year = year;
     songChange.genre = genre;
 
@@ -407,8 +456,12 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     CLibNode* existing = targetArtist != nullptr ? nodes_.FindOrAddAlbum(store, newName, targetArtist, false) : nullptr;
     const std::vector<CLibNode*> songs = album->children;
     CLibNode* result = album;
-    const TTagBlock oldBlock = MakeTagBlock(record.artist, record.name, nullptr, nullptr, record.year, record.genre);
-    const TTagBlock newBlock = MakeTagBlock(artistName.c_str(), newName.c_str(), nullptr, nullptr, newYear, newGenre);
+    // A year or genre the user left alone stays "unchanged" on both sides:
+    // an undo must not hand the album's (0 and 255 for songs that differ)
+    // to its songs.
+    const TTagBlock oldBlock = MakeTagBlock(record.artist, record.name, nullptr, nullptr, year >= 0 ? record.year : -1,
+                                            genre >= 0 ? record.genre : -1);
+    const TTagBlock newBlock = MakeTagBlock(artistName.c_str(), newName.c_str(), nullptr, nullptr, year, genre);
 
     if (targetArtist == currentArtist && (existing == nullptr || existing == album)) {
         // Renamed in place; the songs take what changed.
@@ -454,14 +507,19 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
         targetArtist = nodes_.FindOrAddArtist(store, artistName, true);
         const std::string artistText = artist != nullptr ? artist : artistName;
         const std::string nameText = nameGiven ? name : newName;
-        for (CLibNode* song : songs)
-            if (song->IsSong()) ChangeSongParents(song, artistText.c_str(), nameText.c_str(), true, true, undo);
+        // Typed names go into the files whole, as the merge above writes
+        // them; a retag by the folders' names would keep a long name's end.
+        for (CLibNode* song : songs) {
+            if (!song->IsSong()) continue;
+            ChangeSongParents(song, artistText.c_str(), nameText.c_str(), true, !typed, undo);
+            if (typed) ChangeSongTag(song, songChange, undo, false);
+        }
         result = nodes_.FindOrAddAlbum(store, newName, targetArtist, false);
     }
     if (result != nullptr) view_.RefreshNode(result);
 }
 
-void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo) {
+void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo, const char* ownText) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (genre == nullptr || store == nullptr || genre->kind != kLibNodeGenre) return;
     CScope scope(*this);
@@ -472,6 +530,13 @@ void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo) {
     const std::vector<CLibNode*> songs = genre->children;
     TSongTagChange change;
     change.genre = number;
+    // A genre of the user's own goes into the files as typed; the store,
+    // which keeps numbers, holds none for it (as the Song Tag dialog does).
+    if (ownText != nullptr && *ownText != '\0' && GenreTableName(number) == nullptr) {
+        TSongTagEdit file;
+        file.genre = ownText;
+        change.file = file;
+    }
     CLibNode* other = nodes_.FindOrAddGenre(store, number, false);
     if (other != nullptr && other != genre) {
         // A merge: each song retagged moves to the other genre's songs.
@@ -528,7 +593,7 @@ void CLibraryEdits::DeleteTag(CLibNode* song, bool undo) {
                         MakeTagBlock("", "", nullptr, nullptr, 0, SVT_GENRE_NONE), std::move(beforeSide),
                         std::move(afterSide));
     RecordUndo(atom, undo);
-    if (!undo) NoteSongFile(song->databaseId, file);
+    if (!undo) NoteSongFile(song->databaseId, file, before, record);
     MoveSong(song, nodes_.Untagged(), false);
     song->indent = 2;
     if (!song->inTrash) RelinkGenre(song, nodes_.NoGenre());
@@ -566,6 +631,8 @@ void CLibraryEdits::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TT
     applying_ = true;
     fileOverrides_.clear();
     for (const auto& [song, file] : side.files) fileOverrides_[song] = file;
+    recordOverrides_.clear();
+    for (const TTagChangeSide::TSongRecord& record : side.records) recordOverrides_[record.song] = record;
     CLibNode* node = nodes_.FindNode(kind, id);
     // A folder whose node went (merged away, emptied) is looked up by the
     // name the other side gave it.
@@ -604,6 +671,7 @@ void CLibraryEdits::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TT
     }
     applying_ = false;
     fileOverrides_.clear();
+    recordOverrides_.clear();
 }
 
 void CLibraryEdits::ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {

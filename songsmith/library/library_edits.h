@@ -32,7 +32,8 @@ public:
     virtual ~ILibraryEditView() = default;
     // An edit begins and ends (nested ones too): the wait cursor.
     virtual void ShowBusy(bool busy) = 0;
-    // The outermost edit ended and these song files kept their old tags.
+    // The outermost edit ended and these song files kept their old tags:
+    // one line each, the path and why ("<path>: <reason>").
     virtual void WarnUnwrittenTags(const std::vector<std::string>& paths) = 0;
     // The node's rows redrawn where they belong (made when missing).
     virtual void RefreshNode(CLibNode* node) = 0;
@@ -57,6 +58,9 @@ struct TSongTagChange {
     std::optional<std::string> path;
     int year = -1;
     int genre = -1;
+    // The artist and album given are the user's change of the song's folder
+    // names: the file takes them even where the record's copy stays as it was.
+    bool namesTyped = false;
     // The fields the song file takes. Unset: each field above whose value
     // differs from the record's, at its full length (a genre as its name).
     std::optional<TSongTagEdit> file;
@@ -98,9 +102,16 @@ public:
     };
 
     // Null texts leave a field as it is; year and genre -1 likewise.
-    void ChangeArtistTag(CLibNode* artist, const char* name, bool undo);
-    void ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre, bool undo);
-    void ChangeGenreTag(CLibNode* genre, int number, bool undo);
+    // typed: the texts given are what the user changed the folder's names
+    // to (from the songs' files' own texts, which the edit dialogs show):
+    // the files take them whole even where the store's 63-byte copy stays
+    // as it was (a long name changed past its 63rd byte).
+    void ChangeArtistTag(CLibNode* artist, const char* name, bool undo, bool typed = false);
+    void ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre, bool undo,
+                        bool typed = false);
+    // ownText: a genre of the user's own (number 255), which the songs'
+    // files take as their genre text; null or empty: the number's name.
+    void ChangeGenreTag(CLibNode* genre, int number, bool undo, const char* ownText = nullptr);
     void ChangeSongTag(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders);
     void ChangeSongParents(CLibNode* song, const char* artist, const char* album, bool makeFolders, bool retag,
                            bool undo);
@@ -129,8 +140,10 @@ public:
 private:
     struct TSongFileStep {
         std::int32_t song = 0;
-        TSongTagEdit before;
-        TSongTagEdit after;
+        // The file's part, when the change wrote the file.
+        std::optional<std::pair<TSongTagEdit, TSongTagEdit>> file;
+        TTagChangeSide::TSongRecord recordBefore;
+        TTagChangeSide::TSongRecord recordAfter;
     };
     // Collects the song files a folder's change retags without undo steps
     // of their own, for the folder's atom.
@@ -156,11 +169,14 @@ private:
         // Both into the sides of the song's undo step.
         void AddTo(std::int32_t song, TTagChangeSide& beforeSide, TTagChangeSide& afterSide) const;
     };
+    // ChangeSongTag with the change as given.
+    void RetagSong(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders);
     // Writes wanted (while an undo or redo applies, what its step holds for
     // the song) into the record's file, when its format has a tag.
     TFileWrite WriteSongFile(std::int32_t song, const TSVT_Song& record, const TSongTagEdit& wanted);
-    // A write done without a step of its own goes to the folder's step.
-    void NoteSongFile(std::int32_t song, const TFileWrite& write);
+    // A retag done without a step of its own goes to the folder's step:
+    // the file's part and the song's year and genre on both sides.
+    void NoteSongFile(std::int32_t song, const TFileWrite& write, const TSVT_Song& before, const TSVT_Song& after);
 
     CLibraryNodes& nodes_;
     ILibraryEditView& view_;
@@ -170,4 +186,6 @@ private:
     // While an undo or redo applies: what each song file takes, by song.
     bool applying_ = false;
     std::map<std::int32_t, TSongTagEdit> fileOverrides_;
+    // ... and each song's own year and genre in the store.
+    std::map<std::int32_t, TTagChangeSide::TSongRecord> recordOverrides_;
 };

@@ -2,6 +2,7 @@
 
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2header.h>
+#include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tiostream.h>
@@ -75,6 +76,53 @@ bool HeaderAtStart(TagLib::IOStream& stream, const TagLib::ID3v2::Header& header
     return true;
 }
 
+unsigned BigEndian(const TagLib::ByteVector& bytes, unsigned at, unsigned count) {
+    unsigned value = 0;
+    for (unsigned i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// ID3 v2.3 tag header flags (id3v2.3.0, 3.1) and the extended header's CRC
+// flag (3.2): its size, 6 bytes, or 10 with a CRC.
+constexpr unsigned char kV23Unsynchronised = 0x80;
+constexpr unsigned char kV23ExtendedHeader = 0x40;
+constexpr unsigned kV23CrcFlag = 0x8000;
+
+// TagLib reads a v2.3 extended header's size as v2.4 states it (its own
+// four bytes included), so it misses the first frame and the edit would be
+// refused. An extended header that holds only a padding size and a CRC
+// (neither of which stays true once the tag changes) is dropped before
+// TagLib reads the tag: the tag is rewritten in its place, its frames
+// moved up and the bytes freed added to its padding, so nothing behind it
+// moves. An unsynchronised tag (whose extended header is unsynchronised
+// too) is decoded on the way; TagLib writes no unsynchronisation anyway.
+void DropV23ExtendedHeader(TagLib::IOStream& stream) {
+    constexpr unsigned kHeaderBytes = 10;
+    stream.seek(0);
+    TagLib::ByteVector head = stream.readBlock(kHeaderBytes);
+    if (head.size() != kHeaderBytes || !head.startsWith("ID3") || head[3] != 3 ||
+        (static_cast<unsigned char>(head[5]) & kV23ExtendedHeader) == 0)
+        return;
+    for (unsigned i = 6; i < kHeaderBytes; ++i)
+        if ((static_cast<unsigned char>(head[i]) & 0x80) != 0) return;
+    const unsigned size = TagLib::ID3v2::SynchData::toUInt(head.mid(6, 4));
+    if (stream.length() < 0 || size > static_cast<unsigned long>(stream.length()) - kHeaderBytes) return;
+    const TagLib::ByteVector body = stream.readBlock(size);
+    if (body.size() != size) return;
+    const bool unsynchronised = (static_cast<unsigned char>(head[5]) & kV23Unsynchronised) != 0;
+    const TagLib::ByteVector plain = unsynchronised ? TagLib::ID3v2::SynchData::decode(body) : body;
+    if (plain.size() < 6) return;
+    const unsigned extended = BigEndian(plain, 0, 4);
+    const unsigned flags = BigEndian(plain, 4, 2);
+    const bool known = (extended == 6 && flags == 0) || (extended == 10 && flags == kV23CrcFlag);
+    if (!known || plain.size() < 4 + extended) return;
+    TagLib::ByteVector frames = plain.mid(4 + extended);
+    frames.resize(size, '\0');
+    head[5] = static_cast<char>(static_cast<unsigned char>(head[5]) & ~(kV23ExtendedHeader | kV23Unsynchronised));
+    stream.seek(0);
+    stream.writeBlock(head + frames);
+}
+
 EMpegTagEdit Saved(bool saved) { return saved ? EMpegTagEdit::kWritten : EMpegTagEdit::kRefused; }
 
 EMpegTagEdit EditId3v2(File& file, TagLib::IOStream& stream, const CKeptFrameFactory& factory,
@@ -90,7 +138,7 @@ EMpegTagEdit EditId3v2(File& file, TagLib::IOStream& stream, const CKeptFrameFac
     const TId3v2Walk walk = WalkId3v2Frames(stream.readBlock(tag.header()->completeTagSize()));
     if (!walk.writable || walk.frames != tag.frameList().size() || factory.DroppedFrame())
         return EMpegTagEdit::kRefused;
-    RestoreGenreFrames(tag);
+    RestoreKeptFrames(tag);
     const unsigned version = tag.header()->majorVersion() >= 4 ? 4 : 3;
     if (!FramesFitVersion(tag, version)) return EMpegTagEdit::kRefused;
     EditId3v2Fields(tag, version, edit, previous);
@@ -102,6 +150,7 @@ EMpegTagEdit EditId3v2(File& file, TagLib::IOStream& stream, const CKeptFrameFac
 
 EMpegTagEdit EditMpegTags(TagLib::IOStream& stream, EMpegTagScope scope, const TSongTagEdit& edit,
                           TSongTagEdit* previous) {
+    DropV23ExtendedHeader(stream);
     CKeptFrameFactory factory;
     File file(&stream, &factory, false);
     if (!file.isOpen() || !file.isValid()) return EMpegTagEdit::kNoTag;

@@ -5,9 +5,12 @@
 // written: the file keeps what it holds. An empty text takes the field out
 // of the file.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct TWaveTagsHeld;
 
 struct TSongTagEdit {
     std::optional<std::string> title;
@@ -21,7 +24,23 @@ struct TSongTagEdit {
     // number without one, or the user's own text.
     std::optional<std::string> genre;
 
-    bool Empty() const { return !title && !artist && !album && !comment && !year && !genre; }
+    // A WAV file's two tags apart, as an edit found them (set only in the
+    // values an edit hands back for its undo): writing this back gives the
+    // INFO list and the "id3 " chunk each what it held. Unset, both take
+    // the fields above.
+    std::shared_ptr<const TWaveTagsHeld> wave;
+
+    bool Empty() const { return !title && !artist && !album && !comment && !year && !genre && !wave; }
+};
+
+// What a WAV file's tags held for the fields an edit named. An empty text
+// stands for a field the tag did not hold (writing it back takes the item
+// or frame out again); the list's own absence is a state of its own, so the
+// undo of an edit that added the list takes the whole list away.
+struct TWaveTagsHeld {
+    TSongTagEdit info;
+    bool infoListAbsent = false;
+    TSongTagEdit id3;
 };
 
 // A text frame of ID3 v2.4 may hold several values: a text read from one

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -94,7 +95,12 @@ struct TChunk {
 
 class CWaveTagRewrite {
 public:
-    CWaveTagRewrite(CWaveCopy& copy, const TSongTagEdit& edit) : copy_(copy), edit_(edit) {}
+    // An edit that carries the two tags apart (an undo) gives each its own.
+    CWaveTagRewrite(CWaveCopy& copy, const TSongTagEdit& edit)
+        : copy_(copy),
+          infoEdit_(edit.wave ? edit.wave->info : edit),
+          id3Edit_(edit.wave ? edit.wave->id3 : edit),
+          dropInfo_(edit.wave && edit.wave->infoListAbsent) {}
 
     bool Run(std::uint64_t fileSize) {
         std::string head;
@@ -125,8 +131,17 @@ public:
         return copy_.Copy(formEnd, fileSize - formEnd);
     }
 
-    // What the file held: its INFO list's texts, else its id3 chunk's.
-    const TSongTagEdit& Previous() const { return infoSeen_ ? infoPrevious_ : id3Previous_; }
+    // What the file held: its INFO list's texts, else its id3 chunk's, and
+    // both tags apart for the undo.
+    TSongTagEdit Previous() const {
+        TSongTagEdit previous = infoSeen_ ? infoPrevious_ : id3Previous_;
+        auto held = std::make_shared<TWaveTagsHeld>();
+        held->info = infoPrevious_;
+        held->infoListAbsent = !infoSeen_;
+        held->id3 = id3Previous_;
+        previous.wave = std::move(held);
+        return previous;
+    }
 
 private:
     // The chunk's data, when it is small enough to be edited in memory.
@@ -145,6 +160,11 @@ private:
         if (chunk.id == "LIST" && !infoSeen_ && chunk.size >= 4) {
             std::string type;
             if (!copy_.Read(chunk.offset + kChunkHeaderBytes, 4, type)) return false;
+            // The undo of an edit that added the list takes it away.
+            if (type == "INFO" && dropInfo_) {
+                infoSeen_ = true;
+                return true;
+            }
             if (type == "INFO") return EditInfo(chunk);
         }
         if ((chunk.id == "id3 " || chunk.id == "ID3 ") && !id3Seen_) return EditId3(chunk);
@@ -164,13 +184,15 @@ private:
         const std::optional<std::string> data = ChunkData(chunk);
         if (!data) return false;
         const std::optional<std::string> items =
-            EditWaveInfoItems(std::string_view(*data).substr(4), edit_, &infoPrevious_);
+            EditWaveInfoItems(std::string_view(*data).substr(4), infoEdit_, &infoPrevious_);
         return items && WriteChunk("LIST", "INFO" + *items);
     }
 
     // A file without a list gets one, unless the edit only takes fields out.
     bool AppendNewInfo() {
-        const std::optional<std::string> items = EditWaveInfoItems({}, edit_, nullptr);
+        if (dropInfo_) return true;
+        // The fields named read as absent, for the undo.
+        const std::optional<std::string> items = EditWaveInfoItems({}, infoEdit_, &infoPrevious_);
         return items && (items->empty() || WriteChunk("LIST", "INFO" + *items));
     }
 
@@ -178,8 +200,9 @@ private:
         id3Seen_ = true;
         const std::optional<std::string> data = ChunkData(chunk);
         if (!data) return false;
+        if (id3Edit_.Empty()) return WriteChunk(chunk.id, *data);
         TagLib::ByteVectorStream stream(TagLib::ByteVector(data->data(), static_cast<unsigned>(data->size())));
-        switch (EditMpegTags(stream, EMpegTagScope::kId3v2Only, edit_, &id3Previous_)) {
+        switch (EditMpegTags(stream, EMpegTagScope::kId3v2Only, id3Edit_, &id3Previous_)) {
             case EMpegTagEdit::kWritten: {
                 const TagLib::ByteVector* tag = stream.data();
                 return WriteChunk(chunk.id, std::string(tag->data(), tag->size()));
@@ -192,7 +215,9 @@ private:
     }
 
     CWaveCopy& copy_;
-    const TSongTagEdit& edit_;
+    const TSongTagEdit& infoEdit_;
+    const TSongTagEdit& id3Edit_;
+    bool dropInfo_;
     bool infoSeen_ = false;
     bool id3Seen_ = false;
     TSongTagEdit infoPrevious_;

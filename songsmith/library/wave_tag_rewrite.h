@@ -13,6 +13,8 @@
 struct TSongTagEdit;
 
 // previous (when given) takes what the file held for the fields the edit
-// names: the INFO list's texts, or the id3 chunk's when there is no list.
-// False: the file is as it was.
+// names: the INFO list's texts, or the id3 chunk's when there is no list,
+// and each tag's own (previous->wave), which written back give each tag
+// what it held and take away a list the edit added. False: the file is as
+// it was.
 bool RewriteWaveTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous);

@@ -91,9 +91,14 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
         {"WM/AlbumTitle", info.album, kTagFieldAlbum}, {"Description", info.comment, kTagFieldComment},
         {"Copyright", info.copyright, 0},
     };
+    // An edit that empties a field takes its attribute out of the file.
+    const auto set = [&](const char* name, const char* text) {
+        return whole || text[0] != '\0' ? SetAttributeString(name, text)
+                                        : SetAttribute(name, WMT_TYPE_STRING, nullptr, 0);
+    };
     for (const auto& [name, text, field] : texts) {
         if (!named(field) || (whole && text[0] == '\0')) continue;
-        if (!SetAttributeString(name, text)) return false;
+        if (!set(name, text)) return false;
     }
     // The CD identifier is a nicety: a file that cannot hold it keeps the rest.
     if (whole && info.cdIdentifierLength != 0 && headerInfo_ != nullptr) {
@@ -109,7 +114,7 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
                    {"WM/Track", TrackText(info), 0}};
     for (const auto& [name, text, field] : numbers) {
         if (!named(field) || (whole && text.empty())) continue;
-        if (!SetAttributeString(name, text.c_str())) return false;
+        if (!set(name, text.c_str())) return false;
     }
     return true;
 }

@@ -2,17 +2,23 @@
 // files tagged by outside taggers (mutagen's ID3 v2.3 and v2.4, plain and
 // unsynchronised with an extended header, a v2.2 tag by hand, eyeD3, id3v2,
 // an ID3 v1 block alone, APE with ID3 v1, a WAV file with an INFO list and
-// an "id3 " chunk, a WMA file with many attributes; long and blank-edged
+// an "id3 " chunk (the same texts in both, or different ones), a WAV file
+// with an "id3 " chunk alone, a v2.3 tag with an extended header, a rating
+// without a play counter, a WMA file with many attributes; long and blank-edged
 // texts; genres 17, 130, 200 and one of the tagger's own) are imported into
 // a library of their own each and edited as a user does: a song's title,
 // Edit Album with nothing changed, an artist renamed, a song's genre and its
 // comment, and each edit undone. After an edit every field and frame the
 // edit did not name reads as before, the tag keeps its version, and the
 // named field holds the whole text; after the undo the file reads as before.
+// Albums and genres of two songs each are edited and undone too, the store
+// read back by sqlite3, and an album and an artist whose long names two songs
+// share are edited by typing at the end of the name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "songsmith/base/tag_fields.h"
+#include "songsmith/library/folder_file_text.h"
 #include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_feed.h"
 #include "songsmith/base/library_links.h"
@@ -67,6 +75,10 @@ struct TFixture {
     const char* versionAfter;
     // The key of the comment the library shows.
     std::string commentKey;
+    // Whether the library reads an artist and an album from the file (the
+    // sound engine reads no "id3 " chunk of a WAV file): only then are the
+    // album and the artist edited.
+    bool hasFolders = true;
 };
 
 const std::vector<TFixture>& Fixtures() {
@@ -82,7 +94,17 @@ const std::vector<TFixture>& Fixtures() {
         {"v1-only", "mp3", ETags::kId3v1, {"lame", "sox"}, "none", "v1:comment"},
         {"ape-v1", "mp3", ETags::kId3v1, {"lame", "sox"}, "none", "v1:comment"},
         {"wave", "wav", ETags::kWave, {"sox"}, "", "info:ICMT"},
+        // The INFO list and the id3 chunk say different things, and the
+        // chunk lacks fields the list has; a WAV file with an id3 chunk
+        // alone, which an edit gives a list.
+        {"wave-apart", "wav", ETags::kWave, {"sox"}, "", "info:ICMT"},
+        {"wave-id3-only", "wav", ETags::kWave, {"sox"}, "", "info:ICMT", false},
+        // A v2.3 tag with an extended header holding a CRC.
+        {"v23-extended", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.3", "COMM::eng"},
+        // A rating frame without a play counter.
+        {"rating-without-count", "mp3", ETags::kId3v2, {"lame", "sox"}, "2.4", "COMM::eng"},
         {"wma", "wma", ETags::kWma, {"sox", "ffmpeg"}, "", "asf:Description"},
+        {"wma-no-year", "wma", ETags::kWma, {"sox", "ffmpeg"}, "", "asf:Description"},
     };
     return fixtures;
 }
@@ -94,8 +116,11 @@ const std::string kArtist = "Renamed Artist with a name longer than sixty-three 
 const std::string kComment = "a new note that is longer than the library's sixty-three byte copy of it";
 constexpr int kJazz = 8;
 
-enum class EEdit { kTitle, kAlbumUnchanged, kArtist, kGenre, kComment };
-constexpr EEdit kEdits[] = {EEdit::kTitle, EEdit::kAlbumUnchanged, EEdit::kArtist, EEdit::kGenre, EEdit::kComment};
+constexpr int kYear = 1987;
+
+enum class EEdit { kTitle, kAlbumUnchanged, kArtist, kGenre, kComment, kYear };
+constexpr EEdit kEdits[] = {EEdit::kTitle,   EEdit::kAlbumUnchanged, EEdit::kArtist,
+                            EEdit::kGenre,   EEdit::kComment,        EEdit::kYear};
 
 const char* EditName(EEdit edit) {
     switch (edit) {
@@ -104,6 +129,7 @@ const char* EditName(EEdit edit) {
         case EEdit::kArtist: return "artist";
         case EEdit::kGenre: return "genre";
         case EEdit::kComment: return "comment";
+        case EEdit::kYear: return "year";
     }
     return "";
 }
@@ -152,6 +178,15 @@ std::vector<TNamed> NamedFields(EEdit edit, const TFixture& fixture) {
                 case ETags::kWma: return {{"asf:Description", asf(kComment)}};
             }
             break;
+        case EEdit::kYear:
+            switch (fixture.tags) {
+                // A date keeps its month and day.
+                case ETags::kId3v2: return {{"TDRC", "text=1987"}};
+                case ETags::kId3v1: return {{"v1:year", "1987"}};
+                case ETags::kWave: return {{"info:ICRD", "text=1987"}, {"id3:TDRC", "text=1987"}};
+                case ETags::kWma: return {{"asf:WM/Year", asf("1987")}};
+            }
+            break;
     }
     return {};
 }
@@ -172,11 +207,8 @@ public:
     std::vector<std::string> unwritten;
 };
 
-// One song file in a library of its own, edited once and undone.
-struct TCase {
-    const TFixture* fixture = nullptr;
-    EEdit edit = EEdit::kTitle;
-    std::string path;
+// A library of its own: its store, tree, undo history and edits.
+struct TLibrary {
     testsupport::TempDir storeFolder;
     SGSMarovelle description;
     SVTENG_CSongvault store;
@@ -184,9 +216,7 @@ struct TCase {
     CUndoMgr undo;
     CNoRows view;
     std::unique_ptr<CLibraryEdits> edits;
-    CLibNode* song = nullptr;
 
-    std::string Name() const { return std::string(fixture->kind) + " " + EditName(edit); }
     // The program's partners and undo handlers are this library's.
     void Bind() {
         TLibraryPartners partners;
@@ -195,6 +225,18 @@ struct TCase {
         SetLibraryPartners(partners);
         SetLibraryEditHandlers(edits->Handlers());
     }
+    // The store's file, as sqlite3 opens it.
+    std::string StoreFile() const { return storeFolder.Path() + "/" + description.FileName(); }
+};
+
+// One song file in a library of its own, edited once and undone.
+struct TCase : TLibrary {
+    const TFixture* fixture = nullptr;
+    EEdit edit = EEdit::kTitle;
+    std::string path;
+    CLibNode* song = nullptr;
+
+    std::string Name() const { return std::string(fixture->kind) + " " + EditName(edit); }
 };
 
 class LibraryEditsOracleTest : public ::testing::Test {
@@ -211,8 +253,13 @@ protected:
 
     // Every file's tags, by path, in one run of the script.
     std::map<std::string, TTags> Dump(const std::vector<std::unique_ptr<TCase>>& cases) {
+        std::vector<std::string> paths;
+        for (const auto& c : cases) paths.push_back(c->path);
+        return Dump(paths);
+    }
+    std::map<std::string, TTags> Dump(const std::vector<std::string>& paths) {
         std::string command = python_ + " " TAG_FIXTURES_SCRIPT " dump";
-        for (const auto& c : cases) command += " '" + c->path + "'";
+        for (const std::string& path : paths) command += " '" + path + "'";
         std::map<std::string, TTags> dumps;
         std::stringstream lines(testsupport::CommandOutput(command));
         std::string line;
@@ -236,6 +283,7 @@ protected:
             const std::string make = python_ + " " TAG_FIXTURES_SCRIPT " make " + fixture.kind + " '" + made + "'";
             EXPECT_EQ(testsupport::CommandOutput(make + " && echo ok"), "ok\n") << fixture.kind;
             for (const EEdit edit : kEdits) {
+                if (!fixture.hasFolders && (edit == EEdit::kAlbumUnchanged || edit == EEdit::kArtist)) continue;
                 auto c = std::make_unique<TCase>();
                 c->fixture = &fixture;
                 c->edit = edit;
@@ -249,16 +297,53 @@ protected:
     }
 
     void Import(TCase& c) {
-        ASSERT_TRUE(c.store.Initialize(&c.description, c.storeFolder.Path().c_str())) << c.Name();
-        c.store.SetSongProbe(&probe_);
-        c.view.nodes = &c.nodes;
-        c.edits = std::make_unique<CLibraryEdits>(c.nodes, c.view);
-        TSVT_ImportEntry entry{};
-        std::snprintf(entry.path, sizeof entry.path, "%s", c.path.c_str());
-        TSVT_Song song{};
-        ASSERT_TRUE(c.store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &song)) << c.Name();
-        c.song = AddImportedSong(c.nodes, c.store, song);
+        Open(c);
+        c.song = Add(c, c.path);
         ASSERT_NE(c.song, nullptr) << c.Name();
+    }
+    void Open(TLibrary& library) {
+        ASSERT_TRUE(library.store.Initialize(&library.description, library.storeFolder.Path().c_str()));
+        library.store.SetSongProbe(&probe_);
+        library.view.nodes = &library.nodes;
+        library.edits = std::make_unique<CLibraryEdits>(library.nodes, library.view);
+    }
+    // The song at path, imported into the library and its tree.
+    static CLibNode* Add(TLibrary& library, const std::string& path) {
+        TSVT_ImportEntry entry{};
+        std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
+        TSVT_Song song{};
+        if (!library.store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &song)) return nullptr;
+        return AddImportedSong(library.nodes, library.store, song);
+    }
+    // The library opened with the songs at paths imported, in order (null
+    // where one could not be).
+    std::vector<CLibNode*> OpenWith(TLibrary& library, const std::vector<std::string>& paths) {
+        Open(library);
+        std::vector<CLibNode*> songs;
+        for (const std::string& path : paths) songs.push_back(Add(library, path));
+        return songs;
+    }
+    // A fixture song made at a new path in the folder.
+    std::string Make(const char* kind, const std::string& name) {
+        const std::string path = folder_.File(name);
+        const std::string make = python_ + " " TAG_FIXTURES_SCRIPT " make " + kind + " '" + path + "'";
+        EXPECT_EQ(testsupport::CommandOutput(make + " && echo ok"), "ok\n") << kind;
+        return path;
+    }
+    // Each song's year and genre as sqlite3 reads them from the store's
+    // file, by path: "year genre".
+    static std::map<std::string, std::string> StoredYearAndGenre(const TLibrary& library) {
+        std::stringstream lines(testsupport::CommandOutput("sqlite3 -separator '\t' '" + library.StoreFile() +
+                                                           "' 'SELECT path, year, genre FROM song'"));
+        std::map<std::string, std::string> stored;
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            std::string rest = line.substr(tab + 1);
+            std::replace(rest.begin(), rest.end(), '\t', ' ');
+            stored[line.substr(0, tab)] = rest;
+        }
+        return stored;
     }
 
     // The edit as the user makes it: the dialogs' changes, one undo step.
@@ -286,6 +371,10 @@ protected:
                 break;
             case EEdit::kComment:
                 change.comment = file.comment = kComment;
+                break;
+            case EEdit::kYear:
+                change.year = kYear;
+                file.year = std::to_string(kYear);
                 break;
         }
         change.file = file;
@@ -323,8 +412,12 @@ TEST_F(LibraryEditsOracleTest, EachEditChangesOnlyTheNamedFieldWholeAndItsUndoGi
             unnamed.erase(named.key);
             now.erase(named.key);
         }
-        // A WMA title also goes by its other spelling.
-        if (c->fixture->tags == ETags::kWma && c->edit == EEdit::kTitle) unnamed.erase("asf:title");
+        // A WMA title's other spelling, where the file has one, stays and
+        // takes the new title too.
+        if (c->fixture->tags == ETags::kWma && c->edit == EEdit::kTitle && unnamed.erase("asf:title") != 0) {
+            EXPECT_NE(now["asf:title"].find(":" + kTitle + ":"), std::string::npos) << now["asf:title"];
+            now.erase("asf:title");
+        }
         now.erase(versionKey);
         unnamed.erase(versionKey);
         EXPECT_EQ(now, unnamed);
@@ -345,6 +438,201 @@ TEST_F(LibraryEditsOracleTest, EachEditChangesOnlyTheNamedFieldWholeAndItsUndoGi
             now.erase("version");
         }
         EXPECT_EQ(now, was);
+    }
+}
+
+// An album of two songs whose years and genres differ (2001 Rock, 1999
+// Jazz): Edit Album's OK with nothing changed, and a year of 2000 for the
+// album, each undone. The undo gives every song its own year and genre in
+// the store (read by sqlite3 from the store's file) and its own tag (read
+// by mutagen): neither the album's "no year" and "no genre" nor the year
+// the edit gave them all.
+TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame") || !Have("sqlite3")) GTEST_SKIP() << "needs sox, lame and sqlite3";
+    const std::vector<std::string> paths = {Make("album-rock-2001", "rock.mp3"), Make("album-jazz-1999", "jazz.mp3")};
+    const std::map<std::string, std::string> ownValues = {{paths[0], "2001 17"}, {paths[1], "1999 8"}};
+    const struct {
+        const char* name;
+        int year;
+        // What the edit leaves in the store and in the files.
+        std::map<std::string, std::string> stored;
+        const char* fileYear;
+    } cases[] = {
+        {"OK with nothing changed", -1, ownValues, nullptr},
+        {"year 2000", 2000, {{paths[0], "2000 17"}, {paths[1], "2000 8"}}, "text=2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLibrary library;
+        const std::vector<CLibNode*> songs = OpenWith(library, paths);
+        ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
+        CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
+        ASSERT_NE(album, nullptr);
+        ASSERT_EQ(album, CLibraryNodes::AlbumOfSong(songs[1]));
+        ASSERT_EQ(StoredYearAndGenre(library), ownValues);
+        const std::map<std::string, TTags> before = Dump(paths);
+
+        library.Bind();
+        library.undo.NextUndoSet();
+        library.edits->ChangeAlbumTag(album, nullptr, nullptr, c.year, -1, true);
+        EXPECT_EQ(StoredYearAndGenre(library), c.stored);
+        std::map<std::string, TTags> edited = Dump(paths);
+        for (const std::string& path : paths) {
+            TTags expected = before.at(path);
+            if (c.fileYear != nullptr) expected["TDRC"] = c.fileYear;
+            EXPECT_EQ(edited[path], expected) << path;
+        }
+
+        library.undo.Undo();
+        EXPECT_EQ(StoredYearAndGenre(library), ownValues);
+        EXPECT_EQ(Dump(paths), before);
+        // Each song stays under its own genre.
+        EXPECT_EQ(songs[0]->genre, library.nodes.FindOrAddGenre(&library.store, 17, false));
+        EXPECT_EQ(songs[1]->genre, library.nodes.FindOrAddGenre(&library.store, 8, false));
+        EXPECT_TRUE(library.view.unwritten.empty());
+        SetLibraryEditHandlers({});
+        SetLibraryPartners({});
+    }
+}
+
+// Edit Genre with a name the list does not have ("Chillwave") on a genre
+// of two songs (Polka, one written "Polka", one "(75)"): the songs' files
+// take the name as their genre text and keep every other frame, the store
+// holds no number for it; the undo gives the files and the store their
+// genre back.
+TEST_F(LibraryEditsOracleTest, AGenreOfTheUsersOwnIsWrittenAsTextAndUndone) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame") || !Have("sqlite3")) GTEST_SKIP() << "needs sox, lame and sqlite3";
+    const std::vector<std::string> paths = {Make("polka-a", "polka-a.mp3"), Make("polka-b", "polka-b.mp3")};
+    TLibrary library;
+    Open(library);
+    for (const std::string& path : paths) ASSERT_NE(Add(library, path), nullptr) << path;
+    constexpr int kPolka = 75;
+    CLibNode* polka = library.nodes.FindOrAddGenre(&library.store, kPolka, false);
+    ASSERT_NE(polka, nullptr);
+    ASSERT_EQ(polka->children.size(), 2u);
+    const std::map<std::string, std::string> ownValues = {{paths[0], "2003 75"}, {paths[1], "2004 75"}};
+    ASSERT_EQ(StoredYearAndGenre(library), ownValues);
+    const std::map<std::string, TTags> before = Dump(paths);
+
+    library.Bind();
+    library.undo.NextUndoSet();
+    // As the page applies the dialog's answer: no number, the text typed.
+    library.edits->ChangeGenreTag(polka, 255, true, "Chillwave");
+    EXPECT_EQ(StoredYearAndGenre(library), (std::map<std::string, std::string>{{paths[0], "2003 255"},
+                                                                                {paths[1], "2004 255"}}));
+    std::map<std::string, TTags> edited = Dump(paths);
+    for (const std::string& path : paths) {
+        TTags expected = before.at(path);
+        expected["TCON"] = "text=Chillwave";
+        expected["raw:TCON"] = "Chillwave";
+        EXPECT_EQ(edited[path], expected) << path;
+    }
+
+    library.undo.Undo();
+    EXPECT_EQ(StoredYearAndGenre(library), ownValues);
+    EXPECT_EQ(Dump(paths), before);
+    EXPECT_TRUE(library.view.unwritten.empty());
+}
+
+// Two songs share an artist and an album name of 84 characters each (88
+// and 89 bytes, past the library's 63-byte copies). Edit Album and Edit
+// Artist, as the page runs them: the dialog shows the name the files hold
+// and the user types " (Live)" at its end. Each file's frame becomes its
+// whole old text and the typed end, every other frame stays, and Undo
+// gives each file its own text back.
+TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhole) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame")) GTEST_SKIP() << "needs sox and lame";
+    const struct {
+        const char* name;
+        EFolderText field;
+        const char* frame;
+    } cases[] = {
+        {"Edit Album", EFolderText::kAlbum, "TALB"},
+        {"Edit Artist", EFolderText::kArtist, "TPE1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.field == EFolderText::kAlbum ? "album-" : "artist-";
+        const std::vector<std::string> paths = {Make("long-names-a", prefix + "a.mp3"),
+                                                Make("long-names-b", prefix + "b.mp3")};
+        TLibrary library;
+        const std::vector<CLibNode*> songs = OpenWith(library, paths);
+        ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
+        const std::map<std::string, TTags> before = Dump(paths);
+        const std::string whole = before.at(paths[0]).at(c.frame).substr(std::string("text=").size());
+        ASSERT_EQ(before.at(paths[1]).at(c.frame), "text=" + whole);
+        ASSERT_GT(whole.size(), 84u);
+
+        library.Bind();
+        library.undo.NextUndoSet();
+        const std::string typed = whole + " (Live)";
+        if (c.field == EFolderText::kAlbum) {
+            CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
+            ASSERT_NE(album, nullptr);
+            ASSERT_EQ(album, CLibraryNodes::AlbumOfSong(songs[1]));
+            TSVT_Album record{};
+            ASSERT_TRUE(library.store.GetAlbum(album->databaseId, &record));
+            EXPECT_EQ(FolderFileText(*album, EFolderText::kAlbum, FieldText(record.name)), whole);
+            library.edits->ChangeAlbumTag(album, nullptr, typed.c_str(), -1, -1, true, true);
+        } else {
+            CLibNode* artist = CLibraryNodes::ArtistOfSong(songs[0]);
+            ASSERT_NE(artist, nullptr);
+            TSVT_Artist record{};
+            ASSERT_TRUE(library.store.GetArtist(artist->databaseId, &record));
+            EXPECT_EQ(FolderFileText(*artist, EFolderText::kArtist, FieldText(record.name)), whole);
+            library.edits->ChangeArtistTag(artist, typed.c_str(), true, true);
+        }
+        std::map<std::string, TTags> expected = before;
+        for (const std::string& path : paths) expected[path][c.frame] = "text=" + typed;
+        EXPECT_EQ(Dump(paths), expected);
+
+        library.undo.Undo();
+        EXPECT_EQ(Dump(paths), before);
+        EXPECT_TRUE(library.view.unwritten.empty());
+        SetLibraryEditHandlers({});
+        SetLibraryPartners({});
+    }
+}
+
+// Where the songs' files do not give one name, the folder editors show the
+// store's copy: two songs whose album names part after the copy's 63 bytes,
+// and songs whose files are gone.
+TEST_F(LibraryEditsOracleTest, AFolderShowsTheStoresNameWhereItsFilesDoNotAgree) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame")) GTEST_SKIP() << "needs sox and lame";
+    const struct {
+        const char* name;
+        // Done to the second song's file after the import.
+        std::string change;
+    } cases[] = {
+        {"names part after the copy",
+         "import sys, mutagen.id3 as m; t = m.ID3(sys.argv[1]); t['TALB'].text = [t['TALB'].text[0] + ' Deluxe']; "
+         "t.save(v2_version=3)"},
+        {"files gone", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.change.empty() ? "gone-" : "parted-";
+        const std::vector<std::string> paths = {Make("long-names-a", prefix + "a.mp3"),
+                                                Make("long-names-b", prefix + "b.mp3")};
+        TLibrary library;
+        const std::vector<CLibNode*> songs = OpenWith(library, paths);
+        ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
+        if (c.change.empty()) {
+            for (const std::string& path : paths) fs::remove(path);
+        } else {
+            EXPECT_EQ(testsupport::CommandOutput(python_ + " -c \"" + c.change + "\" '" + paths[1] + "' && echo ok"),
+                      "ok\n");
+        }
+        CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
+        ASSERT_NE(album, nullptr);
+        TSVT_Album record{};
+        ASSERT_TRUE(library.store.GetAlbum(album->databaseId, &record));
+        ASSERT_LT(std::strlen(record.name), 84u) << "the store holds a cut copy";
+        EXPECT_EQ(FolderFileText(*album, EFolderText::kAlbum, FieldText(record.name)), FieldText(record.name));
     }
 }
 

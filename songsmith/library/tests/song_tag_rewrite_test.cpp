@@ -97,8 +97,12 @@ TEST_F(SongTagRewriteTest, AnId3TagThatCannotBeWrittenBackWholeIsLeftAsItIs) {
         {"a v2.3 tag TagLib reads whole", Mp3(3, title3 + after3), true},
         {"a v2.4 tag TagLib reads whole", Mp3(4, title4 + after4), true},
         // TagLib reads the v2.3 extended header's size as if it counted
-        // itself and finds no frame after it.
-        {"a v2.3 extended header", Mp3(3, BigEndian(6) + std::string(6, '\0') + title3 + after3, 0x40), false},
+        // itself: a header of a padding size and a CRC is dropped first.
+        {"a v2.3 extended header", Mp3(3, BigEndian(6) + std::string(6, '\0') + title3 + after3, 0x40), true},
+        {"a v2.3 extended header with a CRC",
+         Mp3(3, BigEndian(10) + std::string("\x80\0\0\0\0\0\x12\x34\x56\x78", 10) + title3 + after3, 0x40), true},
+        {"a v2.3 extended header of a size the standard has not",
+         Mp3(3, BigEndian(8) + std::string(8, '\0') + title3 + after3, 0x40), false},
         // TagLib stops at a frame without data: the frames after it would
         // be lost.
         {"an empty frame before others", Mp3(3, title3 + Frame(3, "TPE1", "") + after3), false},

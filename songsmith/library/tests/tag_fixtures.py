@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 import mutagen.apev2
 import mutagen.asf
@@ -203,16 +204,32 @@ def wave_chunk(chunk_id, data):
     return chunk_id + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
 
 
-def wave(path):
-    """A WAV file with an INFO list (the album as "IPRD", a CD identifier
-    item of binary bytes, a Windows-1252 text) and an "id3 " chunk."""
+def wave_form(path, items, frames):
+    """The WAV file's chunks, then an INFO list of the items (none: no list)
+    and an "id3 " chunk of a v2.3 tag of the frames (none: no chunk)."""
     data = open(path, "rb").read()
     chunks, at = [], 12
     while at + 8 <= len(data):
         size = struct.unpack("<I", data[at + 4:at + 8])[0]
         chunks.append(data[at:at + 8 + size + (size & 1)])
         at += 8 + size + (size & 1)
-    items = b"".join([
+    form = b"WAVE" + b"".join(chunks)
+    if items:
+        form += wave_chunk(b"LIST", b"INFO" + b"".join(items))
+    if frames:
+        tag = mutagen.id3.ID3()
+        for frame in frames:
+            tag.add(frame)
+        with tempfile.NamedTemporaryFile() as holder:
+            tag.save(holder.name, v2_version=3, v1=0)
+            form += wave_chunk(b"id3 ", open(holder.name, "rb").read())
+    open(path, "wb").write(b"RIFF" + struct.pack("<I", len(form)) + form)
+
+
+def wave(path):
+    """A WAV file with an INFO list (the album as "IPRD", a CD identifier
+    item of binary bytes, a Windows-1252 text) and an "id3 " chunk."""
+    items = [
         wave_chunk(b"INAM", LONG_TITLE.encode() + b"\0"),
         wave_chunk(b"IART", "Artist \u266a".encode() + b"\0"),
         wave_chunk(b"IPRD", LONG_ALBUM.encode() + b"\0"),
@@ -222,19 +239,107 @@ def wave(path):
         wave_chunk(b"ICOP", b"(c) Caf\xe9\0"),
         wave_chunk(b"IMCD", struct.pack("<I", 5) + b"\x01\x02\x03\x04\x05"),
         wave_chunk(b"ISFT", b"Hand made\0"),
-    ])
+    ]
+    wave_form(path, items, [
+        TIT2(encoding=3, text=[LONG_TITLE]), TPE1(encoding=3, text=["Artist \u266a"]),
+        TALB(encoding=3, text=[LONG_ALBUM]), TCON(encoding=0, text=["Rock"]),
+        COMM(encoding=3, lang="eng", desc="", text=["plain comment"]),
+        APIC(encoding=3, mime="image/png", type=3, desc="Cover", data=b"\x89PNG" + bytes(100)),
+        TXXX(encoding=3, desc="mood", text=["calm"])])
+
+
+def wave_apart(path):
+    """A WAV file whose INFO list and "id3 " chunk hold different texts for
+    every field; the chunk has no comment, genre or year at all."""
+    wave_form(path, [
+        wave_chunk(b"INAM", "Wave Info Title \u00e4".encode() + b"\0"),
+        wave_chunk(b"IART", b"Info Artist\0"),
+        wave_chunk(b"IPRD", b"Info Album\0"),
+        wave_chunk(b"ICMT", b"info comment\0"),
+        wave_chunk(b"ICRD", b"1997\0"),
+        wave_chunk(b"IGNR", b"Blues\0"),
+    ], [
+        TIT2(encoding=3, text=["Wave Id3 Title \u00fc"]), TPE1(encoding=3, text=["Id3 Artist"]),
+        TALB(encoding=3, text=["Id3 Album"]), TXXX(encoding=3, desc="mood", text=["calm"])])
+
+
+def wave_id3_only(path):
+    """A WAV file with an "id3 " chunk and no INFO list."""
+    wave_form(path, [], [
+        TIT2(encoding=3, text=["Only Id3 Title"]), TPE1(encoding=3, text=["Id3 Artist"]),
+        TALB(encoding=3, text=["Id3 Album"]), TCON(encoding=0, text=["Rock"]),
+        COMM(encoding=3, lang="eng", desc="", text=["id3 comment"])])
+
+
+def v23_extended(path):
+    """mutagen's v2.3 tag given an extended header with a CRC, as older
+    taggers write it (the CRC over the frames, the padding size stated)."""
+    mutagen_tag(path, 3, "(130)", convert=True)
+    data = open(path, "rb").read()
+    size = tag_size(data)
+    body, rest = data[10:10 + size], data[10 + size:]
+    frames = body.rstrip(b"\0")
+    padding = len(body) - len(frames)
+    extended = struct.pack(">IHII", 10, 0x8000, padding, zlib.crc32(frames))
+    tag = extended + body
+    open(path, "wb").write(b"ID3\x03\x00\x40" + syncsafe(len(tag)) + tag + rest)
+
+
+def rating_without_count(path):
+    """A v2.4 tag whose rating holds no play counter."""
     tag = mutagen.id3.ID3()
-    for frame in [TIT2(encoding=3, text=[LONG_TITLE]), TPE1(encoding=3, text=["Artist \u266a"]),
-                  TALB(encoding=3, text=[LONG_ALBUM]), TCON(encoding=0, text=["Rock"]),
-                  COMM(encoding=3, lang="eng", desc="", text=["plain comment"]),
-                  APIC(encoding=3, mime="image/png", type=3, desc="Cover", data=b"\x89PNG" + bytes(100)),
-                  TXXX(encoding=3, desc="mood", text=["calm"])]:
+    for frame in [TIT2(encoding=3, text=["Rated"]), TPE1(encoding=3, text=["Artist"]),
+                  TALB(encoding=3, text=["Album"]), COMM(encoding=3, lang="eng", desc="", text=["plain comment"]),
+                  POPM(email="a@b.example", rating=200), POPM(email="c@d.example", rating=64, count=3)]:
         tag.add(frame)
-    with tempfile.NamedTemporaryFile() as holder:
-        tag.save(holder.name, v2_version=3, v1=0)
-        id3 = open(holder.name, "rb").read()
-    form = b"WAVE" + b"".join(chunks) + wave_chunk(b"LIST", b"INFO" + items) + wave_chunk(b"id3 ", id3)
-    open(path, "wb").write(b"RIFF" + struct.pack("<I", len(form)) + form)
+    tag.save(path, v2_version=4, v1=0)
+
+
+def long_fields(path):
+    """A v2.3 tag whose title, artist, album and comment each pass the
+    library's 63-byte copies, beside frames an edit must keep."""
+    tag = mutagen.id3.ID3()
+    for frame in [TIT2(encoding=1, text=["A title of eighty-four bytes that the library keeps only the start of, \u00e4\u00f6\u00fc"]),
+                  TPE1(encoding=1, text=["An artist whose name runs on past the sixty-three bytes kept, \u266a end"]),
+                  TALB(encoding=1, text=["An album name that is longer than the library's copy of it, caf\u00e9"]),
+                  COMM(encoding=1, lang="eng", desc="", text=["a comment that is longer than the library's sixty-three bytes of it, whole"]),
+                  TYER(encoding=0, text=["2001"]), TCON(encoding=0, text=["(17)"]), TRCK(encoding=0, text=["4/9"]),
+                  TXXX(encoding=3, desc="mood", text=["calm"]), POPM(email="a@b.example", rating=200)]:
+        tag.add(frame)
+    tag.save(path, v2_version=3, v1=0)
+
+
+def album_song(year, genre, title):
+    """One song of an album that two songs share, with its own year and
+    genre."""
+    def tag(path):
+        frames = mutagen.id3.ID3()
+        for frame in [TIT2(encoding=3, text=[title]), TPE1(encoding=3, text=["Shared Artist"]),
+                      TALB(encoding=3, text=["Shared Album"]), TYER(encoding=0, text=[year]),
+                      TCON(encoding=0, text=[genre]), COMM(encoding=3, lang="eng", desc="", text=[title + " note"])]:
+            frames.add(frame)
+        frames.save(path, v2_version=3, v1=0)
+    return tag
+
+
+# An artist and an album name of 84 characters each, past the library's
+# 63-byte copies, that two songs share.
+LONG_SHARED_ARTIST = "Zo\u00eb \u00d8sterg\u00e5rd & the \u00dcberlong Night Orchestra, whose name runs past sixty-three bytes"
+LONG_SHARED_ALBUM = "\u00c7a ne finit pas: an album title of eighty-four characters, longer than kept \u2014 c\u00f4t\u00e9 B"
+
+
+def long_names_song(year, title):
+    """One of two songs under a long artist and album name, with frames an
+    edit of the names must keep."""
+    def tag(path):
+        frames = mutagen.id3.ID3()
+        for frame in [TIT2(encoding=3, text=[title]), TPE1(encoding=1, text=[LONG_SHARED_ARTIST]),
+                      TALB(encoding=3, text=[LONG_SHARED_ALBUM]), TYER(encoding=0, text=[year]),
+                      TCON(encoding=0, text=["(17)"]), TPE2(encoding=3, text=["Band"]),
+                      COMM(encoding=3, lang="eng", desc="", text=[title + " note"])]:
+            frames.add(frame)
+        frames.save(path, v2_version=3, v1=0)
+    return tag
 
 
 def wma(path):
@@ -268,6 +373,18 @@ def wma(path):
     f.save()
 
 
+def wma_no_year(path):
+    """A WMA file without a year, a genre or a comment, its title also under
+    the lowercase name "title" (as FFmpeg writes it)."""
+    f = mutagen.asf.ASF(path)
+    f.tags["Title"] = ["Yearless title"]
+    f.tags["title"] = ["Yearless title"]
+    f.tags["Author"] = ["Yearless artist"]
+    f.tags["WM/AlbumTitle"] = ["Yearless album"]
+    f.tags["WM/Composer"] = ["Composer"]
+    f.save()
+
+
 def eyed3(path):
     run("eyeD3", "-Q", "-t", LONG_TITLE, "-a", "Artist \u266a", "-A", LONG_ALBUM, "-G", "Chiptune", "-Y", "2002",
         "-n", "3", "-c", "plain comment", "--text-frame", "TPE2:Band", "--user-text-frame", "mood:calm",
@@ -296,7 +413,19 @@ MAKERS = {
     "v1-only": ("mp3", lambda path: with_v1(path, 17)),
     "ape-v1": ("mp3", ape_then_v1),
     "wave": ("wav", wave),
+    "long-fields": ("mp3", long_fields),
+    "wave-apart": ("wav", wave_apart),
+    "wave-id3-only": ("wav", wave_id3_only),
+    "v23-extended": ("mp3", v23_extended),
+    "rating-without-count": ("mp3", rating_without_count),
+    "album-rock-2001": ("mp3", album_song("2001", "Rock", "First of two")),
+    "album-jazz-1999": ("mp3", album_song("1999", "(8)", "Second of two")),
+    "polka-a": ("mp3", album_song("2003", "Polka", "Polka one")),
+    "polka-b": ("mp3", album_song("2004", "(75)", "Polka two")),
+    "long-names-a": ("mp3", long_names_song("2005", "First long-named")),
+    "long-names-b": ("mp3", long_names_song("2006", "Second long-named")),
     "wma": ("wma", wma),
+    "wma-no-year": ("wma", wma_no_year),
 }
 
 

@@ -18,16 +18,44 @@ constexpr int kWidth = 440;
 const CFieldRows kRows(CFieldRows::kMargin, 80, kWidth);
 
 // What the song file says: its format as the song loader names it (or
-// "<Unknown>" when the file cannot be read) and its genre text.
+// "<Unknown>" when the file cannot be read), its genre text, and its
+// title, artist, album and comment whole (the store keeps 63-byte copies
+// of them, which an edit would write back cut).
 struct TFileSays {
     std::string format;
     std::string genre;
+    bool read = false;
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string comment;
 };
 
 TFileSays ReadFile(const char* path) {
     CSongEntry entry;
-    if (entry.LoadFromFile(path) != 0 && entry.formatText[0] != '\0') return {entry.formatText, entry.musicInfo.genre};
-    return {KeyedText("EditTag_Unknown"), {}};
+    TFileSays says;
+    if (entry.LoadFromFile(path) == 0 || entry.formatText[0] == '\0') {
+        says.format = KeyedText("EditTag_Unknown");
+        return says;
+    }
+    const TONECORE_CMusicInfo& info = entry.musicInfo;
+    says.format = entry.formatText;
+    says.genre = info.genre;
+    // A file without a tag gives a title made of its name, not a text of
+    // its own.
+    says.read = info.tagType != 0;
+    says.title = FieldText(info.title);
+    says.artist = FieldText(info.artist);
+    says.album = FieldText(info.album);
+    says.comment = FieldText(info.comment);
+    return says;
+}
+
+// A text field shows the file's text; where the file was not read, has no
+// tag, or holds no such text, the store's.
+template <std::size_t N>
+std::string Shown(const TFileSays& file, const std::string& fileText, const char (&stored)[N]) {
+    return file.read && !fileText.empty() ? fileText : std::string(FieldText(stored));
 }
 
 // The genre a song shows: a number of the list selects its line; another
@@ -44,17 +72,17 @@ void CEditSongTagDlg::OnInitDialog(QDialog& dialog) {
     const TFileSays file = ReadFile(song_.path);
 
     AddLabel(kNoId, ProgString("EditTag_LabelTitle"), kRows.Label(0));
-    AddEdit(kTitle, FieldText(song_.title), kRows.Field(0));
+    AddEdit(kTitle, Shown(file, file.title, song_.title), kRows.Field(0));
     AddLabel(kNoId, ProgString("EditTag_LabelArtist"), kRows.Label(1));
-    AddEdit(kArtist, FieldText(song_.artist), kRows.Field(1));
+    AddEdit(kArtist, Shown(file, file.artist, song_.artist), kRows.Field(1));
     AddLabel(kNoId, ProgString("EditTag_LabelAlbum"), kRows.Label(2));
-    AddEdit(kAlbum, FieldText(song_.album), kRows.Field(2));
+    AddEdit(kAlbum, Shown(file, file.album, song_.album), kRows.Field(2));
     AddLabel(kNoId, ProgString("EditTag_LabelYear"), kRows.Label(3));
     ShowYear(AddYearList(kYear, kRows.Field(3, 90)), song_.year);
     AddLabel(kNoId, ProgString("EditTag_LabelGenre"), kRows.Label(4));
     ShowGenreNumber(AddGenreList(kGenre, kRows.Field(4, 200)), song_.genre, OtherGenreText(song_.genre, file.genre));
     AddLabel(kNoId, ProgString("EditTag_LabelComment"), kRows.Label(5));
-    AddEdit(kComment, FieldText(song_.comment), kRows.Field(5));
+    AddEdit(kComment, Shown(file, file.comment, song_.comment), kRows.Field(5));
 
     AddLabel(kNoId, ProgString("EditTag_LabelFormat"), kRows.Label(6));
     AddLabel(kFormat, QString::fromStdString(file.format), kRows.Field(6));

@@ -8,7 +8,9 @@
 #include "platform/message_box.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/message_boxes.h"
+#include "songsmith/base/tag_fields.h"
 #include "songsmith/base/library_links.h"
+#include "songsmith/library/folder_file_text.h"
 #include "songsmith/library/ui/edit_song_tag_dlg.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/library/ui/library_tag_dlgs.h"
@@ -41,21 +43,25 @@ void CLibraryTab::OnEdit(CLibNode* node) {
             TSVT_Artist record{};
             if (!found(store->GetArtist(node->databaseId, &record), "Artist")) return;
             if (history != nullptr) history->NextUndoSet();
-            CEditArtistDlg dialog(record);
-            if (dialog.DoModal(window_) == 1) edits_.ChangeArtistTag(node, dialog.Name().c_str(), true);
+            // The name as the songs' files hold it, whole.
+            CEditArtistDlg dialog(record, FolderFileText(*node, EFolderText::kArtist, FieldText(record.name)));
+            if (dialog.DoModal(window_) == 1 && dialog.Name())
+                edits_.ChangeArtistTag(node, dialog.Name()->c_str(), true, true);
             break;
         }
         case kLibNodeAlbum: {
             TSVT_Album record{};
             if (!found(store->GetAlbum(node->databaseId, &record), "Album")) return;
             if (history != nullptr) history->NextUndoSet();
-            CEditAlbumDlg dialog(record);
+            CEditAlbumDlg dialog(record, FolderFileText(*node, EFolderText::kArtist, FieldText(record.artist)),
+                                 FolderFileText(*node, EFolderText::kAlbum, FieldText(record.name)));
             if (dialog.DoModal(window_) != 1) break;
             // What the user left as the dialog showed it stays as each song
-            // has it.
+            // has it; what the user changed the files take whole.
             const TAlbumChange& change = dialog.Changes();
             edits_.ChangeAlbumTag(node, change.artist ? change.artist->c_str() : nullptr,
-                                  change.name ? change.name->c_str() : nullptr, change.year, change.genre, true);
+                                  change.name ? change.name->c_str() : nullptr, change.year, change.genre, true,
+                                  true);
             break;
         }
         case kLibNodeGenre: {
@@ -63,7 +69,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
             if (!found(store->GetGenre(node->databaseId, &record), "Genre")) return;
             if (history != nullptr) history->NextUndoSet();
             CEditGenreDlg dialog(record);
-            if (dialog.DoModal(window_) == 1) edits_.ChangeGenreTag(node, record.genre, true);
+            if (dialog.DoModal(window_) == 1) edits_.ChangeGenreTag(node, record.genre, true, dialog.OwnText().c_str());
             break;
         }
         case kLibNodeSong: {

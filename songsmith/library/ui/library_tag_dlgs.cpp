@@ -13,21 +13,32 @@ namespace {
 constexpr int kWidth = 380;
 const CFieldRows kRows(CFieldRows::kMargin, 70, kWidth);
 
+// The text a name field shows: the one given, else the record's copy.
+template <std::size_t N>
+std::string ShownName(const std::string& given, const char (&stored)[N]) {
+    return given.empty() ? std::string(FieldText(stored)) : given;
+}
+
 }  // namespace
 
 void CEditArtistDlg::OnInitDialog(QDialog& dialog) {
     dialog.setObjectName(QString::number(kDialogId));
     dialog.setWindowTitle(ProgString("EditArtist_Title"));
     AddLabel(kNoId, ProgString("EditTag_LabelArtist"), kRows.Label(0));
-    AddEdit(kName, FieldText(artist_.name), kRows.Field(0));
+    AddEdit(kName, ShownName(shown_, artist_.name), kRows.Field(0));
     AddOkCancel("OK", kRows.ButtonsTop(1), kWidth);
     FocusAndSelect(kName);
+    shownText_ = Control<QLineEdit>(kName)->text();
 }
 
 void CEditArtistDlg::OnOk() {
     if (!VerifyField(kName, "Artist")) return;
-    name_ = ControlText(kName, kTagTextBytes);
-    CopyToField(name_, artist_.name);
+    // A name left as shown is no edit: the songs' files keep theirs.
+    name_.reset();
+    if (Control<QLineEdit>(kName)->text() != shownText_) {
+        name_ = ControlText(kName, kTagTextBytes);
+        CopyToField(*name_, artist_.name);
+    }
     End(1);
 }
 
@@ -35,17 +46,17 @@ void CEditAlbumDlg::OnInitDialog(QDialog& dialog) {
     dialog.setObjectName(QString::number(kDialogId));
     dialog.setWindowTitle(ProgString("EditAlbum_Title"));
     AddLabel(kNoId, ProgString("EditTag_LabelArtist"), kRows.Label(0));
-    AddEdit(kArtist, FieldText(album_.artist), kRows.Field(0));
+    AddEdit(kArtist, ShownName(givenArtist_, album_.artist), kRows.Field(0));
     AddLabel(kNoId, ProgString("EditTag_LabelAlbum"), kRows.Label(1));
-    AddEdit(kAlbum, FieldText(album_.name), kRows.Field(1));
+    AddEdit(kAlbum, ShownName(givenName_, album_.name), kRows.Field(1));
     AddLabel(kNoId, ProgString("EditTag_LabelYear"), kRows.Label(2));
     ShowYear(AddYearList(kYear, kRows.Field(2, 90)), album_.year);
     AddLabel(kNoId, ProgString("EditTag_LabelGenre"), kRows.Label(3));
     ShowGenreNumber(AddGenreList(kGenre, kRows.Field(3, 200)), album_.genre, GenreTextOfNumber(album_.genre));
     AddOkCancel("OK", kRows.ButtonsTop(4), kWidth);
     FocusAndSelect(kAlbum);
-    shownArtist_ = ControlText(kArtist, kTagTextBytes);
-    shownName_ = ControlText(kAlbum, kTagTextBytes);
+    shownArtist_ = Control<QLineEdit>(kArtist)->text();
+    shownName_ = Control<QLineEdit>(kAlbum)->text();
     shownYear_ = ReadYear(Control<QComboBox>(kYear));
     shownGenre_ = GenreListText(Control<QComboBox>(kGenre));
 }
@@ -53,13 +64,13 @@ void CEditAlbumDlg::OnInitDialog(QDialog& dialog) {
 void CEditAlbumDlg::OnOk() {
     if (!VerifyField(kArtist, "Artist") || !VerifyField(kAlbum, "Album")) return;
     changes_ = {};
-    if (const std::string artist = ControlText(kArtist, kTagTextBytes); artist != shownArtist_) {
-        changes_.artist = artist;
-        CopyToField(artist, album_.artist);
+    if (Control<QLineEdit>(kArtist)->text() != shownArtist_) {
+        changes_.artist = ControlText(kArtist, kTagTextBytes);
+        CopyToField(*changes_.artist, album_.artist);
     }
-    if (const std::string name = ControlText(kAlbum, kTagTextBytes); name != shownName_) {
-        changes_.name = name;
-        CopyToField(name, album_.name);
+    if (Control<QLineEdit>(kAlbum)->text() != shownName_) {
+        changes_.name = ControlText(kAlbum, kTagTextBytes);
+        CopyToField(*changes_.name, album_.name);
     }
     // A year or genre left as shown is no edit: the songs keep their own.
     if (const int year = ReadYear(Control<QComboBox>(kYear)); year != shownYear_) {
@@ -83,8 +94,10 @@ void CEditGenreDlg::OnInitDialog(QDialog& dialog) {
 }
 
 void CEditGenreDlg::OnOk() {
-    const TGenreMatch match = MatchGenreNoCase(GenreListText(Control<QComboBox>(kGenre)));
+    const std::string typed = GenreListText(Control<QComboBox>(kGenre));
+    const TGenreMatch match = MatchGenreNoCase(typed);
     genre_.genre = static_cast<std::int16_t>(match.index);
     if (match.index != kNoGenre) CopyToField(match.name, genre_.name);
+    ownText_ = match.index == kNoGenre ? std::string(TrimBlanks(typed)) : std::string();
     End(1);
 }

@@ -592,7 +592,10 @@ TEST_F(LibraryEditsTest, ATagThatCannotBeWrittenWarnsAndTheStoreKeepsTheEdit) {
     const std::int32_t id = Add("One", "Ann", "Hits", 17, "one.mp3");
     OpenLibrary();
     std::remove(folder_.File("one.mp3").c_str());
-    ui_.ExpectMessage(FormatKeyedText("LibTab_TagNotWritten", {(folder_.File("one.mp3") + "\n").c_str()}), IDOK);
+    // The message says why.
+    ui_.ExpectMessage(FormatKeyedText("LibTab_TagNotWritten",
+                                      {(folder_.File("one.mp3") + ": " + KeyedText("LibTab_TagFileMissing") + "\n").c_str()}),
+                      IDOK);
     undo_.NextUndoSet();
     Retag(Song("one.mp3"), nullptr, nullptr, "Renamed", nullptr, -1, -1, true, false);
     EXPECT_STREQ(Stored(id).title, "Renamed");
@@ -604,7 +607,18 @@ TEST_F(LibraryEditsTest, ATagThatCannotBeWrittenWarnsAndTheStoreKeepsTheEdit) {
     Retag(Song("one.mp3"), nullptr, nullptr, nullptr, longPath.c_str(), -1, -1, true, false);
     EXPECT_EQ(std::string(Stored(id).path), folder_.File("one.mp3"));
     EXPECT_NE(Song("one.mp3"), nullptr);
+    // A file that is there and can be written, but whose tag cannot be
+    // written back whole (a grouped frame, whose group TagLib drops).
+    testsupport::WriteWholeFile(folder_.File("one.mp3"),
+                                std::string("ID3\x03\x00\x00\x00\x00\x00\x0e"
+                                            "TIT2\x00\x00\x00\x04\x00\x20\x00Old",
+                                            24) +
+                                    "not really a song");
+    ui_.ExpectMessage(FormatKeyedText("LibTab_TagNotWritten",
+                                      {(folder_.File("one.mp3") + ": " + KeyedText("LibTab_TagNotKept") + "\n").c_str()}),
+                      IDOK);
     Page()->Edits().ChangeArtistTag(Artist("Ann"), std::string(300, 'n').c_str(), true);
+    testsupport::WriteWholeFile(folder_.File("one.mp3"), "not really a song");
     EXPECT_EQ(std::string(Stored(id).artist), std::string(63, 'n'));
     EXPECT_NE(Artist(std::string(63, 'n').c_str()), nullptr);
     // The album record of the song's only album gone: only the album's year

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -480,6 +482,12 @@ protected:
         QApplication::processEvents();
     }
 
+    // The Edit menu's Undo.
+    void Undo(CProgram& program) {
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
+        QApplication::processEvents();
+    }
+
     std::string python_;
     testsupport::TempDir songs_;
     std::string library_ = home_.Path() + "/library";
@@ -511,8 +519,7 @@ TEST_F(LibraryTagProgramTest, ACommentEditOfAV24FileChangesThatCommentAlone) {
         others.erase("COMM::eng");
         EXPECT_EQ(after, others);
 
-        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
-        QApplication::processEvents();
+        Undo(program);
         EXPECT_EQ(Dump({path})[path], before);
         ran = true;
     });
@@ -549,9 +556,142 @@ TEST_F(LibraryTagProgramTest, EditAlbumOkWithNothingChangedThenUndoLeavesEverySo
         EXPECT_EQ(stored.genre, 17);
         EXPECT_EQ(stored.year, 2002);
 
-        ASSERT_TRUE(ChooseMenuItem(program, cmd::kUndo));
-        QApplication::processEvents();
+        Undo(program);
         EXPECT_EQ(Dump(paths), before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A song whose title, artist, album and comment each pass the library's
+// 63-byte copies: the user types " (Live)" at the end of each field of the
+// Song Tag dialog. The dialog shows the file's texts whole, so each frame
+// becomes its whole old text and the typed end (nothing cut away), every
+// other frame stays as it was, and Undo gives the file back.
+TEST_F(LibraryTagProgramTest, TypingAtTheEndOfLongFieldsKeepsTheirWholeTexts) {
+    const std::string path = Make("long-fields", "long.mp3");
+    SeedLibrary({path});
+    const TTags before = Dump({path})[path];
+    const std::map<std::string, int> fields = {{"TIT2", CEditSongTagDlg::kTitle},
+                                               {"TPE1", CEditSongTagDlg::kArtist},
+                                               {"TALB", CEditSongTagDlg::kAlbum},
+                                               {"COMM::eng", CEditSongTagDlg::kComment}};
+    for (const auto& [frame, control] : fields) {
+        const std::string& value = before.at(frame);
+        ASSERT_GT(value.size() - value.find("text=") - 5, 63u) << frame;
+    }
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        ClickRow(page, page.Nodes().FindSongByPath(path));
+        EditTag(program, [&](QWidget* dialog) {
+            for (const auto& [frame, control] : fields) {
+                auto* edit = testsupport::FindControl<QLineEdit>(dialog, control);
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_End);
+                testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+            }
+            testsupport::SaveWidgetPng(dialog, "edit_song_long_fields");
+            return 1;
+        });
+        TTags after = Dump({path})[path];
+        TTags expected = before;
+        for (const auto& [frame, control] : fields) expected[frame] = before.at(frame) + " (Live)";
+        EXPECT_EQ(after, expected);
+
+        Undo(program);
+        EXPECT_EQ(Dump({path})[path], before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Two songs share an artist and an album name of 84 characters each, past
+// the library's 63-byte copies. The user types " (Live)" at the end of the
+// album's name in Edit Album, then of the artist's in Edit Artist: the
+// dialogs show the names the files hold, so each song's frame becomes its
+// whole old text and the typed end, every other frame stays, and each Undo
+// gives the files back.
+TEST_F(LibraryTagProgramTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhole) {
+    const std::vector<std::string> paths = {Make("long-names-a", "long-a.mp3"), Make("long-names-b", "long-b.mp3")};
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    const struct {
+        const char* name;
+        std::uint32_t kind;
+        int control;
+        const char* frame;
+    } cases[] = {
+        {"edit_album_long_name", kLibNodeAlbum, CEditAlbumDlg::kAlbum, "TALB"},
+        {"edit_artist_long_name", kLibNodeArtist, CEditArtistDlg::kName, "TPE1"},
+    };
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            CLibNode* song = page.Nodes().FindSongByPath(paths[0]);
+            ASSERT_NE(song, nullptr);
+            CLibNode* folder =
+                c.kind == kLibNodeAlbum ? CLibraryNodes::AlbumOfSong(song) : CLibraryNodes::ArtistOfSong(song);
+            ClickRow(page, folder);
+            const std::string whole = before.at(paths[0]).at(c.frame).substr(std::string("text=").size());
+            ASSERT_GT(whole.size(), 84u);
+            std::string shown;
+            EditTag(program, [&](QWidget* dialog) {
+                auto* edit = testsupport::FindControl<QLineEdit>(dialog, c.control);
+                shown = edit->text().toStdString();
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_End);
+                testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+                testsupport::SaveWidgetPng(dialog, c.name);
+                return 1;
+            });
+            EXPECT_EQ(shown, whole);
+            std::map<std::string, TTags> expected = before;
+            for (const std::string& path : paths) expected[path][c.frame] = "text=" + whole + " (Live)";
+            EXPECT_EQ(Dump(paths), expected);
+
+            Undo(program);
+            EXPECT_EQ(Dump(paths), before);
+        }
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Edit Genre on the genre of two Polka songs, with a name the list does not
+// have typed in: the songs' files take it as their genre text (nothing else
+// changes), the store holds no genre number for them, and Undo gives the
+// files and the store their Polka back.
+TEST_F(LibraryTagProgramTest, EditGenreWithANameOfTheUsersOwnWritesItAsText) {
+    const std::vector<std::string> paths = {Make("polka-a", "polka-a.mp3"), Make("polka-b", "polka-b.mp3")};
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    constexpr int kPolka = 75;
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        SVTENG_CSongvault* store = LibraryPartners().store;
+        ASSERT_NE(store, nullptr);
+        const auto genreOf = [&](const std::string& path) {
+            TSVT_Song song{};
+            EXPECT_TRUE(store->GetSong(page.Nodes().FindSongByPath(path)->databaseId, &song));
+            return static_cast<int>(song.genre);
+        };
+        ClickRow(page, page.Nodes().FindOrAddGenre(store, kPolka, false));
+        EditTag(program, [&](QWidget* dialog) {
+            testsupport::FindControl<QComboBox>(dialog, CEditGenreDlg::kGenre)->setEditText(QStringLiteral("Chillwave"));
+            return 1;
+        });
+        std::map<std::string, TTags> expected = before;
+        for (const std::string& path : paths) {
+            expected[path]["TCON"] = "text=Chillwave";
+            expected[path]["raw:TCON"] = "Chillwave";
+            EXPECT_EQ(genreOf(path), 255) << path;
+        }
+        EXPECT_EQ(Dump(paths), expected);
+
+        Undo(program);
+        EXPECT_EQ(Dump(paths), before);
+        for (const std::string& path : paths) EXPECT_EQ(genreOf(path), kPolka) << path;
         ran = true;
     });
     EXPECT_TRUE(ran);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/message_box.h"
@@ -323,16 +324,18 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
     }
 
     // The genre editor: without regard to case, renamed to the table's
-    // spelling; any other text sets 255 and keeps the name.
+    // spelling; any other text sets 255, keeps the name and is the genre of
+    // the user's own that the songs' files take (trimmed).
     const struct {
         const char* typed;
         int number;
         const char* name;
+        const char* own;
     } genreCases[] = {
-        {"rock", 17, "Rock"},
-        {"ROCK & roll", 78, "Rock & Roll"},
-        {"Krautrock", 255, "My Genre"},
-        {"", 255, "My Genre"},
+        {"rock", 17, "Rock", ""},
+        {"ROCK & roll", 78, "Rock & Roll", ""},
+        {" Krautrock ", 255, "My Genre", "Krautrock"},
+        {"", 255, "My Genre", ""},
     };
     for (const auto& c : genreCases) {
         TSVT_Genre genre{};
@@ -352,6 +355,7 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
         EXPECT_EQ(dlg.Result(), 1);
         EXPECT_EQ(genre.genre, c.number) << c.typed;
         EXPECT_STREQ(genre.name, c.name) << c.typed;
+        EXPECT_EQ(dlg.OwnText(), c.own) << c.typed;
     }
 }
 
@@ -423,6 +427,45 @@ TEST_F(TagDialogsTest, ArtistAndAlbumNeedTheirNamesAndStoreThemAsTyped) {
         EXPECT_EQ(dlg.Result(), 1);
         EXPECT_STREQ(empty == CEditAlbumDlg::kArtist ? album.artist : album.name, " Typed ");
         EXPECT_EQ(album.year, 1977);
+    }
+}
+
+// The folder editors show the names they are given whole (the songs' files'
+// texts) beside records holding 63-byte copies of them. OK with a name left
+// as shown is no edit of it, and the record keeps its copy; a name typed at
+// the end is reported whole, the record taking its copy.
+TEST_F(TagDialogsTest, ArtistAndAlbumReportANameShownWholeOnlyWhenChanged) {
+    const std::string whole = "Zo\xC3\xAB " + std::string(70, 'n') + " end";  // 79 bytes
+    const std::string kept(CutToBuffer(whole, SVT_NAME_BYTES));
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed at the end" : "left as shown");
+        TSVT_Artist artist{};
+        CopyToField(whole, artist.name);
+        CEditArtistDlg artistDlg(artist, whole);
+        QDialog* dialog = artistDlg.Open(&owner_);
+        EXPECT_EQ(Edit(dialog, CEditArtistDlg::kName)->text().toStdString(), whole);
+        if (typed) Edit(dialog, CEditArtistDlg::kName)->end(false);
+        if (typed) testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+        ClickControl(dialog, 1);
+        EXPECT_EQ(artistDlg.Result(), 1);
+        EXPECT_EQ(artistDlg.Name(), typed ? std::optional(whole + " (Live)") : std::nullopt);
+        EXPECT_EQ(FieldText(artist.name), kept);
+
+        TSVT_Album album{};
+        CopyToField("Ann", album.artist);
+        CopyToField(whole, album.name);
+        CEditAlbumDlg albumDlg(album, "Ann the whole", whole);
+        dialog = albumDlg.Open(&owner_);
+        EXPECT_EQ(Edit(dialog, CEditAlbumDlg::kArtist)->text(), QStringLiteral("Ann the whole"));
+        EXPECT_EQ(Edit(dialog, CEditAlbumDlg::kAlbum)->text().toStdString(), whole);
+        if (typed) Edit(dialog, CEditAlbumDlg::kAlbum)->end(false);
+        if (typed) testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+        ClickControl(dialog, 1);
+        EXPECT_EQ(albumDlg.Result(), 1);
+        EXPECT_EQ(albumDlg.Changes().artist, std::nullopt);
+        EXPECT_EQ(albumDlg.Changes().name, typed ? std::optional(whole + " (Live)") : std::nullopt);
+        EXPECT_STREQ(album.artist, "Ann");
+        EXPECT_EQ(FieldText(album.name), kept);
     }
 }
 

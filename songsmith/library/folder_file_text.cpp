@@ -1,0 +1,51 @@
+#include "songsmith/library/folder_file_text.h"
+
+#include <optional>
+#include <vector>
+
+#include "songsmith/base/tag_fields.h"
+#include "songsmith/library/library_nodes.h"
+#include "songsmith/session/song_entry.h"
+#include "songvault/records.h"
+
+namespace {
+
+// The folder's songs: its own, and those of the albums under it.
+void CollectSongs(const CLibNode& folder, std::vector<const CLibNode*>& songs) {
+    for (const CLibNode* child : folder.children) {
+        if (child->IsSong())
+            songs.push_back(child);
+        else if (child->kind == kLibNodeAlbum)
+            CollectSongs(*child, songs);
+    }
+}
+
+// The field's text in the song's file; none when the file cannot be read or
+// has no tag (its title would be made of its name) or holds no such text.
+std::optional<std::string> FileText(const CLibNode& song, EFolderText field) {
+    CSongEntry entry;
+    if (entry.LoadFromFile(song.text.c_str()) == 0 || entry.musicInfo.tagType == 0) return std::nullopt;
+    const std::string_view text =
+        FieldText(field == EFolderText::kArtist ? entry.musicInfo.artist : entry.musicInfo.album);
+    if (TrimBlanks(text).empty()) return std::nullopt;
+    return std::string(text);
+}
+
+}  // namespace
+
+std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored) {
+    std::vector<const CLibNode*> songs;
+    CollectSongs(folder, songs);
+    const std::string_view name = TrimBlanks(stored);
+    std::optional<std::string> found;
+    for (const CLibNode* song : songs) {
+        const std::optional<std::string> text = FileText(*song, field);
+        if (!text) continue;
+        // A file changed since the import, or songs whose names part after
+        // the store's copy: the store's name is the one text they share.
+        if (TrimBlanks(CutToBuffer(*text, SVT_NAME_BYTES)) != name || (found && *found != *text))
+            return std::string(stored);
+        found = text;
+    }
+    return found ? *found : std::string(stored);
+}
