@@ -34,6 +34,10 @@ std::optional<std::string> FileText(const CLibNode& song, EFolderText field) {
 }  // namespace
 
 std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored) {
+    // A name the store cut fills its field but for the last character that
+    // did not fit (at most 4 bytes of UTF-8): a shorter one is whole, and
+    // the songs' files need not be read (an artist may have hundreds).
+    if (stored.size() + 4 < SVT_NAME_BYTES) return std::string(stored);
     std::vector<const CLibNode*> songs;
     CollectSongs(folder, songs);
     const std::string_view name = TrimBlanks(stored);

@@ -54,10 +54,16 @@ std::vector<std::uint8_t> StereoPcm(const std::vector<double>& mono) {
     return pcmtest::Bytes16(samples);
 }
 
-// The file decoded by mpg123 to mono at 44100 Hz.
-std::vector<double> Decode(const std::string& path) {
+// The file decoded by mpg123 to mono at 44100 Hz; gapless, the encoder's
+// delay and padding the file states are taken off. A resampled stream cut so
+// starts a fraction of a sample off the source (mpg123's resampler), which
+// costs a 32 kHz preset 20 dB of the match: the presets' sound is matched
+// with the delay left in.
+enum class EDelay { kTakenOff, kLeftIn };
+std::vector<double> Decode(const std::string& path, EDelay delay) {
     std::vector<double> out;
-    const std::string command = "mpg123 -q -m -r 44100 -e s16 -s '" + path + "' 2>/dev/null";
+    const std::string command = std::string("mpg123 -q -m -r 44100 -e s16 -s ") +
+                                (delay == EDelay::kLeftIn ? "--no-gapless '" : "'") + path + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
     unsigned char pair[2];
@@ -170,7 +176,7 @@ TEST_F(Conv2MP3Oracle, EveryPresetDecodesToTheSource) {
         SCOPED_TRACE(MP3Preset(preset)->nameKey);
         const std::string path = dir_.File("preset" + std::to_string(preset) + ".mp3");
         ASSERT_TRUE(Convert(path, PresetTarget(preset)));
-        const std::vector<double> decoded = Decode(path);
+        const std::vector<double> decoded = Decode(path, EDelay::kLeftIn);
         ASSERT_GE(decoded.size(), source.size());
         const TMatch match = Match(source, decoded, 8000);
         EXPECT_GT(match.snrDb, minimumSnrDb[preset - 1]) << "lag " << match.lag;
@@ -192,7 +198,7 @@ TEST_F(Conv2MP3Oracle, AVbrFileDecodesToTheExactLength) {
         ASSERT_TRUE(Convert(path, target));
         // The header's delay and padding let mpg123 cut the stream to the
         // source's samples exactly.
-        const std::vector<double> decoded = Decode(path);
+        const std::vector<double> decoded = Decode(path, EDelay::kTakenOff);
         ASSERT_EQ(decoded.size(), source.size());
         const TMatch match = Match(source, decoded, 0);
         EXPECT_EQ(match.lag, 0u);
