@@ -1,10 +1,11 @@
 #include "tonecore/mpeg/mpeg_frame_decoder.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "tonecore/mpeg/layer3_encoder_gap.h"
 #include "tonecore/mpeg/layer3_stream_tag.h"
 
 namespace {
@@ -13,17 +14,18 @@ namespace {
 // and fills the rest of that frame with nothing to decode. Without a CRC
 // that is where the frame's main data begins; a frame with a CRC still
 // carries the tag at that place (two bytes before its main data), or, from
-// an encoder that counts the CRC, where its main data begins.
-bool IsTagFrame(const MpegFrameHeader& header, const CMpegFrameReader& reader) {
-    if (MpegLayer(header) != 3) return false;
-    const std::array<std::uint8_t, 4> main = reader.FrameMainHead();
-    if (MpegIsStreamTagName(main.data())) return true;
+// an encoder that counts the CRC, where its main data begins. Returns the
+// tag's bytes from its name on, or nothing when the frame holds no tag.
+std::vector<std::uint8_t> TagBytes(const MpegFrameHeader& header, const CMpegFrameReader& reader) {
+    if (MpegLayer(header) != 3) return {};
+    std::vector<std::uint8_t> main = reader.FrameMainBytes();
+    if (main.size() >= 4 && MpegIsStreamTagName(main.data())) return main;
     const std::span<const std::uint8_t> body = reader.FrameBytes();
     const std::size_t side = MpegSideInfoLength(header);
     // The CRC's two bytes, when present, follow the header in the body.
-    if (header.protection != 0 || body.size() != side + 2) return false;
-    const std::array<std::uint8_t, 4> name = {body[side], body[side + 1], main[0], main[1]};
-    return MpegIsStreamTagName(name.data());
+    if (header.protection != 0 || body.size() != side + 2 || main.size() < 2) return {};
+    main.insert(main.begin(), body.begin() + static_cast<std::ptrdiff_t>(side), body.end());
+    return MpegIsStreamTagName(main.data()) ? main : std::vector<std::uint8_t>{};
 }
 
 }  // namespace
@@ -34,6 +36,7 @@ void CMpegFrameDecoder::SetLayerDecoder(std::uint32_t layer, const TMpegLayerDec
 
 void CMpegFrameDecoder::Reset() {
     streamStart_ = true;
+    trim_.Stop();
     reader_.Reset();
     output_.Reset();
     for (const TMpegLayerDecoder& layer : layers_) {
@@ -48,14 +51,32 @@ std::int32_t CMpegFrameDecoder::DecodeFrame(DecoderControl* control, DecoderOutp
 std::int32_t CMpegFrameDecoder::DecodeFrame(DecoderControl* control, const TMpegByteSource& source,
                                             DecoderOutputBuffer* output) {
     if (output == nullptr) return DECODER_ERR_BAD_ARGUMENT;
+    // Frames that lie wholly in the encoder's delay or padding are decoded
+    // (the next frames overlap them) but not delivered.
+    for (;;) {
+        if (const std::int32_t result = DecodeNext(control, source, output); result != 0) return result;
+        const int reduction = output_.Synthesis(0).RateReduction();
+        output->samplesPerChannel =
+            trim_.Apply(output->pcm, output->channels, output->samplesPerChannel, reduction);
+        if (output->samplesPerChannel != 0) return 0;
+    }
+}
+
+std::int32_t CMpegFrameDecoder::DecodeNext(DecoderControl* control, const TMpegByteSource& source,
+                                           DecoderOutputBuffer* output) {
     MpegFrameHeader header;
     // A tag frame is read whole (its main data joins the reservoir, as any
-    // frame's does) but not decoded.
+    // frame's does) but not decoded; the encoder's delay and padding it
+    // states are taken off the stream that follows.
     for (;;) {
         if (const std::int32_t result = reader_.NextFrame(source, header); result != 0) return result;
         const bool first = streamStart_;
         streamStart_ = false;
-        if (!first || !IsTagFrame(header, reader_)) break;
+        if (!first) break;
+        const std::vector<std::uint8_t> tag = TagBytes(header, reader_);
+        if (tag.empty()) break;
+        TMpegEncoderGap gap;
+        if (ReadMpegEncoderGap(tag, gap)) trim_.Start(gap, MpegSamplesPerFrame(header));
     }
     header_ = header;
     const TMpegLayerDecoder& layer = layers_[MpegLayer(header) - 1];

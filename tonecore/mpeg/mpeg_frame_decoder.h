@@ -8,6 +8,7 @@
 
 #include "tonecore/mpeg/decoder.h"
 #include "tonecore/mpeg/mpeg_frame_reader.h"
+#include "tonecore/mpeg/mpeg_gap_trim.h"
 #include "tonecore/mpeg/mpeg_header.h"
 #include "tonecore/mpeg/mpeg_pcm_output.h"
 
@@ -54,7 +55,10 @@ public:
     // Reads and decodes one frame into output->pcm and fills the record's
     // samples per channel, channels and sample rate. The first layer III
     // frame after a reset that carries an encoder's tag ("Xing", "Info") is
-    // passed over: it holds no audio. 0 for a frame;
+    // passed over: it holds no audio. When its LAME extension states the
+    // encoder's delay and padding, they are taken off: the frames deliver
+    // exactly the samples the encoder was given (a stream entered after a
+    // reset mid-way is not trimmed). 0 for a frame;
     // DECODER_ERR_NO_FRAME for a dropped frame or one of a layer without a
     // decoder; the input's error otherwise (the call can be repeated).
     std::int32_t DecodeFrame(DecoderControl* control, DecoderOutputBuffer* output);
@@ -71,12 +75,16 @@ public:
     CMpegPcmOutput& Output() { return output_; }
 
 private:
+    // One frame as decoded, before the encoder's delay and padding go.
+    std::int32_t DecodeNext(DecoderControl* control, const TMpegByteSource& source, DecoderOutputBuffer* output);
+
     CMpegFrameReader reader_;
     CMpegPcmOutput output_;
     TMpegLayerDecoder layers_[3];
     MpegFrameHeader header_{};
     // No frame was read since the last reset: the next may be a tag frame.
     bool streamStart_ = true;
+    CMpegGapTrim trim_;
     std::int32_t routing_ = CMpegPcmOutput::kRoutingStereo;
     std::int32_t rateReduction_ = 0;
 };

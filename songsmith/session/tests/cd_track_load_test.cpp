@@ -107,20 +107,14 @@ protected:
 
 const std::string kCdFormat = "-r 44100 -c 2 -b 16";
 
-// lame puts 576 samples in front of the audio and an MPEG decoder adds 529
-// more; the decode is not trimmed, so an MP3's tone starts this much later.
-constexpr int kMp3DelayMs = (576 + 529) * 1000 / 44100;
-
+// An MP3 made from the WAV decodes without the encoder's delay and padding
+// (its tag states them): its tone lies where the WAV's does.
 TEST_F(TrackLoadTest, AToneBetweenSilencesIsTrimmedToTheTone) {
     const std::string wav = Sox("tone.wav", kCdFormat, "synth 3 sine 440 vol 0.5 pad 1 1");
-    const struct {
-        std::string path;
-        int delayMs;
-    } kCases[] = {{wav, 0}, {Mp3("tone.mp3", wav), kMp3DelayMs}};
     const int block = prefs_.soundScanMilsPerPixel;
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.path);
-        auto track = Track(c.path);
+    for (const std::string& path : {wav, Mp3("tone.mp3", wav)}) {
+        SCOPED_TRACE(path);
+        auto track = Track(path);
         g_pauses = 0;
         ASSERT_TRUE(track->Load());
 
@@ -132,14 +126,14 @@ TEST_F(TrackLoadTest, AToneBetweenSilencesIsTrimmedToTheTone) {
         ASSERT_NE(track->GetSound(), nullptr);
         EXPECT_EQ(track->GetSound()->serial, track->GetSerial());
         const std::int32_t length = track->GetSound()->Length(0);
-        EXPECT_NEAR(length, 5000 + 2 * c.delayMs, 60);
+        EXPECT_NEAR(length, 5000, 1);
         EXPECT_EQ(track->GetUserTrimStart(), 0);
         EXPECT_EQ(track->GetUserTrimEnd(), length);
-        EXPECT_NEAR(track->GetAutoTrimStart(), 1000 + c.delayMs, block);
+        EXPECT_NEAR(track->GetAutoTrimStart(), 1000, block);
         // Only silence is trimmed: the end lies at the tone's end or within
         // two blocks after it (an MP3's tail rings on a little).
-        EXPECT_GE(track->GetAutoTrimEnd(), 4000 + c.delayMs);
-        EXPECT_LE(track->GetAutoTrimEnd(), 4000 + c.delayMs + 2 * block);
+        EXPECT_GE(track->GetAutoTrimEnd(), 4000);
+        EXPECT_LE(track->GetAutoTrimEnd(), 4000 + 2 * block);
         EXPECT_NEAR(track->GetPeakLevel(), 0.5, 0.05);
         EXPECT_TRUE(Warnings().empty());
         // The decode gave the rest of the program the processor now and then.
@@ -218,9 +212,9 @@ TEST_F(TrackLoadTest, TheScanOfStreamedPeaksFindsWhatTheLoadFound) {
         const std::int32_t length = track->GetSound()->Length(0);
         const std::int32_t start = track->GetAutoTrimStart();
         const std::int32_t end = track->GetAutoTrimEnd();
-        EXPECT_NEAR(start, 1000 + kMp3DelayMs, block);
-        EXPECT_GE(end, length - 1000 - kMp3DelayMs);
-        EXPECT_LE(end, length - 1000 - kMp3DelayMs + 2 * block);
+        EXPECT_NEAR(start, 1000, block);
+        EXPECT_GE(end, length - 1000);
+        EXPECT_LE(end, length - 1000 + 2 * block);
 
         ASSERT_TRUE(track->SetTrims(0, length, true));
         EXPECT_EQ(track->GetAutoTrimStart(), start);

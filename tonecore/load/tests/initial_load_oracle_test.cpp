@@ -99,8 +99,12 @@ TEST_F(MpegSongLoadTest, EverySongLoadsWithItsLengthFormatPeaksAndSeekMap) {
         EXPECT_EQ(scan.GetPeaks()->HasNonCDQualityFrames(), c.rate == c.rateClass ? 0 : 1)
             << c.name;
         ASSERT_NE(scan.GetSeekMap(), nullptr) << c.name;
+        // One entry a frame: the decoded samples' frames, and those that
+        // hold the encoder's delay and padding (less than three) for a song
+        // whose tag states them.
         const std::size_t frames = song.reference.size() / c.channels / song.SamplesPerFrame();
-        EXPECT_NEAR(scan.GetSeekMap()->Count(), frames, 1) << c.name;  // one entry a frame
+        EXPECT_GE(scan.GetSeekMap()->Count() + 1, frames) << c.name;
+        EXPECT_LE(scan.GetSeekMap()->Count(), frames + 3) << c.name;
         EXPECT_GT(scanProgress.calls.size(), frames / 2) << c.name;
 
         // The second load takes the peaks and the seek map from their caches.

@@ -164,7 +164,7 @@ struct TEncodedSong {
     std::uint32_t rate = 0;  // the stream's own sample rate
     int channels = 0;
     int layer = 3;
-    std::vector<std::int16_t> reference;  // mpg123, interleaved, no gapless trimming
+    std::vector<std::int16_t> reference;  // mpg123, interleaved, the encoder's delay and padding taken off
 
     std::uint32_t SamplesPerFrame() const {
         return layer == 1 ? 384 : layer == 3 && rate < 32000 ? 576 : 1152;
@@ -189,7 +189,7 @@ inline bool MakeSong(const std::string& folder, const std::string& name, std::ui
         return false;
     if (!Run(encoder + " " + wav + " " + song.path)) return false;
     const std::string raw = song.path + ".raw";
-    if (!Run("mpg123 -q --no-gapless -O " + raw + " " + song.path)) return false;
+    if (!Run("mpg123 -q -O " + raw + " " + song.path)) return false;
     song.reference = ReadSamples(raw);
     return !song.reference.empty();
 }

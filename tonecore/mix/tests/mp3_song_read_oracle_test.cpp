@@ -119,7 +119,7 @@ protected:
                 return false;
         }
         song.raw = base + ".raw";
-        if (!songtest::Run("mpg123 -q --no-gapless -O " + song.raw + " " + song.path)) return false;
+        if (!songtest::Run("mpg123 -q -O " + song.raw + " " + song.path)) return false;
         song.reference = songtest::ReadSamples(song.raw);
         return !song.reference.empty();
     }
@@ -283,17 +283,23 @@ TEST_F(Mp3SongReadTest, TheEncodersTagFrameIsNotReadAsAudio) {
     }
 }
 
-// MP3 frames inside a WAV file (format 0x55) read to their end as well.
+// MP3 frames inside a WAV file (format 0x55) read to their end as well. The
+// copy leaves the encoder's tag frame out, so nothing states the delay and
+// padding: every frame's samples are read, as mpg123 reads the MP3 without
+// gapless trimming.
 TEST_F(Mp3SongReadTest, Mp3InsideAWavFileReadsToItsEnd) {
     TSong song;
     ASSERT_TRUE(Make("wrapped", 44100, 2, "-V 2", false, 6.0, 10.0, song));
     const std::string wav = dir_.File("wrapped_in.wav");
     ASSERT_TRUE(songtest::Run("ffmpeg -v quiet -y -i " + song.path + " -c:a copy -f wav " + wav));
+    const std::string whole = dir_.File("wrapped_whole.raw");
+    ASSERT_TRUE(songtest::Run("mpg123 -q --no-gapless -O " + whole + " " + song.path));
+    const std::vector<std::int16_t> reference = songtest::ReadSamples(whole);
     for (const std::int32_t bufferMs : {300, 2000}) {
         WAVEFORMATEX format{};
         const std::vector<std::int16_t> read = ReadWhole(wav, bufferMs, format);
         ASSERT_EQ(format.nSamplesPerSec, 44100u);
-        Compare(read, song.reference, 2, 44100, song.FrameMs(), 40.0,
+        Compare(read, reference, 2, 44100, song.FrameMs(), 40.0,
                 "read with a buffer of " + std::to_string(bufferMs) + " ms");
     }
 }

@@ -58,8 +58,18 @@ TEST_F(Layer3Fixtures, EveryStreamWalksCleanlyAndMatchesTheReferenceLength) {
         EXPECT_EQ(channels, e.mode == "m" ? 1 : 2);
         const std::vector<std::int16_t> reference = pcmcompare::ReadRawS16(folder_ + "/" + e.file + ".s16");
         // Neither the walk nor the reference run counts an encoder's tag
-        // frame: it holds no audio.
-        EXPECT_EQ(reference.size(), static_cast<std::size_t>(summary.frames) * samplesPerFrame * channels);
+        // frame: it holds no audio. With the tag the reference takes the
+        // encoder's delay and padding off (less than three frames): it holds
+        // the sound's whole seconds.
+        const bool tagged = e.notes.find("infotag") != std::string::npos;
+        const std::size_t walked = static_cast<std::size_t>(summary.frames) * samplesPerFrame * channels;
+        if (tagged) {
+            EXPECT_EQ(reference.size() % (static_cast<std::size_t>(e.rateHz) * channels), 0u);
+            EXPECT_LT(reference.size(), walked);
+            EXPECT_GT(reference.size() + 3u * samplesPerFrame * channels, walked);
+        } else {
+            EXPECT_EQ(reference.size(), walked);
+        }
 
         // The encoder's tag counts the frames after it, with a seek table.
         TMpegTagHeader header;
@@ -71,7 +81,6 @@ TEST_F(Layer3Fixtures, EveryStreamWalksCleanlyAndMatchesTheReferenceLength) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
         ASSERT_TRUE(ParseMpegStreamTag(std::span(data, std::min<std::size_t>(bytes.size(), 152)), header,
                                        static_cast<std::uint32_t>(bytes.size()), tag));
-        const bool tagged = e.notes.find("infotag") != std::string::npos;
         EXPECT_EQ(tag.frameCountKnown, tagged);
         if (tagged) {
             EXPECT_EQ(tag.frames, static_cast<std::uint32_t>(summary.frames));

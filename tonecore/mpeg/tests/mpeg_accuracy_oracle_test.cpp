@@ -36,6 +36,20 @@ constexpr double kDifferingShare = 0.01;
 
 class MpegAccuracy : public mpegtest::CMpegFixtureTest {};
 
+// The frame count of the first "Info" or "Xing" tag within the first bytes
+// (flags with the frame count's bit set, then the count, big-endian); 0
+// without one.
+std::uint64_t TagFrameCount(const std::string& bytes) {
+    for (const char* name : {"Info", "Xing"}) {
+        const std::size_t at = bytes.substr(0, 200).find(name);
+        if (at == std::string::npos || at + 12 > bytes.size()) continue;
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[at + i])}; };
+        if ((byte(7) & 1) == 0) return 0;
+        return byte(8) << 24 | byte(9) << 16 | byte(10) << 8 | byte(11);
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST_F(MpegAccuracy, EveryStreamMeetsFullAccuracyAgainstTheReference) {
@@ -108,9 +122,10 @@ TEST_F(MpegAccuracy, PushedPiecesDecodeLikeTheWholeFile) {
 // An encoder's tag frame ("Info" at a constant bitrate, "Xing" at a variable
 // one; in a stream with CRCs the tag frame carries one too, its tag where a
 // frame without one has it) holds no audio: the decode gives the
-// reference's count of samples,
+// reference's count of samples (the encoder's delay and padding taken off),
 // read from the file, pushed in pieces, or again after a seek back to the
-// stream's start. The tag still gives the stream's duration and bitrate,
+// stream's start. The tag still gives the stream's duration (its frames,
+// delay and padding included) and bitrate,
 // and keeps the stream's facts from being published again at every frame.
 TEST_F(MpegAccuracy, TheEncodersTagFrameIsNotAudio) {
     std::mt19937 rng(5);
@@ -137,8 +152,9 @@ TEST_F(MpegAccuracy, TheEncodersTagFrameIsNotAudio) {
         }
         EXPECT_EQ(again.pcm, ours.pcm);
 
-        const auto frames = static_cast<std::uint64_t>(ours.frameSamples.size());
-        EXPECT_EQ(ours.stream.durationMs, frames * ours.frameSamples.front() * 1000 / ours.sampleRate);
+        const std::uint64_t frames = TagFrameCount(bytes);
+        ASSERT_GT(frames, 0u);
+        EXPECT_EQ(ours.stream.durationMs, frames * 1152 * 1000 / ours.sampleRate);
         EXPECT_EQ(ours.stream.bitrateKbps, bytes.size() * 8 / ours.stream.durationMs);
         EXPECT_EQ(ours.stream.flags & (DECODER_STREAM_PROPERTIES | DECODER_STREAM_TIMING), 0u);
         ++checked;

@@ -76,7 +76,15 @@ inline std::int32_t DecodeOne(DecoderControl* control, const TDecodeOptions& opt
     const DecoderOutputBuffer& buffer = *control->outputBuffer;
     const std::size_t count = std::size_t{buffer.samplesPerChannel} * buffer.channels;
     out.pcm.insert(out.pcm.end(), buffer.pcm, buffer.pcm + count);
-    if (options.unrounded) out.unrounded.insert(out.unrounded.end(), unrounded, unrounded + count);
+    if (options.unrounded) {
+        // The encoder's delay leaves only a frame's tail at the stream's
+        // start, its padding only a frame's head at the end; the hook saw
+        // the whole frame.
+        const std::uint32_t whole = frames.Output().SamplesPerChannel();
+        const std::size_t from =
+            out.frameSamples.empty() ? std::size_t{whole - buffer.samplesPerChannel} * buffer.channels : 0;
+        out.unrounded.insert(out.unrounded.end(), unrounded + from, unrounded + from + count);
+    }
     out.frameSamples.push_back(buffer.samplesPerChannel);
     out.channels = buffer.channels;
     out.sampleRate = buffer.sampleRate;

@@ -3,8 +3,9 @@
 # black box) into raw PCM beside the output prefix:
 #   PREFIX.f32  interleaved 32-bit floats, native byte order, full scale 1.0
 #   PREFIX.s16  interleaved signed 16-bit integers, native byte order
-# Gapless trimming is off (encoder delay and padding stay in), the Info/Xing
-# tag frame is left out (it holds no audio; the tag is still read), and the
+# The Info/Xing tag frame is left out (it holds no audio) and the encoder's
+# delay and padding its LAME extension states are taken off (gapless
+# decoding, the reference's default), as the decoder under test does; the
 # generic (portable) decoding core is used so the reference does not depend
 # on the CPU.
 #
@@ -19,8 +20,8 @@ command -v mpg123 >/dev/null || { echo "$0: mpg123 is not installed" >&2; exit 3
 decode() {
   local in=$1 prefix=$2
   shift 2
-  mpg123 -q --no-gapless --cpu generic "$@" -e f32 -s "$in" > "$prefix.f32"
-  mpg123 -q --no-gapless --cpu generic "$@" -e s16 -s "$in" > "$prefix.s16"
+  mpg123 -q --cpu generic "$@" -e f32 -s "$in" > "$prefix.f32"
+  mpg123 -q --cpu generic "$@" -e s16 -s "$in" > "$prefix.s16"
 }
 
 if [ "${1:-}" = "--folder" ] && [ $# -eq 2 ]; then
