@@ -135,6 +135,7 @@ public:
     void RecreateToolbar() override;
     CFindTab* FindPage() const override;
     CLibraryTab* LibraryPage() const override;
+    void ShowLibraryPage() override;
     CCDTab* CdPageByDrive(const char* driveText) const override;
     CCDTab* RippingCdPage() const override;
     bool LibraryImporting() const override;

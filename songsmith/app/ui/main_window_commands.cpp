@@ -126,6 +126,10 @@ void CMainWindow::ShowOrHidePage(int command) {
     toolbar_.Refresh();
 }
 
+void CMainWindow::ShowLibraryPage() {
+    if (CurrentPageKind() != kTabKindLibrary) ShowOrHidePage(cmd::kLibraryPage);
+}
+
 void CMainWindow::ShowOrHideCdPage(int command) {
     CFindContainerWindow* pane = TabPane();
     if (pane == nullptr) return;

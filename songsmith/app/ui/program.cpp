@@ -316,7 +316,7 @@ void CProgram::BindFindPage() {
         if (CLibraryTab* page = pane->GetLibraryTab()) page->Removals().DeleteSongByPath(path, false);
     };
     find->partners.showInLibrary = [this, pane](const char* path) {
-        mainWindow.OnCommand(cmd::kLibraryPage);
+        mainWindow.ShowLibraryPage();
         if (CLibraryTab* page = pane->GetLibraryTab()) page->LocateSongByPath(path);
     };
     // A tag edited in the Library page shows in the found rows.

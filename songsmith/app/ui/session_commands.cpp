@@ -307,9 +307,7 @@ void CSessionCommands::OnPlayTrack() {
 void CSessionCommands::OnLocateInLibrary() {
     const std::string path = FocusedTrackPath();
     if (path.empty()) return;
-    // The Library page command then shows the pane with the Library page.
-    partners_.prefs.ShowFindSoundsWindow = 0;
-    partners_.window.OnCommand(cmd::kLibraryPage);
+    partners_.window.ShowLibraryPage();
     if (CLibraryTab* library = partners_.window.LibraryPage())
         library->LocateSongByPath(path.c_str());
 }

@@ -64,6 +64,9 @@ public:
     // The tab pane's pages; null without the pane or the page.
     virtual CFindTab* FindPage() const = 0;
     virtual CLibraryTab* LibraryPage() const = 0;
+    // Brings the Library page to the front with the tab pane shown. Unlike
+    // the Library page command, it never hides a page that already shows.
+    virtual void ShowLibraryPage() = 0;
     // The first CD page whose drive opens driveText (a device or image path).
     virtual CCDTab* CdPageByDrive(const char* driveText) const = 0;
     // A CD page that rips now. Any thread: the pages are made with the
