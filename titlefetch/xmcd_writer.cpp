@@ -22,6 +22,17 @@ std::size_t UnitLength(std::string_view text, std::size_t pos) {
     return next - pos;
 }
 
+// A word of the "Submitted via" line without control characters. A client
+// word made of them (a server's record may hold a lone CR there) is trimmed
+// away with the line's blanks when the record is read again: the line would
+// name no client, and the record would be refused.
+std::string ClientWord(std::string_view text) {
+    std::string word;
+    for (const char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F) word += ch;
+    return word;
+}
+
 }  // namespace
 
 std::string CCDDB::prepareTextForSubmit(std::string_view text) { return EscapeXmcdValue(text); }
@@ -63,9 +74,9 @@ std::string CCDDB::formSubmitBody(const TITLEFETCH_TRResult& record, const MvLis
     body += line;
 
     // A record made by hand names no client: this one sent it.
-    std::string name(FieldText(record.clientName));
-    std::string version(FieldText(record.clientVersion));
-    const std::string_view comment = FieldText(record.clientComment);
+    std::string name = ClientWord(FieldText(record.clientName));
+    std::string version = ClientWord(FieldText(record.clientVersion));
+    const std::string comment = ClientWord(FieldText(record.clientComment));
     if (name.empty()) {
         name = m_productName.GetString();
         version = m_productVersion.GetString();

@@ -97,6 +97,19 @@ TEST(XmcdWriter, TheBodyOfASubmission) {
     const std::string body = cddb.formSubmitBody(record, tracks.list);
     EXPECT_NE(body.find("# Submitted via: Marovelle_Trackpress 2.0 \r\n"), std::string::npos) << body;
     EXPECT_NE(body.find("\r\nDTITLE=Test Album\r\nDYEAR=\r\nDGENRE=Test Genre\r\n"), std::string::npos) << body;
+
+    // Client words of a server's record holding control bytes: written
+    // without them, and a name of nothing else names this program, so the
+    // line still names a client and the record reads back.
+    SetField(record.clientName, "\r");
+    SetField(record.clientComment, "be\x01ta\r");
+    const std::string cleaned = cddb.formSubmitBody(record, tracks.list);
+    EXPECT_NE(cleaned.find("# Submitted via: Marovelle_Trackpress 2.0 beta\r\n"), std::string::npos) << cleaned;
+    OwnedRecord read;
+    MvList<PLATTER_TTrackPos*> offsets;
+    EXPECT_TRUE(cddb.parseRecordBody("210 rock 08000c03 CD database entry follows\r\n" + cleaned, offsets, read));
+    EXPECT_STREQ(read.clientName, "Marovelle_Trackpress");
+    FreeAll(offsets);
 }
 
 TEST(XmcdWriter, WrittenRecordsReadBack) {
