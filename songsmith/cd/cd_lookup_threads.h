@@ -27,6 +27,11 @@
 // The number of tries of each lookup step.
 inline constexpr int kLookupAttempts = 3;
 
+// The pause before the next attempt at a busy server: the seconds it asked
+// for (a Retry-After; -1 when it named none), within a bound that keeps the
+// three attempts in a user's patience, else a second.
+int BusyPauseMs(std::int32_t askedSeconds);
+
 class CCdLookupThreads {
 public:
     CCdLookupThreads() = default;
