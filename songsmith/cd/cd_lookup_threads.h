@@ -51,8 +51,6 @@ public:
     // Asks the threads to end after their current attempt, without waiting
     // for them.
     void Stop();
-    // Threads stopped and not joined yet (ended or still in an attempt).
-    std::size_t StoppedThreads() const { return stopped_.size(); }
 
 private:
     // One thread with its own stop flag and the flag it raises as it ends.
