@@ -18,10 +18,6 @@ std::optional<bool> InsertDiscPromptOutcome(CBurner& burner) {
     return std::nullopt;
 }
 
-void CBurnWatch::Begin() {
-    partners_.burner.RaiseCheckingGate();
-}
-
 bool CBurnWatch::Tick() {
     if (ticking_ || ended_) return false;
     ticking_ = true;

@@ -60,9 +60,6 @@ class CBurnWatch {
 public:
     CBurnWatch(TBurnWatchPartners partners, IBurnWatchView& view) : partners_(partners), view_(view) {}
 
-    // Raises the checking gate: the worker waits before writing until the
-    // session was looked over.
-    void Begin();
     // One tick of the view's timer; true when the burn goes on and the view
     // shows its progress anew.
     bool Tick();

@@ -24,20 +24,28 @@ void PostStatus(TReceiverId page, std::intptr_t serial, const char* key, int att
 }
 
 // A server busy or failing (an HTTP 5xx, CDDB's 530) is asked again only
-// after a pause: the seconds it asked for, within a bound that keeps the
-// three attempts in a user's patience, else a second.
+// after a pause (BusyPauseMs): a second unless it asked, at most five.
 constexpr int kBusyPauseMs = 1000;
 constexpr int kLongestBusyPauseMs = 5000;
 // How often a pause looks at the stop flag.
 constexpr auto kPauseSlice = std::chrono::milliseconds(50);
 
+}  // namespace
+
+int BusyPauseMs(std::int32_t askedSeconds) {
+    if (askedSeconds < 0) return kBusyPauseMs;
+    // Compared in seconds: a server may ask for more than milliseconds hold.
+    return askedSeconds >= kLongestBusyPauseMs / 1000 ? kLongestBusyPauseMs : askedSeconds * 1000;
+}
+
+namespace {
+
 // After a failed attempt (not the last): waits as the server asked when
 // it said it was busy; false when the lookup was stopped meanwhile.
 bool PauseBeforeNextAttempt(const std::atomic<bool>& stop, std::uint32_t lastError) {
     if (lastError != CDDB_ERR_SERVER_ERROR) return !stop.load();
-    const std::int32_t asked = CddbRetryAfterSeconds();
-    const int pauseMs = asked >= 0 ? std::min(asked * 1000, kLongestBusyPauseMs) : kBusyPauseMs;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+    const auto pause = std::chrono::milliseconds(BusyPauseMs(CddbRetryAfterSeconds()));
+    const auto until = std::chrono::steady_clock::now() + pause;
     while (!stop.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPauseSlice);
     return !stop.load();
 }

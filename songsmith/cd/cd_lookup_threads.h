@@ -27,6 +27,11 @@
 // The number of tries of each lookup step.
 inline constexpr int kLookupAttempts = 3;
 
+// The pause before the next attempt at a busy server: the seconds it asked
+// for (a Retry-After; -1 when it named none), within a bound that keeps the
+// three attempts in a user's patience, else a second.
+int BusyPauseMs(std::int32_t askedSeconds);
+
 class CCdLookupThreads {
 public:
     CCdLookupThreads() = default;
@@ -46,8 +51,6 @@ public:
     // Asks the threads to end after their current attempt, without waiting
     // for them.
     void Stop();
-    // Threads stopped and not joined yet (ended or still in an attempt).
-    std::size_t StoppedThreads() const { return stopped_.size(); }
 
 private:
     // One thread with its own stop flag and the flag it raises as it ends.

@@ -172,8 +172,8 @@ bool CCdRip::RipOneTrack(std::size_t index) {
         if (!SameDisc() || drive_.GetLastError(text, sizeof text) == PLATTER_ERR_DISC_CHANGED)
             RefuseTrack("another disc is in the drive");
     }
+    // RefuseTrack has discarded the file.
     if (file_ == ETrackFile::kDiscChanged) {
-        DiscardFile();
         std::lock_guard<std::mutex> lock(resultLock_);
         result_.success = false;
         result_.discChanged = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filekit/log.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/library/library_edits.h"
 #include "songsmith/library/library_nodes.h"
@@ -15,9 +16,6 @@
 #include "utilities/undo_manager.h"
 
 namespace {
-
-// The genre number of songs without a genre.
-constexpr int kLibNoGenreNumber = 255;
 
 int GenreNumber(const CLibNode* genre) { return std::atoi(genre->text.c_str()); }
 
@@ -74,7 +72,7 @@ void CLibraryDrop::Drop(CLibNode* source, TLibRow target) {
         case kLibNodeGenre:
             if (to == kLibNodeTrash) {
                 const std::vector<CLibNode*> songs = source->children;
-                for (CLibNode* song : songs) retagGenre(song, kLibNoGenreNumber);
+                for (CLibNode* song : songs) retagGenre(song, kNoGenre);
                 view_.RefreshNode(nodes_.Trash());
             }
             if (to == kLibNodeGenre) edits_.ChangeGenreTag(source, GenreNumber(onto), true);

@@ -76,12 +76,6 @@ bool HeaderAtStart(TagLib::IOStream& stream, const TagLib::ID3v2::Header& header
     return true;
 }
 
-unsigned BigEndian(const TagLib::ByteVector& bytes, unsigned at, unsigned count) {
-    unsigned value = 0;
-    for (unsigned i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
 // ID3 v2.3 tag header flags (id3v2.3.0, 3.1) and the extended header's CRC
 // flag (3.2): its size, 6 bytes, or 10 with a CRC.
 constexpr unsigned char kV23Unsynchronised = 0x80;
@@ -112,8 +106,8 @@ void DropV23ExtendedHeader(TagLib::IOStream& stream) {
     const bool unsynchronised = (static_cast<unsigned char>(head[5]) & kV23Unsynchronised) != 0;
     const TagLib::ByteVector plain = unsynchronised ? TagLib::ID3v2::SynchData::decode(body) : body;
     if (plain.size() < 6) return;
-    const unsigned extended = BigEndian(plain, 0, 4);
-    const unsigned flags = BigEndian(plain, 4, 2);
+    const unsigned extended = plain.toUInt(0U, true);
+    const unsigned flags = plain.toUShort(4U, true);
     const bool known = (extended == 6 && flags == 0) || (extended == 10 && flags == kV23CrcFlag);
     if (!known || plain.size() < 4 + extended) return;
     TagLib::ByteVector frames = plain.mid(4 + extended);

@@ -91,10 +91,10 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
         {"WM/AlbumTitle", info.album, kTagFieldAlbum}, {"Description", info.comment, kTagFieldComment},
         {"Copyright", info.copyright, 0},
     };
-    // An edit that empties a field takes its attribute out of the file.
+    // An edit that empties a field takes its attribute out of the file (a
+    // whole tag passes over empty fields).
     const auto set = [&](const char* name, const char* text) {
-        return whole || text[0] != '\0' ? SetAttributeString(name, text)
-                                        : SetAttribute(name, WMT_TYPE_STRING, nullptr, 0);
+        return text[0] != '\0' ? SetAttributeString(name, text) : SetAttribute(name, WMT_TYPE_STRING, nullptr, 0);
     };
     for (const auto& [name, text, field] : texts) {
         if (!named(field) || (whole && text[0] == '\0')) continue;

@@ -238,9 +238,3 @@ std::vector<std::uint8_t> CMpegFrameReader::FrameMainBytes() const {
     return bytes;
 }
 
-std::array<std::uint8_t, 4> CMpegFrameReader::FrameMainHead() const {
-    std::array<std::uint8_t, 4> head{};
-    for (std::uint32_t i = 0; i < head.size() && i < frameMainBytes_; ++i)
-        head[i] = reservoir_[(frameMainStart_ + i) % kReservoirBytes];
-    return head;
-}

@@ -73,8 +73,6 @@ public:
     // Layer III: the main-data bytes this frame carried (after its side
     // information), in stream order.
     std::vector<std::uint8_t> FrameMainBytes() const;
-    // Layer III: the first four of those bytes (zeros past their end).
-    std::array<std::uint8_t, 4> FrameMainHead() const;
 
     // Layer III: the reservoir bytes that were there before this frame.
     std::uint32_t ReservoirBytesBefore() const { return reservoirBefore_; }

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
-#include <ctime>
-#include <filesystem>
 
 #include "filekit/path_helpers.h"
 #include "songsmith/session/ui/adjust_volume_dialog.h"
@@ -30,8 +28,6 @@
 #include "utilities/ui/product_panel.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The commands this object carries out. The fader, the player's, the Find
 // and Library pages' own, the track's tag and library deletion and the Burn

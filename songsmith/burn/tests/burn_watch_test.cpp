@@ -72,9 +72,10 @@ protected:
         if (!watch_) watch_.emplace(TBurnWatchPartners{prefs_, *burner_, tracks_}, view_);
         return *watch_;
     }
-    // Begins the watch and passes the look over the session.
+    // The gate up as the Burn command leaves it, and the look over the
+    // session passed.
     void BeginPastTheGate() {
-        Watch().Begin();
+        burner_->RaiseCheckingGate();
         ASSERT_TRUE(Watch().Tick());
         ASSERT_FALSE(burner_->Status().CheckingGateUp());
     }
@@ -84,11 +85,12 @@ protected:
     std::optional<CBurnWatch> watch_;
 };
 
-// The worker is held at the gate from Begin until a tick has looked over
-// a session that is all there; while songs still load, the look waits.
+// The worker is held at the gate the Burn command raised until a tick has
+// looked over a session that is all there; while songs still load, the look
+// waits.
 TEST_F(BurnWatchTest, GateOpensOnceTheSessionWasLookedOver) {
     AddSong("/music/loading.wav", 60000, kTrackWaiting);
-    Watch().Begin();
+    burner_->RaiseCheckingGate();
     EXPECT_TRUE(burner_->Status().CheckingGateUp());
     EXPECT_TRUE(Watch().Tick());
     EXPECT_TRUE(burner_->Status().CheckingGateUp());
@@ -106,7 +108,7 @@ TEST_F(BurnWatchTest, GateOpensOnceTheSessionWasLookedOver) {
 TEST_F(BurnWatchTest, MissingSongFileAbortsTheBurn) {
     AddSong("/music/gone.wav", 60000, kTrackFileNotFound);
     ui_.ExpectMessage("BEM_MissingFile", IDOK);
-    Watch().Begin();
+    burner_->RaiseCheckingGate();
     EXPECT_FALSE(Watch().Tick());
     EXPECT_TRUE(Aborted());
     EXPECT_TRUE(burner_->Status().CheckingGateUp());

@@ -120,7 +120,6 @@ void CBurnProgressDlg::OnInitDialog(QWidget* parent) {
     timer_->setObjectName(QString::number(kRefreshTimer));
     QObject::connect(timer_, &QTimer::timeout, dialog_, [this] { OnTimer(); });
     timer_->start(context_.burner.Timing().dialogTickMs);
-    watch_.Begin();
 }
 
 void CBurnProgressDlg::CreateControls() {

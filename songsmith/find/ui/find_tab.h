@@ -117,10 +117,9 @@ public:
     void OnImportFinished();
 
     // Marks (or unmarks) every usable row and adds its song to the session
-    // (or takes it out): one by one below kSelectAllBatch songs, from there
+    // (or takes it out): one by one below kMarkAllBatch songs, from there
     // on as one batch under the session's progress dialog
     // (songsmith/find/find_marks.h).
-    static constexpr int kSelectAllBatch = kMarkAllBatch;
     void SelectAll(bool mark);
     // The player's next (forward) or previous row after the one with path,
     // or a random row with another path; false when none was played.

@@ -98,9 +98,6 @@ public:
     // The session list's adding imported this song: its node is marked.
     void MarkImportedSong(const char* path);
 
-    // Checking (mode 0 clear, 1 set, 2 toggle); quiet flips the marks only
-    // (songsmith/library/library_checks.h).
-    bool OnSelect(CLibNode* node, int mode, bool quiet) { return checks_.Select(node, mode, quiet); }
     // Plays the node's song, or stops it when it is the one playing.
     void OnPlayStop(CLibNode* node);
 
@@ -132,8 +129,6 @@ public:
     QTreeWidget* Tree() const;
     // The tree's drawing and mouse handling.
     CLibTreeView* TreeView() const { return treeView_; }
-    // The songs collected by the last check, in byte order of their names.
-    const std::vector<CLibNode*>& CheckSelection() const { return checks_.Selection(); }
     // The check marks and what the tree's drag and drop does
     // (songsmith/library/library_checks.h, library_drop.h); the page shows
     // what they change.

@@ -663,6 +663,8 @@ TEST_F(BurnProgressImageDriveTest, AMissingFileStopsTheRealBurnAtTheFirstTick) {
     AddTrack("Song", 60000, kTrackWaiting);
     AddTrack("Gone", 60000, kTrackFileNotFound);
     prefs_.BurnerPrefs[kBurnerCopies] = 1;
+    // The gate up before the worker starts, as the Burn command raises it.
+    burner_->RaiseCheckingGate();
     ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0, false));
     ui_.ExpectMessage("BEM_MissingFile", IDOK);
     CBurnProgressDlg dialog(TBurnProgressContext{prefs_, *burner_, tracks_, host_});
@@ -694,6 +696,7 @@ TEST_F(BurnProgressImageDriveTest, ARealBurnRunsUnderTheDialogWhichClosesWhenThe
         tracks_.GetAt(tracks_.AppendCopy(track))->SetState(kTrackWaiting);
     }
     burner_test::StatusOf(*burner_).SetCopies(1);
+    burner_->RaiseCheckingGate();
     ASSERT_TRUE(burner_->StartBurn(kBurnModeConvertAsNeeded, 0, false));
     CBurnProgressDlg dialog(TBurnProgressContext{prefs_, *burner_, tracks_, host_});
     testsupport::WhenModalShown([&](QWidget* window) {

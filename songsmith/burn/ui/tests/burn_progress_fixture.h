@@ -91,7 +91,7 @@ protected:
     // opens, and returns once the pass has set its first state: a state the
     // test sets afterwards is not overwritten by a late start.
     void StartPass() {
-        burner_test::StatusOf(*burner_).SetCheckingGate(true);
+        burner_->RaiseCheckingGate();
         passStarted_.store(false);
         ASSERT_TRUE(burner_->StartBurnThread());
         ASSERT_TRUE(
