@@ -25,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The choosers' filters: the keyed name, then the fixed patterns.
-std::string Filter(const char* key, const char* shown, const char* patterns) {
-    return KeyedText(key) + shown + "|" + patterns + "|";
-}
-
 // A session file, or any file that is not a playlist, loads as a session.
 bool LoadsAsSession(const std::string& path) {
     return HasFileExtension(path.c_str(), kSessionExtension) != 0 || !IsPlaylistFile(path.c_str());
@@ -46,12 +41,11 @@ TFileChooserRequest SessionChooser(bool open, std::string filter, const char* ti
     return request;
 }
 
-template <std::size_t N>
-void CopyTo(char (&out)[N], const std::string& text) {
-    std::snprintf(out, N, "%s", text.c_str());
-}
-
 }  // namespace
+
+std::string ChooserFilter(const char* key, const char* shown, const char* patterns) {
+    return KeyedText(key) + shown + "|" + patterns + "|";
+}
 
 std::string FolderOfFile(const std::string& path) {
     std::string folder = fs::path(path).parent_path().string();
@@ -80,11 +74,11 @@ void CSessionFiles::ClearSession() {
 void CSessionFiles::Open() {
     if (!AskToSave()) return;
     const TFileChooserRequest request =
-        SessionChooser(true, Filter("FileTypeOpen", " (*.tps,*.m3u,*.pls)", "*.tps;*.m3u;*.pls;*.pl"), "FindTPS",
+        SessionChooser(true, ChooserFilter("FileTypeOpen", " (*.tps,*.m3u,*.pls)", "*.tps;*.m3u;*.pls;*.pl"), "FindTPS",
                        parts_.prefs.lastSessionDir);
     const std::vector<std::string> chosen = GetUiServices().ChooseFile(view_.Owner(), request);
     if (chosen.empty()) return;
-    CopyTo(parts_.prefs.lastSessionDir, FolderOfFile(chosen.front()));
+    KeepFolderOf(parts_.prefs.lastSessionDir, chosen.front());
     OpenPath(chosen.front(), false);
 }
 
@@ -144,7 +138,7 @@ void CSessionFiles::Save() {
 
 void CSessionFiles::SaveAs() {
     TFileChooserRequest request =
-        SessionChooser(false, Filter("FileTypeSave", " (*.tps)", "*.tps"), "SaveTPS", parts_.prefs.lastSessionDir);
+        SessionChooser(false, ChooserFilter("FileTypeSave", " (*.tps)", "*.tps"), "SaveTPS", parts_.prefs.lastSessionDir);
     request.proposedName = CTrackList::MakeDefaultSessionName();
     const std::vector<std::string> chosen = GetUiServices().ChooseFile(view_.Owner(), request);
     if (chosen.empty()) return;
@@ -156,7 +150,7 @@ void CSessionFiles::SaveAs() {
     }
     view_.AddRecentSession(path.c_str());
     parts_.tracks.SetSessionName(path.c_str());
-    CopyTo(parts_.prefs.lastSessionDir, FolderOfFile(path));
+    KeepFolderOf(parts_.prefs.lastSessionDir, path);
     view_.UpdateTitle();
 }
 

@@ -8,6 +8,8 @@
 // folders the choosers start in are kept in the preferences. The window
 // shows what these ask through ISessionFilesView. Main thread only.
 
+#include <cstddef>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -49,6 +51,16 @@ inline constexpr const char* kSessionExtension = "tps";
 // The folder a file lies in, without a trailing separator (the root stays
 // "/").
 std::string FolderOfFile(const std::string& path);
+
+// A file chooser's filter: the keyed name with the patterns shown, then the
+// patterns matched.
+std::string ChooserFilter(const char* key, const char* shown, const char* patterns);
+
+// Keeps the folder of a chosen file in a preference's text field.
+template <std::size_t N>
+void KeepFolderOf(char (&field)[N], const std::string& path) {
+    std::snprintf(field, N, "%s", FolderOfFile(path).c_str());
+}
 
 class CSessionFiles {
 public:

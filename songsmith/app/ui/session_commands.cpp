@@ -77,16 +77,6 @@ constexpr int kCommands[] = {
     cmd::kLastRecent,
 };
 
-// The choosers' filters: the keyed name, then the fixed patterns.
-std::string Filter(const char* key, const char* shown, const char* patterns) {
-    return KeyedText(key) + shown + "|" + patterns + "|";
-}
-
-template <std::size_t N>
-void CopyTo(char (&out)[N], const std::string& text) {
-    std::snprintf(out, N, "%s", text.c_str());
-}
-
 }  // namespace
 
 CSessionCommands::CSessionCommands(TSessionCommandPartners partners)
@@ -99,12 +89,7 @@ void CSessionCommands::UpdateTitle() { partners_.window.UpdateTitle(); }
 
 void CSessionCommands::RunSaveCommand() { partners_.window.OnCommand(cmd::kSave); }
 
-void CSessionCommands::ShowBusy(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void CSessionCommands::ShowBusy(bool busy) { busy_.Show(busy); }
 
 CSessionCommands::~CSessionCommands() {
     for (const int id : kCommands) partners_.window.SetCommandHandler(id, nullptr);
@@ -229,7 +214,7 @@ void CSessionCommands::OnAddTracks() {
     TFileChooserRequest request;
     request.open = true;
     request.multiSelect = true;
-    request.filter = Filter("FileTypeAdd", " (*.mp3, *.m3u, *.pls, *.wav, *.wma)",
+    request.filter = ChooserFilter("FileTypeAdd", " (*.mp3, *.m3u, *.pls, *.wav, *.wma)",
                             "*.mp3;*.mp2;*.mp1;*.m3u;*.pls;*.pl;*.wav;*.wma");
     request.title = KeyedText("AddSound");
     request.initialFolder = partners_.prefs.lastAddSoundDir;
@@ -237,7 +222,7 @@ void CSessionCommands::OnAddTracks() {
     std::vector<std::string> chosen = GetUiServices().ChooseFile(Owner(), request);
     if (chosen.empty()) return;
     CWaitCursor wait;
-    CopyTo(partners_.prefs.lastAddSoundDir, FolderOfFile(chosen.front()));
+    KeepFolderOf(partners_.prefs.lastAddSoundDir, chosen.front());
     std::erase_if(chosen, [](const std::string& path) { return !IsAddableFile(path.c_str()); });
     AddFilesToSession(partners_.session, &partners_.tracks, partners_.undo, chosen);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "songsmith/dialogs/ui/wait_cursor.h"
 #include "songsmith/session/session_files.h"
 
 class IMainFrame;
@@ -81,4 +82,5 @@ private:
 
     TSessionCommandPartners partners_;
     CSessionFiles files_;
+    CBusyCursor busy_;
 };

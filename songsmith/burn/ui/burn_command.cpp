@@ -74,12 +74,7 @@ bool CBurnCommand::RunBurnDialog() {
     return dialog.DoModal(OwnerWidget()) != 0;
 }
 
-void CBurnCommand::ShowBusy(bool busy) {
-    if (busy)
-        busy_.emplace();
-    else
-        busy_.reset();
-}
+void CBurnCommand::ShowBusy(bool busy) { busy_.Show(busy); }
 
 void CBurnCommand::StopSearchAndImport() {
     if (CFindTab* find = partners_.window.FindPage(); find != nullptr && find->IsSearching()) find->KillSearchThread();

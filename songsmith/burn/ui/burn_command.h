@@ -90,5 +90,5 @@ private:
     TBurnCommandPartners partners_;
     std::vector<TPending> pending_;
     // The wait cursor while ShowBusy asks for it.
-    std::optional<CWaitCursor> busy_;
+    CBusyCursor busy_;
 };

@@ -223,12 +223,7 @@ void CBurnProgressDlg::RedrawStepPicture() {
     if (dialog_ != nullptr) dialog_->update(pictureRect_);
 }
 
-void CBurnProgressDlg::ShowBusy(bool busy) {
-    if (busy)
-        busy_.emplace();
-    else
-        busy_.reset();
-}
+void CBurnProgressDlg::ShowBusy(bool busy) { busy_.Show(busy); }
 
 void CBurnProgressDlg::Close(int result) {
     if (dialog_ != nullptr) dialog_->done(result);

@@ -130,5 +130,5 @@ private:
     int shownCopy_ = -1;
     int dots_ = 0;
     // The wait cursor while ShowBusy asks for it.
-    std::optional<CWaitCursor> busy_;
+    CBusyCursor busy_;
 };

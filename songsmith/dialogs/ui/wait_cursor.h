@@ -3,6 +3,7 @@
 // the cursor before it comes back when it goes.
 
 #include <QApplication>
+#include <optional>
 
 class CWaitCursor {
 public:
@@ -10,4 +11,19 @@ public:
     ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+// The wait cursor a piece of logic shows and takes away through its view
+// (a ShowBusy call): shown once however often it is asked for.
+class CBusyCursor {
+public:
+    void Show(bool busy) {
+        if (busy)
+            cursor_.emplace();
+        else
+            cursor_.reset();
+    }
+
+private:
+    std::optional<CWaitCursor> cursor_;
 };

@@ -28,6 +28,7 @@
 #include "songsmith/session/song_entry.h"
 #include "songsmith/base/found_songs.h"
 #include "songsmith/base/ui/tab_page.h"
+#include "songsmith/dialogs/ui/wait_cursor.h"
 
 class CAppMessageReceiver;
 class CLibraryImport;
@@ -276,4 +277,5 @@ private:
     std::deque<TFoundRecord> foundSongs_;
     // The import ended with songs still waiting: its end follows them.
     bool finishPending_ = false;
+    CBusyCursor busy_;
 };

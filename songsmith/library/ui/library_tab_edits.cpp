@@ -17,12 +17,7 @@
 #include "songvault/songvault.h"
 #include "utilities/undo_manager.h"
 
-void CLibraryTab::ShowBusy(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void CLibraryTab::ShowBusy(bool busy) { busy_.Show(busy); }
 
 void CLibraryTab::WarnUnwrittenTags(const std::vector<std::string>& paths) {
     std::string files;
