@@ -6,33 +6,23 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/burn_status.h"
 #include "songsmith/burner/burner.h"
-#include "songsmith/session/cd_track.h"
-#include "songsmith/system/conflicting_software.h"
-#include "songsmith/base/file_types.h"
-#include "songsmith/base/home_page.h"
-#include "songsmith/base/keyed_format.h"
-#include "songsmith/base/message_boxes.h"
-#include "songsmith/system/no_recorder_report.h"
 #include "songsmith/app/startup_questions.h"
 #include "songsmith/system/placement_rules.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/added_files.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/session/track_list.h"
-#include "songsmith/base/ui_services.h"
 #include "songsmith/prefs/ui/agreement_dialog.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/library_tab.h"
 #include "songsmith/app/ui/main_window.h"
 #include "songsmith/dialogs/ui/wait_cursor.h"
-#include "utilities/undo_manager.h"
 
 void CMainWindow::OnTimer() {
     // The writer's tray is followed while the writer is free: a rip reads
