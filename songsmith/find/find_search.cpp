@@ -120,17 +120,20 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
     TFoundSongs page;
     bool cancelled = count > 0 && !ListBatch(*store, count, firstRows, kFirstPageReaders, next, lastId, page);
     const bool more = byText && count == static_cast<std::int32_t>(firstRows);
-    if (!cancelled && (more || next < count)) {
-        LowerThisThreadsPriority();
-        cancelled = !WaitWhileHeld();
-    }
+    if (!cancelled && (more || next < count)) cancelled = !WaitWhileHeld();
     // The rest of a text search: the songs after the page's last one, so a
     // song of the page changed or removed meanwhile is neither listed twice
-    // nor makes another one missed.
+    // nor makes another one missed. The store's search holds the store and
+    // cannot be stopped: it runs before the priority is lowered, so nothing
+    // that waits for the store waits on a thread the machine puts last. A
+    // rest the store could not give ends the search as stopped, rather than
+    // letting the page pass for the whole result.
     if (!cancelled && more) {
         count = store->FindSongsByText(text.c_str(), lastId);
         next = 0;
+        cancelled = count < 0;
     }
+    if (!cancelled && next < count) LowerThisThreadsPriority();
     while (!cancelled && next < count) {
         TFoundSongs batch;
         cancelled = !ListBatch(*store, count, static_cast<std::size_t>(kBatchRows), 1, next, lastId, batch) ||
@@ -181,7 +184,8 @@ bool CFindSearch::ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::s
     for (; next < count && songs.size() < rows; ++next) {
         if (!StillSearching()) return false;
         TSVT_Song song{};
-        // The rest of the result stops at a song the store cannot give.
+        // The listing stops at a song the store cannot give (past a text
+        // search's first page, whose rest is asked for afresh).
         if (!store.GetQueryResult(next, &song)) {
             next = count;
             break;

@@ -216,8 +216,15 @@ TEST_F(TextIndexTest, ASearchSplitAmongThreadsFindsWhatOneThreadFinds) {
 // among threads. A search cut short at its window's end leaves nothing the
 // next key's search would narrow wrongly.
 TEST_F(TextIndexTest, AWindowHoldsTheSongsOfTheWholeResultThere) {
-    // Edited songs go to the tail, after song 300; song 4 goes to the trash.
-    const std::vector<int> edited{2, 250};
+    // The copies are made first, so the edits reach them through the change
+    // log: the edited songs go to the tail, after song 300 and out of id
+    // order (250 before 2); song 4 goes to the trash.
+    TextIndex single, split, narrowed;
+    split.bytesPerSearchThread = 64;
+    narrowed.bytesPerSearchThread = 64;
+    Ids found, before;
+    for (TextIndex* index : {&single, &split, &narrowed}) ASSERT_TRUE(index->Find(reader, "", found));
+    const std::vector<int> edited{250, 2};
     for (const int id : edited) ASSERT_TRUE(Retitle(id, "Song " + std::to_string(id) + " edited"));
     ASSERT_TRUE(vault.DeleteSong(4, false));
     // What the songs hold, as written: the searched texts, folded.
@@ -231,21 +238,20 @@ TEST_F(TextIndexTest, AWindowHoldsTheSongsOfTheWholeResultThere) {
         }
         return ids;
     };
-    const std::vector<songvault::SearchWindow> windows{
-        {0, 1}, {0, 3}, {0, 1000}, {1, 3}, {3, 2}, {25, 5}, {249, 3}, {299, 5}, {300, 1}, {150, SIZE_MAX}};
+    const std::vector<songvault::SearchWindow> windows{{0, 1},  {0, 3},   {0, 1000}, {1, 1},   {1, 3},  {3, 2},
+                                                       {25, 5}, {249, 3}, {299, 5},  {300, 1}, {150, SIZE_MAX}};
     for (const char* text : {"", "s", "song", "song 2", "song 25", "2", "edited", "music/3", "zzz"}) {
         for (const songvault::SearchWindow& window : windows) {
             SCOPED_TRACE(std::string(text) + " after " + std::to_string(window.afterId) + ", at most " +
                          std::to_string(window.most));
             const Ids expected = expectedIn(text, window);
-            TextIndex fresh, split, narrowed;
-            split.bytesPerSearchThread = 64;
-            narrowed.bytesPerSearchThread = 64;
-            Ids found, before;
-            ASSERT_TRUE(fresh.Find(reader, text, found, window));
-            EXPECT_EQ(found, expected) << "fresh";
-            ASSERT_TRUE(split.Find(reader, text, found, window));
-            EXPECT_EQ(found, expected) << "split";
+            // Over the whole copy: a text in no song is searched first, so
+            // the window's search narrows from nothing.
+            for (TextIndex* index : {&single, &split}) {
+                ASSERT_TRUE(index->Find(reader, "#absent#", found));
+                ASSERT_TRUE(index->Find(reader, text, found, window));
+                EXPECT_EQ(found, expected) << (index == &single ? "one thread" : "split");
+            }
             // The key before, searched whole, then this one among its songs.
             const std::string shorter(text, std::string_view(text).empty() ? 0 : std::strlen(text) - 1);
             ASSERT_TRUE(narrowed.Find(reader, shorter, before));
@@ -256,6 +262,11 @@ TEST_F(TextIndexTest, AWindowHoldsTheSongsOfTheWholeResultThere) {
             ASSERT_TRUE(narrowed.Find(reader, longer, found));
             EXPECT_EQ(found, expectedIn(longer, {})) << "the next key";
         }
+    }
+    // The tail stood throughout: no copy was read again or compacted.
+    for (const TextIndex* index : {&single, &split, &narrowed}) {
+        EXPECT_EQ(index->Stats().fullReads, 1u);
+        EXPECT_EQ(index->Stats().compactions, 0u);
     }
 }
 

@@ -228,11 +228,13 @@ TEST_P(TextSearch, AgreesWithTheImportMatchOverGeneratedSongsAndEdits) {
         for (int round = 0; round < rounds; ++round) {
             const std::string query = RandomQuery(random, texts);
             const Ids matched = MatchedByImportRule(songs, query);
-            ASSERT_EQ(Search(query), matched) << "query '" << query << "'";
-            // The first page, and the rest after a song in the middle.
+            // The first page (over the whole store, as the Find page asks
+            // for it first), the whole result, and the rest after a song in
+            // the middle.
             const std::size_t page = 1 + random() % 4;
             const Ids first(matched.begin(), matched.begin() + std::min(page, matched.size()));
             ASSERT_EQ(Search(query, 0, static_cast<std::int32_t>(page)), first) << "query '" << query << "'";
+            ASSERT_EQ(Search(query), matched) << "query '" << query << "'";
             const std::int32_t after = matched.empty() ? 0 : matched[matched.size() / 2];
             const Ids rest(std::upper_bound(matched.begin(), matched.end(), after), matched.end());
             ASSERT_EQ(Search(query, after), rest) << "query '" << query << "' after " << after;
