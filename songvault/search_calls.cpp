@@ -52,7 +52,8 @@ void FillVanished(TSVT_Song& song) {
 
 }  // namespace
 
-std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text) {
+std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text, std::int32_t afterId,
+                                                std::int32_t most) {
     {
         SearchState& search = impl_->search;
         std::unique_lock waiting(search.prepareLock);
@@ -64,13 +65,17 @@ std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text) {
     SqliteDb* db = impl_->OpenDb(text);
     if (db == nullptr) return -1;
     const std::string folded = FoldCase(text);
+    const SearchWindow window{afterId, most < 0 ? SIZE_MAX : static_cast<std::size_t>(most)};
     if (CurrentTextSearchPath() == TextSearchPath::kIndex) {
-        return ResultCount(impl_->search.index.Find(*db, folded, results), results);
+        return ResultCount(impl_->search.index.Find(*db, folded, results, window), results);
     }
     // The reference scan: the "any text column contains" condition, tested
-    // on every row.
+    // on every row, the window applied to what it found.
     const std::vector<Condition> anyColumn{{nullptr, MDB_OP_ANY_CONTAINS, folded, 0}};
-    return ResultCount(SelectLiveSongIds(*db, anyColumn, results), results);
+    const bool found = SelectLiveSongIds(*db, anyColumn, results);
+    results.erase(results.begin(), std::upper_bound(results.begin(), results.end(), afterId));
+    if (results.size() > window.most) results.resize(window.most);
+    return ResultCount(found, results);
 }
 
 bool SVTENG_CSongvault::PrepareTextSearch() {

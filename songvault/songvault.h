@@ -138,9 +138,13 @@ public:
     // many, or -1 on failure (the result set then empty).
     //
     // FindSongsByText: songs with a title, title copy, artist, album,
-    // comment or path that contains text, ASCII letters folded ("%" and "_"
-    // are letters like any other). The empty text is in every song.
-    std::int32_t FindSongsByText(const char* text);
+    // comment or path that contains text, every letter's case folded ("%"
+    // and "_" are letters like any other). The empty text is in every song.
+    // Of those it keeps the songs with an id above afterId, and of them the
+    // first `most` (all when most is negative): a search for the first page
+    // of a large result stops looking once it has it, and the rest can be
+    // asked for after the page's last id.
+    std::int32_t FindSongsByText(const char* text, std::int32_t afterId = 0, std::int32_t most = -1);
     // FindSongsBySQL: songs that meet every condition (query.h); none (null
     // or an empty list): no songs. A condition with an unknown column or
     // operator, or a text for a number column, fails the whole search with

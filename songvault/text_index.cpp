@@ -1,6 +1,7 @@
 #include "songvault/text_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <system_error>
@@ -267,72 +268,125 @@ void TextIndex::Compact() {
     ++stats_.compactions;
 }
 
-bool TextIndex::Find(SqliteDb& db, std::string_view foldedText, std::vector<std::int32_t>& ids) {
+bool TextIndex::Find(SqliteDb& db, std::string_view foldedText, std::vector<std::int32_t>& ids,
+                     const SearchWindow& window) {
     ids.clear();
     if (!BringUpToDate(db)) return false;
+    if (window.most == 0) return true;
     std::vector<std::size_t> matched;
+    // A search without bounds looks at every song, so that the next key's
+    // search can look only at what this one found; the window is applied
+    // to the ids.
+    const bool bounded = window.most != SIZE_MAX;
+    const bool whole = FindSlots(foldedText, bounded ? window : SearchWindow{}, matched);
+    IdsOf(matched, window, ids);
+    if (whole && (!bounded || window.afterId <= 0)) {
+        last_.text.assign(foldedText);
+        last_.version = version_;
+        last_.slots = std::move(matched);
+    }
+    return true;
+}
+
+bool TextIndex::FindSlots(std::string_view foldedText, const SearchWindow& window,
+                          std::vector<std::size_t>& matched) const {
     // A text that contains the last one searched (the next key typed) is
     // found only where that one was, as long as nothing changed since.
-    if (last_.version == version_ && foldedText.find(last_.text) != std::string_view::npos)
-        FindAmong(last_.slots, foldedText, matched);
-    else
-        FindEverywhere(foldedText, matched);
+    const bool narrowing =
+        last_.version == version_ && foldedText.find(last_.text) != std::string_view::npos;
+    const std::vector<std::size_t>& candidates = last_.slots;
+    const std::size_t end = narrowing ? candidates.size() : slots_.size();
+    const auto scan = [&](std::size_t first, std::size_t last, const SearchWindow& bounds) {
+        return narrowing ? FindAmong(candidates, first, last, foldedText, bounds, matched)
+                         : FindEverywhere(foldedText, first, last, bounds, matched);
+    };
+    if (window.most == SIZE_MAX) return scan(0, end, window);
+    // The first songs in id order: those of the front part up to the
+    // bound, and every one of the tail (whose ids may come anywhere).
+    const std::size_t front =
+        narrowing ? static_cast<std::size_t>(
+                        std::lower_bound(candidates.begin(), candidates.end(), orderedEnd_) -
+                        candidates.begin())
+                  : orderedEnd_;
+    const bool wholeFront = scan(0, front, window);
+    return scan(front, end, SearchWindow{window.afterId, SIZE_MAX}) && wholeFront;
+}
+
+void TextIndex::IdsOf(const std::vector<std::size_t>& matched, const SearchWindow& window,
+                      std::vector<std::int32_t>& ids) const {
     std::vector<std::int32_t> tailIds;
-    for (const std::size_t slot : matched)
-        (slot < orderedEnd_ ? ids : tailIds).push_back(slots_[slot].id);
+    for (const std::size_t slot : matched) {
+        const std::int32_t id = slots_[slot].id;
+        if (id > window.afterId) (slot < orderedEnd_ ? ids : tailIds).push_back(id);
+    }
     if (!tailIds.empty()) {
         std::sort(tailIds.begin(), tailIds.end());
         const auto middle = static_cast<std::ptrdiff_t>(ids.size());
         ids.insert(ids.end(), tailIds.begin(), tailIds.end());
         std::inplace_merge(ids.begin(), ids.begin() + middle, ids.end());
     }
-    last_.text.assign(foldedText);
-    last_.version = version_;
-    last_.slots = std::move(matched);
-    return true;
+    if (ids.size() > window.most) ids.resize(window.most);
 }
 
-void TextIndex::FindEverywhere(std::string_view foldedText,
-                               std::vector<std::size_t>& matched) const {
+bool TextIndex::FindEverywhere(std::string_view foldedText, std::size_t first, std::size_t last,
+                               const SearchWindow& window, std::vector<std::size_t>& matched) const {
+    if (first >= last) return true;
     // A zero byte ends every column and the searched text holds none, so a
     // hit lies within one column and is a hit of the song; the walk goes on
     // at the end of each song that matched. Songs follow each other in the
     // copy, so a run of them is one stretch of text.
     const char* const begin = text_.data();
+    std::atomic<bool> cut{false};
     ScanSideBySide(
-        slots_.size(), text_.size(), bytesPerSearchThread,
-        [&](std::size_t first, std::size_t last, std::vector<std::size_t>& found) {
-            if (first >= last) return;
-            const std::size_t end = slots_[last - 1].end;
-            std::size_t pos = slots_[first].start;
-            std::size_t slot = first;
+        last - first, slots_[last - 1].end - slots_[first].start, bytesPerSearchThread,
+        [&](std::size_t from, std::size_t to, std::vector<std::size_t>& found) {
+            if (from >= to) return;
+            const std::size_t end = slots_[first + to - 1].end;
+            std::size_t slot = first + from;
+            std::size_t pos = slots_[slot].start;
             while (pos < end) {
                 const char* hit = FindText(begin + pos, begin + end, foldedText);
                 if (hit == nullptr) break;
                 const auto at = static_cast<std::size_t>(hit - begin);
                 while (slots_[slot].end <= at) ++slot;
-                if (slots_[slot].live) found.push_back(slot);
                 pos = slots_[slot].end;
+                if (!slots_[slot].live || slots_[slot].id <= window.afterId) continue;
+                found.push_back(slot);
+                if (found.size() >= window.most && pos < end) {
+                    cut = true;
+                    return;
+                }
             }
         },
         matched);
+    return !cut;
 }
 
-void TextIndex::FindAmong(const std::vector<std::size_t>& candidates, std::string_view foldedText,
+bool TextIndex::FindAmong(const std::vector<std::size_t>& candidates, std::size_t first,
+                          std::size_t last, std::string_view foldedText, const SearchWindow& window,
                           std::vector<std::size_t>& matched) const {
+    if (first >= last) return true;
     const char* const begin = text_.data();
     const std::size_t bytes =
-        text_.size() / std::max<std::size_t>(slots_.size(), 1) * candidates.size();
+        text_.size() / std::max<std::size_t>(slots_.size(), 1) * (last - first);
+    std::atomic<bool> cut{false};
     ScanSideBySide(
-        candidates.size(), bytes, bytesPerSearchThread,
-        [&](std::size_t first, std::size_t last, std::vector<std::size_t>& found) {
-            for (std::size_t i = first; i < last; ++i) {
+        last - first, bytes, bytesPerSearchThread,
+        [&](std::size_t from, std::size_t to, std::vector<std::size_t>& found) {
+            for (std::size_t i = first + from; i < first + to; ++i) {
                 const Slot& song = slots_[candidates[i]];
-                if (FindText(begin + song.start, begin + song.end, foldedText) != nullptr)
-                    found.push_back(candidates[i]);
+                if (song.id <= window.afterId ||
+                    FindText(begin + song.start, begin + song.end, foldedText) == nullptr)
+                    continue;
+                found.push_back(candidates[i]);
+                if (found.size() >= window.most && i + 1 < first + to) {
+                    cut = true;
+                    return;
+                }
             }
         },
         matched);
+    return !cut;
 }
 
 }  // namespace songvault

@@ -36,6 +36,13 @@ struct TTextIndexStats {
     std::uint64_t compactions = 0;   // times the copy was rewritten in id order
 };
 
+// What a search lists of the songs it finds: those with an id above
+// afterId, and of them the first `most` in id order.
+struct SearchWindow {
+    std::int32_t afterId = 0;
+    std::size_t most = SIZE_MAX;
+};
+
 class TextIndex {
 public:
     TextIndex() = default;
@@ -47,9 +54,12 @@ public:
     void Invalidate();
 
     // The ids, in id order, of the songs outside the trash with a text
-    // column that contains foldedText (which holds no zero byte). False when
-    // the store cannot be read.
-    bool Find(SqliteDb& db, std::string_view foldedText, std::vector<std::int32_t>& ids);
+    // column that contains foldedText (which holds no zero byte), as far as
+    // the window reaches. A search with a bound on `most` stops looking
+    // once it has them, so the first page of a large result costs little.
+    // False when the store cannot be read.
+    bool Find(SqliteDb& db, std::string_view foldedText, std::vector<std::int32_t>& ids,
+              const SearchWindow& window = {});
 
     const TTextIndexStats& Stats() const { return stats_; }
 
@@ -80,11 +90,25 @@ private:
     };
 
     bool BringUpToDate(SqliteDb& db);
-    // The live slots whose text contains foldedText, in the order of text_:
-    // over the whole copy, or among the candidates.
-    void FindEverywhere(std::string_view foldedText, std::vector<std::size_t>& matched) const;
-    void FindAmong(const std::vector<std::size_t>& candidates, std::string_view foldedText,
+    // Appends the live slots with an id above window.afterId whose text
+    // contains foldedText, in the order of text_: of the slots [first,
+    // last), or of the candidates [first, last) (the slots a search found
+    // before, in the order of text_). Each part of a scan split among
+    // threads stops once it found window.most; false when one did, so what
+    // was found may not be all there is.
+    bool FindEverywhere(std::string_view foldedText, std::size_t first, std::size_t last,
+                        const SearchWindow& window, std::vector<std::size_t>& matched) const;
+    bool FindAmong(const std::vector<std::size_t>& candidates, std::size_t first, std::size_t last,
+                   std::string_view foldedText, const SearchWindow& window,
                    std::vector<std::size_t>& matched) const;
+    // The matching slots as far as the window reaches (the front part's
+    // hits before the tail's, for the ids to be merged); false when not all
+    // were looked for.
+    bool FindSlots(std::string_view foldedText, const SearchWindow& window,
+                   std::vector<std::size_t>& matched) const;
+    // The ids of the matched slots in id order, as far as the window reaches.
+    void IdsOf(const std::vector<std::size_t>& matched, const SearchWindow& window,
+               std::vector<std::int32_t>& ids) const;
     bool Rebuild(SqliteDb& db);
     bool ApplyLog(SqliteDb& db, std::int64_t since, bool& complete);
     bool Reread(Statement& query, std::int32_t id);

@@ -91,38 +91,53 @@ void CFindSearch::KillSearchThread() {
 
 void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const CQueryList& query) {
     Log("CFindTab::SearchWorkerThread - Getting query list of songs that match");
-    // A field query lists the songs that meet its conditions; otherwise
-    // the text is searched.
-    std::int32_t count = 0;
-    if (store != nullptr)
-        count = query.Empty() ? store->FindSongsByText(text.c_str()) : store->FindSongsBySQL(query.List());
     std::size_t firstRows = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        searchStarted_ = true;
         firstRows = static_cast<std::size_t>(firstPageRows_);
+    }
+    // A field query lists the songs that meet its conditions. A text search
+    // asks the store for the first page alone first: a word of one or two
+    // letters is in most songs, and gathering all of them before the page
+    // could be listed would keep the person waiting for rows not yet shown.
+    const bool byText = query.Empty();
+    std::int32_t count = 0;
+    if (store != nullptr)
+        count = byText ? store->FindSongsByText(text.c_str(), 0, static_cast<std::int32_t>(firstRows))
+                       : store->FindSongsBySQL(query.List());
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        searchStarted_ = true;
     }
     changed_.notify_all();
 
     LogFmt("CFindTab::SearchWorkerThread - Going to add %d songs...", count);
-    // The first page is the one a person waits for: its files are read side
-    // by side, at the thread's start-up priority. The rest of the result
-    // gives way to everything else the machine does.
-    bool cancelled = false;
-    bool firstPage = true;
-    for (std::int32_t next = 0; !cancelled && next < count; firstPage = false) {
-        if (!firstPage && !WaitWhileHeld()) {
-            cancelled = true;
-            break;
-        }
+    // The first page's files are read side by side, at the thread's
+    // start-up priority. The rest of the result gives way to everything
+    // else the machine does.
+    std::int32_t next = 0;
+    std::int32_t lastId = 0;
+    TFoundSongs page;
+    bool cancelled = count > 0 && !ListBatch(*store, count, firstRows, kFirstPageReaders, next, lastId, page);
+    const bool more = byText && count == static_cast<std::int32_t>(firstRows);
+    if (!cancelled && (more || next < count)) cancelled = !WaitWhileHeld();
+    // The rest of a text search: the songs after the page's last one, so a
+    // song of the page changed or removed meanwhile is neither listed twice
+    // nor makes another one missed. The store's search holds the store and
+    // cannot be stopped: it runs before the priority is lowered, so nothing
+    // that waits for the store waits on a thread the machine puts last. A
+    // rest the store could not give ends the search as stopped, rather than
+    // letting the page pass for the whole result.
+    if (!cancelled && more) {
+        count = store->FindSongsByText(text.c_str(), lastId);
+        next = 0;
+        cancelled = count < 0;
+    }
+    if (!cancelled && next < count) LowerThisThreadsPriority();
+    while (!cancelled && next < count) {
         TFoundSongs batch;
-        const std::size_t rows = firstPage ? firstRows : static_cast<std::size_t>(kBatchRows);
-        if (!ReadBatch(*store, count, rows, firstPage ? kFirstPageReaders : 1, next, batch) ||
-            (!batch.rows.empty() && !PostSongs(batch, searchRun_, noHurry_))) {
-            cancelled = true;
-        } else if (firstPage && next < count) {
-            LowerThisThreadsPriority();
-        }
+        cancelled = !ListBatch(*store, count, static_cast<std::size_t>(kBatchRows), 1, next, lastId, batch) ||
+                    (next < count && !WaitWhileHeld());
     }
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -133,6 +148,12 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
                   : "CFindTab::SearchWorkerThread - Done adding songs");
     Log("CFindTab::SearchWorkerThread - Sending WM_FIND_FINISHED");
     post_(TAppMessage{WM_FIND_FINISHED, cancelled ? 1u : 0u, static_cast<std::intptr_t>(Generation()), nullptr});
+}
+
+bool CFindSearch::ListBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
+                            std::int32_t& next, std::int32_t& lastId, TFoundSongs& batch) {
+    return ReadBatch(store, count, rows, readers, next, lastId, batch) &&
+           (batch.rows.empty() || PostSongs(batch, searchRun_, noHurry_));
 }
 
 void CFindSearch::HoldListingForTesting(bool hold) {
@@ -157,19 +178,21 @@ bool CFindSearch::StillRunning(const bool& runFlag) const {
 }
 
 bool CFindSearch::ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
-                            std::int32_t& next, TFoundSongs& batch) {
+                            std::int32_t& next, std::int32_t& lastId, TFoundSongs& batch) {
     std::vector<TSVT_Song> songs;
     songs.reserve(rows);
     for (; next < count && songs.size() < rows; ++next) {
         if (!StillSearching()) return false;
         TSVT_Song song{};
-        // The rest of the result stops at a song the store cannot give.
+        // The listing stops at a song the store cannot give (past a text
+        // search's first page, whose rest is asked for afresh).
         if (!store.GetQueryResult(next, &song)) {
             next = count;
             break;
         }
         // Gone from the store (or into the trash) since the search.
         if (song.id < 0) continue;
+        lastId = song.id;
         LogFmt("CFindTab::SearchWorkerThread - Adding song %d. %s", next, song.path);
         songs.push_back(song);
     }

@@ -1,10 +1,12 @@
 #pragma once
 // The Find page's two workers, without widgets:
 //
-// - the search worker runs the store's text search, then reads the result
-//   one song at a time, loads each song's entry from its file and posts the
+// - the search worker runs the store's search, then reads the result one
+//   song at a time, loads each song's entry from its file and posts the
 //   songs to the page (WM_FIND_FOUNDSONG), and at the end posts
-//   WM_FIND_FINISHED (wParam 1 when it was stopped);
+//   WM_FIND_FINISHED (wParam 1 when it was stopped); a text search asks the
+//   store for the first page's songs alone first and for the rest once
+//   that page is posted;
 // - the import feed takes the songs of a running library import that the
 //   page accepted (QueueImported) and posts them the same way, one song per
 //   message, each followed by WM_FIND_UPDATECOUNT.
@@ -59,8 +61,8 @@ public:
     CFindSearch& operator=(const CFindSearch&) = delete;
 
     // Starts the search worker for text (or, when query holds conditions,
-    // for the songs that meet them all) and returns once the store's search
-    // has run (so a second search never races the first one's query). False
+    // for the songs that meet them all) and returns once the store has
+    // found the first page (or, for a field query, the whole result). False
     // when the worker could not start: nothing will be posted then.
     // meanwhile runs on the caller's thread while the store searches (or
     // once the worker failed to start), for work that need not wait for it.
@@ -116,10 +118,14 @@ private:
     bool WaitWhileHeld();
     bool StillRunning(const bool& runFlag) const;
     // Reads the records of up to rows songs of the result from index next on
-    // (next moves past them), then their files with up to readers threads,
-    // into batch in the result's order. False when the search was stopped.
+    // (next moves past them, lastId to the last one's id), then their files
+    // with up to readers threads, into batch in the result's order. False
+    // when the search was stopped.
     bool ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
-                   std::int32_t& next, TFoundSongs& batch);
+                   std::int32_t& next, std::int32_t& lastId, TFoundSongs& batch);
+    // ReadBatch, then posts what loaded; false when the search was stopped.
+    bool ListBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
+                   std::int32_t& next, std::int32_t& lastId, TFoundSongs& batch);
     // The rows of the songs whose files load; each song's entry lives only
     // until its row is made.
     bool ReadSideBySide(const std::vector<TSVT_Song>& songs, std::size_t readers, const bool& runFlag,

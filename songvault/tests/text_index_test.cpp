@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -206,6 +207,66 @@ TEST_F(TextIndexTest, ASearchSplitAmongThreadsFindsWhatOneThreadFinds) {
         ASSERT_TRUE(single.Find(reader, songvault::FoldCase(text), expected));
         ASSERT_TRUE(split.Find(reader, songvault::FoldCase(text), found));
         EXPECT_EQ(found, expected);
+    }
+}
+
+// A window of a result (its first songs, the songs after an id) holds what
+// the whole result holds there: where edited songs sit in the copy's tail
+// out of id order, where the search narrows the one before it, and split
+// among threads. A search cut short at its window's end leaves nothing the
+// next key's search would narrow wrongly.
+TEST_F(TextIndexTest, AWindowHoldsTheSongsOfTheWholeResultThere) {
+    // The copies are made first, so the edits reach them through the change
+    // log: the edited songs go to the tail, after song 300 and out of id
+    // order (250 before 2); song 4 goes to the trash.
+    TextIndex single, split, narrowed;
+    split.bytesPerSearchThread = 64;
+    narrowed.bytesPerSearchThread = 64;
+    Ids found, before;
+    for (TextIndex* index : {&single, &split, &narrowed}) ASSERT_TRUE(index->Find(reader, "", found));
+    const std::vector<int> edited{250, 2};
+    for (const int id : edited) ASSERT_TRUE(Retitle(id, "Song " + std::to_string(id) + " edited"));
+    ASSERT_TRUE(vault.DeleteSong(4, false));
+    // What the songs hold, as written: the searched texts, folded.
+    const auto expectedIn = [&](const std::string& text, const songvault::SearchWindow& window) {
+        Ids ids;
+        for (int id = 1; id <= kSongs && ids.size() < window.most; ++id) {
+            const bool wasEdited = std::find(edited.begin(), edited.end(), id) != edited.end();
+            const std::string texts = "song " + std::to_string(id) + (wasEdited ? " edited" : "") +
+                                      "\n/music/" + std::to_string(id) + ".mp3\nan artist\nan album\na comment";
+            if (id != 4 && id > window.afterId && texts.find(text) != std::string::npos) ids.push_back(id);
+        }
+        return ids;
+    };
+    const std::vector<songvault::SearchWindow> windows{{0, 1},  {0, 3},   {0, 1000}, {1, 1},   {1, 3},  {3, 2},
+                                                       {25, 5}, {249, 3}, {299, 5},  {300, 1}, {150, SIZE_MAX}};
+    for (const char* text : {"", "s", "song", "song 2", "song 25", "2", "edited", "music/3", "zzz"}) {
+        for (const songvault::SearchWindow& window : windows) {
+            SCOPED_TRACE(std::string(text) + " after " + std::to_string(window.afterId) + ", at most " +
+                         std::to_string(window.most));
+            const Ids expected = expectedIn(text, window);
+            // Over the whole copy: a text in no song is searched first, so
+            // the window's search narrows from nothing.
+            for (TextIndex* index : {&single, &split}) {
+                ASSERT_TRUE(index->Find(reader, "#absent#", found));
+                ASSERT_TRUE(index->Find(reader, text, found, window));
+                EXPECT_EQ(found, expected) << (index == &single ? "one thread" : "split");
+            }
+            // The key before, searched whole, then this one among its songs.
+            const std::string shorter(text, std::string_view(text).empty() ? 0 : std::strlen(text) - 1);
+            ASSERT_TRUE(narrowed.Find(reader, shorter, before));
+            ASSERT_TRUE(narrowed.Find(reader, text, found, window));
+            EXPECT_EQ(found, expected) << "narrowed";
+            // This one's window, then the next key searched whole.
+            const std::string longer = std::string(text) + "0";
+            ASSERT_TRUE(narrowed.Find(reader, longer, found));
+            EXPECT_EQ(found, expectedIn(longer, {})) << "the next key";
+        }
+    }
+    // The tail stood throughout: no copy was read again or compacted.
+    for (const TextIndex* index : {&single, &split, &narrowed}) {
+        EXPECT_EQ(index->Stats().fullReads, 1u);
+        EXPECT_EQ(index->Stats().compactions, 0u);
     }
 }
 

@@ -56,8 +56,8 @@ protected:
 
     std::int32_t AddSong(TSVT_Song song) { return vault.AddSong(&song, false); }
 
-    Ids Search(const std::string& text) {
-        const std::int32_t count = vault.FindSongsByText(text.c_str());
+    Ids Search(const std::string& text, std::int32_t afterId = 0, std::int32_t most = -1) {
+        const std::int32_t count = vault.FindSongsByText(text.c_str(), afterId, most);
         EXPECT_GE(count, 0) << text;
         Ids ids;
         TSVT_Song song;
@@ -227,8 +227,17 @@ TEST_P(TextSearch, AgreesWithTheImportMatchOverGeneratedSongsAndEdits) {
         const std::vector<TSVT_Song> songs = AllSongs();
         for (int round = 0; round < rounds; ++round) {
             const std::string query = RandomQuery(random, texts);
-            ASSERT_EQ(Search(query), MatchedByImportRule(songs, query))
-                << "query '" << query << "'";
+            const Ids matched = MatchedByImportRule(songs, query);
+            // The first page (over the whole store, as the Find page asks
+            // for it first), the whole result, and the rest after a song in
+            // the middle.
+            const std::size_t page = 1 + random() % 4;
+            const Ids first(matched.begin(), matched.begin() + std::min(page, matched.size()));
+            ASSERT_EQ(Search(query, 0, static_cast<std::int32_t>(page)), first) << "query '" << query << "'";
+            ASSERT_EQ(Search(query), matched) << "query '" << query << "'";
+            const std::int32_t after = matched.empty() ? 0 : matched[matched.size() / 2];
+            const Ids rest(std::upper_bound(matched.begin(), matched.end(), after), matched.end());
+            ASSERT_EQ(Search(query, after), rest) << "query '" << query << "' after " << after;
         }
     };
     checkQueries(100);

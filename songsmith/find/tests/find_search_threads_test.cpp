@@ -75,7 +75,9 @@ protected:
             const std::string source = folder_.File(i % 9 == 4 ? "broken.wav" : "long.wav");
             ASSERT_EQ(::link(source.c_str(), path.c_str()), 0);
             std::snprintf(song.path, sizeof song.path, "%s", path.c_str());
-            ASSERT_GT(store_.AddSong(&song, false), 0);
+            const std::int32_t id = store_.AddSong(&song, false);
+            ASSERT_GT(id, 0);
+            ids_.push_back(id);
             paths_.push_back(path);
             loads_.push_back(i % 9 != 4);
         }
@@ -87,10 +89,10 @@ protected:
 
     // Takes the worker's messages up to its end, handling each batch of rows
     // as the page does.
-    TReceived Receive(CFindSearch& search) {
+    TReceived Receive(CFindSearch& search, std::size_t mostBatches = SIZE_MAX) {
         TReceived received;
         TAppMessage message;
-        while (!received.finished && posted_.Next(message)) {
+        while (!received.finished && received.pageSizes.size() < mostBatches && posted_.Next(message)) {
             if (message.number == WM_FIND_FINISHED) {
                 received.finished = true;
                 received.cancelled = message.wParam == 1;
@@ -107,6 +109,7 @@ protected:
     SGSMarovelle description_;
     SVTENG_CSongvault store_;
     std::vector<std::string> paths_;
+    std::vector<std::int32_t> ids_;
     std::vector<bool> loads_;
     CPostedMessages posted_;
 };
@@ -144,6 +147,46 @@ TEST_F(FindSearchThreadsTest, TheFirstPageIsReadSideBySideAndEverySongComesOnceI
         ASSERT_FALSE(received.pageSizes.empty());
         EXPECT_EQ(received.pageSizes.front(), firstPage);
     }
+}
+
+// The rest of a text search's result is what follows the first page's last
+// song when the rest is asked for: songs of the page that changed or left
+// meanwhile neither come twice nor make a later song missed, a later song
+// removed meanwhile is not listed, and a song added meanwhile is.
+TEST_F(FindSearchThreadsTest, TheRestFollowsThePageAsTheStoreIsOnceThePageIsListed) {
+    CFindSearch search([this](TAppMessage message) { return posted_.Post(std::move(message)); });
+    search.SetFirstPageRows(30);
+    search.HoldListingForTesting(true);
+    ASSERT_TRUE(search.StartSearch(&store_, "track"));
+    const TReceived page = Receive(search, 1);
+    ASSERT_EQ(page.pageSizes.size(), 1u);
+    // The worker waits at the gate: the store changes now.
+    TSVT_Song first{};
+    ASSERT_TRUE(store_.GetSong(ids_[0], &first));
+    std::snprintf(first.title, sizeof first.title, "Song 0 renamed");
+    ASSERT_TRUE(store_.UpdateSong(&first));
+    ASSERT_TRUE(store_.DeleteSong(ids_[10], false));
+    ASSERT_TRUE(store_.DeleteSong(ids_[29], false));
+    ASSERT_TRUE(store_.DeleteSong(ids_[100], false));
+    const std::string added = folder_.File("track-added.wav");
+    ASSERT_EQ(::link(folder_.File("long.wav").c_str(), added.c_str()), 0);
+    TSVT_Song song{};
+    song.id = -1;
+    std::snprintf(song.path, sizeof song.path, "%s", added.c_str());
+    ASSERT_GT(store_.AddSong(&song, false), 0);
+    search.HoldListingForTesting(false);
+    const TReceived rest = Receive(search);
+    ASSERT_TRUE(rest.finished);
+    EXPECT_FALSE(rest.cancelled);
+
+    std::vector<std::string> expectedPage, expectedRest;
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        if (!loads_[i] || i == 100) continue;
+        (i < 30 ? expectedPage : expectedRest).push_back(paths_[i]);
+    }
+    expectedRest.push_back(added);
+    EXPECT_EQ(page.songs, expectedPage);
+    EXPECT_EQ(rest.songs, expectedRest);
 }
 
 TEST_F(FindSearchThreadsTest, AStopAtAnyMomentEndsTheWorkerWithAStartOfTheResult) {
