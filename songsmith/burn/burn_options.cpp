@@ -7,15 +7,13 @@
 #include "platform/message_box.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/message_boxes.h"
+#include "songsmith/burn/fader_settings.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
 #include "utilities/text_format.h"
 
 namespace {
-
-// The fader settings' kind whose tracks overlap.
-constexpr int kTransitionMixed = 2;
 
 // Asks a question by key; the answer and whether "do not ask again" was
 // ticked.
@@ -101,7 +99,7 @@ bool CBurnOptions::WarnMixedWithoutConverting(bool& convert, void* owner) {
     prefs.Lock();
     const int transitionMode = prefs.fadePreferences.transitionMode;
     prefs.Unlock();
-    if (prefs.bFastBurnWarning == 0 || convert || transitionMode != kTransitionMixed || partners_.zentEngine)
+    if (prefs.bFastBurnWarning == 0 || convert || transitionMode != kFaderKindMix || partners_.zentEngine)
         return true;
     const int answer =
         Ask(owner, "BEM_ConvertWavWarning1", "BEM_ConvertWavWarning1Title", MB_YESNOCANCEL | MB_ICONQUESTION, nullptr);

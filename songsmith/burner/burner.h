@@ -206,6 +206,8 @@ public:
     // The temporary folder of the track files and the cue sheet, without a
     // trailing slash.
     std::string TempFolder() const;
+    // The free kilobytes in TempFolder.
+    double TempFolderKBFree() const;
     // Free kilobytes at a folder (GetKBFree unless a test says otherwise).
     using TFreeSpaceFunction = std::function<double(const char* folder)>;
     void SetFreeSpaceFunction(TFreeSpaceFunction function) { freeSpace_ = std::move(function); }

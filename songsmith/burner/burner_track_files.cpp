@@ -127,11 +127,14 @@ std::string CBurner::TempFolder() const {
     return WithoutTrailingSlash(chosen.empty() ? DefaultTempFolder() : chosen);
 }
 
-bool CBurner::FolderWithRoom(double neededKB, std::string& folder) {
+double CBurner::TempFolderKBFree() const {
     const std::string temp = TempFolder();
-    const double freeKB = freeSpace_ ? freeSpace_(temp.c_str()) : GetKBFree(temp.c_str());
-    if (neededKB + kSpaceMarginKB <= freeKB) {
-        folder = temp;
+    return freeSpace_ ? freeSpace_(temp.c_str()) : GetKBFree(temp.c_str());
+}
+
+bool CBurner::FolderWithRoom(double neededKB, std::string& folder) {
+    if (neededKB + kSpaceMarginKB <= TempFolderKBFree()) {
+        folder = TempFolder();
         return true;
     }
     std::string root;

@@ -136,8 +136,7 @@ void CBurner::WaitBeforePreparing() {
 
 bool CBurner::EnoughSpaceFor(int msToConvertNow) {
     const double neededKB = BurnKilobytesFor(msToConvertNow);
-    const std::string temp = TempFolder();
-    const double freeKB = freeSpace_ ? freeSpace_(temp.c_str()) : GetKBFree(temp.c_str());
+    const double freeKB = TempFolderKBFree();
     if (freeKB > neededKB) {
         LogFmt("Enough space found on main drive = %0.2f KB", freeKB);
         return true;
