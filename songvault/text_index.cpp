@@ -274,13 +274,13 @@ bool TextIndex::Find(SqliteDb& db, std::string_view foldedText, std::vector<std:
     if (!BringUpToDate(db)) return false;
     if (window.most == 0) return true;
     std::vector<std::size_t> matched;
-    // A search without bounds looks at every song, so that the next key's
-    // search can look only at what this one found; the window is applied
-    // to the ids.
-    const bool bounded = window.most != SIZE_MAX;
-    const bool whole = FindSlots(foldedText, bounded ? window : SearchWindow{}, matched);
+    // A search without bounds looks at every song (its window is applied to
+    // the ids), so that the next key's search can look only at what this
+    // one found; a search is kept for that only when it found them all.
+    const SearchWindow scanned = window.most == SIZE_MAX ? SearchWindow{} : window;
+    const bool whole = FindSlots(foldedText, scanned, matched);
     IdsOf(matched, window, ids);
-    if (whole && (!bounded || window.afterId <= 0)) {
+    if (whole && scanned.afterId <= 0) {
         last_.text.assign(foldedText);
         last_.version = version_;
         last_.slots = std::move(matched);
