@@ -89,7 +89,8 @@ private:
     // Empties the session and its undo history (Open, New, a recent one).
     void ClearSession();
     // A session file (or any file that is not a playlist) replaces the
-    // session; a playlist is opened into it. Either joins the recent list.
+    // session and names it; a playlist is opened into an emptied session
+    // without a name. Either joins the recent list.
     void OpenPath(const std::string& path, bool fromRecent);
 
     TSessionFilesParts parts_;
