@@ -22,9 +22,10 @@ TFadePreferences BurnFadeSettings(CPreferences& prefs) {
 }
 
 TBurnRange BurnRangeOf(const CCDTrack& track, bool automaticTrims) {
+    const TTrimPair trims = track.GetTrimPair(automaticTrims);
     TBurnRange range;
-    range.startMs = automaticTrims ? track.GetAutoTrimStart() : track.GetUserTrimStart();
-    range.lengthMs = track.GetTrimmedLength(automaticTrims);
+    range.startMs = trims.startMs;
+    range.lengthMs = trims.LengthMs();
     return range;
 }
 

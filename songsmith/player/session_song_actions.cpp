@@ -35,10 +35,14 @@ bool CSessionSongActions::FindTrackTrims(int serial, TTrackTrimPairs& trims) {
     tracks_.Lock();
     const CCDTrack* track = tracks_.GetAt(tracks_.FindBySerial(serial));
     if (track != nullptr) {
-        trims.autoStartMs = track->GetAutoTrimStart();
-        trims.autoEndMs = track->GetAutoTrimEnd();
-        trims.userStartMs = track->GetUserTrimStart();
-        trims.userEndMs = track->GetUserTrimEnd();
+        // The parts the burn would take: a pair that keeps nothing plays
+        // the whole song.
+        const TTrimPair automatic = track->GetTrimPair(true);
+        const TTrimPair user = track->GetTrimPair(false);
+        trims.autoStartMs = automatic.startMs;
+        trims.autoEndMs = automatic.endMs;
+        trims.userStartMs = user.startMs;
+        trims.userEndMs = user.endMs;
     }
     tracks_.Unlock();
     return track != nullptr;

@@ -225,12 +225,13 @@ void CCDTrack::BoundStoredNumbers() {
 }
 
 void CCDTrack::HoldTrimsWithinLength() {
-    const auto within = [this](std::int32_t& start, std::int32_t& end) {
-        start = std::clamp(start, 0, info_.lengthMs);
-        end = std::clamp(end, start, info_.lengthMs);
+    const auto hold = [this](std::int32_t& start, std::int32_t& end) {
+        const TTrimPair held = HeldTrimPair(start, end, info_.lengthMs);
+        start = held.startMs;
+        end = held.endMs;
     };
-    within(info_.trimStartMs, info_.trimEndMs);
-    within(info_.autoTrimStartMs, info_.autoTrimEndMs);
+    hold(info_.trimStartMs, info_.trimEndMs);
+    hold(info_.autoTrimStartMs, info_.autoTrimEndMs);
 }
 
 void CCDTrack::TakeSoundLength(std::int32_t lengthMs) {
@@ -390,12 +391,13 @@ bool CCDTrack::CloseSound() {
     return held;
 }
 
-std::int32_t CCDTrack::GetTrimmedLength(bool automatic) const {
+TTrimPair CCDTrack::GetTrimPair(bool automatic) const {
     TGuard guard(lock_);
-    const std::int64_t length = automatic ? std::int64_t{info_.autoTrimEndMs} - info_.autoTrimStartMs
-                                          : std::int64_t{info_.trimEndMs} - info_.trimStartMs;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
+    return automatic ? HeldTrimPair(info_.autoTrimStartMs, info_.autoTrimEndMs, info_.lengthMs)
+                     : HeldTrimPair(info_.trimStartMs, info_.trimEndMs, info_.lengthMs);
 }
+
+std::int32_t CCDTrack::GetTrimmedLength(bool automatic) const { return GetTrimPair(automatic).LengthMs(); }
 
 std::int32_t CCDTrack::GetLength() const {
     TGuard guard(lock_);

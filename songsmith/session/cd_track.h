@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "songsmith/session/trim_pair.h"
 #include "tonecore/tags/music_info.h"
 
 class CPreferences;
@@ -143,7 +144,11 @@ public:
     // released.
     bool CloseSound();
 
-    // End minus start of the automatic or the user trim pair, at least 0.
+    // The part of the song the automatic or the user trim pair keeps, held
+    // within the song's length (songsmith/session/trim_pair.h): what the
+    // rows, the burn and the player take.
+    TTrimPair GetTrimPair(bool automatic) const;
+    // The length of that part.
     std::int32_t GetTrimmedLength(bool automatic) const;
     // The user-trimmed length once analysed, else the song's length.
     std::int32_t GetLength() const;
@@ -220,7 +225,8 @@ private:
     // Brings the numbers a session file gave into the range the program
     // itself gives them.
     void BoundStoredNumbers();
-    // Both trim pairs within the song's length, each pair in order.
+    // Both trim pairs held within the song's length; a pair that keeps
+    // nothing of the song becomes the whole song.
     void HoldTrimsWithinLength();
     // The decoded sound's length becomes the song's (trims held within it).
     void TakeSoundLength(std::int32_t lengthMs);

@@ -111,8 +111,10 @@ void CSessionFiles::OpenPath(const std::string& path, bool fromRecent) {
         // up either way.
         if (loaded || fromRecent) view_.AddRecentSession(path.c_str());
     } else {
+        // A playlist makes a new session: it has no file of its own until
+        // the user saves it, so Save asks where, as it does after New.
         ClearSession();
-        if (fromRecent) tracks.SetSessionName("");
+        tracks.SetSessionName("");
         session.AddSongFile(path.c_str(), true);
         view_.AddRecentSession(path.c_str());
     }

@@ -1,12 +1,13 @@
 #pragma once
 // The session's files as the user opens, saves and names them: New, Open
-// (a session file replaces the session's tracks only once it loaded; a
-// playlist or song opens into an emptied session), Save (a session without
-// a name of the user's, or named after an automatic save, is saved under a
-// name the user chooses), Save As, the recent sessions, the question before
-// a modified session is left, and the automatic save before a burn. The
-// folders the choosers start in are kept in the preferences. The window
-// shows what these ask through ISessionFilesView. Main thread only.
+// (a session file replaces the session's tracks only once it loaded, and
+// names the session; a playlist opens into an emptied session without a
+// name), Save (a session without a name of the user's, or named after an
+// automatic save, is saved under a name the user chooses), Save As, the
+// recent sessions, the question before a modified session is left, and the
+// automatic save before a burn. The folders the choosers start in are kept
+// in the preferences. The window shows what these ask through
+// ISessionFilesView. Main thread only.
 
 #include <cstddef>
 #include <cstdio>
@@ -89,7 +90,8 @@ private:
     // Empties the session and its undo history (Open, New, a recent one).
     void ClearSession();
     // A session file (or any file that is not a playlist) replaces the
-    // session; a playlist is opened into it. Either joins the recent list.
+    // session and names it; a playlist is opened into an emptied session
+    // without a name. Either joins the recent list.
     void OpenPath(const std::string& path, bool fromRecent);
 
     TSessionFilesParts parts_;

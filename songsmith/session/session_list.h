@@ -143,8 +143,10 @@ public:
     // Without a pane, which the reader's news would reach: waits a while
     // for the reader's next song and takes what it read.
     void WaitForSongReads();
-    // The files named on the command line, one name each: a session file
-    // replaces the rest, playlists are added at once, songs together.
+    // The files named on the command line, one name each: playlists are
+    // added at once, songs together (those named before a session file
+    // ahead of it); a session file ends the list, and names the session
+    // only when nothing was added before it.
     void LoadSession(const std::vector<std::string>& names);
 
     // The add list, as the progress dialog runs it.

@@ -401,6 +401,11 @@ void CSessionList::LoadSession(const std::vector<std::string>& names) {
     namespace fs = std::filesystem;
     std::vector<std::string> songs;
     bool anyAdded = false;
+    // The songs named so far, added together.
+    const auto addSongs = [&] {
+        if (!songs.empty()) anyAdded = AddSongsWithProgress(songs, true, false) != 0 || anyAdded;
+        songs.clear();
+    };
     for (const std::string& name : names) {
         // A name without an extension names no song, playlist or session.
         if (name.find('.') == std::string::npos) continue;
@@ -408,16 +413,26 @@ void CSessionList::LoadSession(const std::vector<std::string>& names) {
         if (!fs::is_regular_file(name, error)) continue;
         const std::string path = fs::absolute(name, error).lexically_normal().string();
         if (HasFileExtension(path.c_str(), "tps") != 0) {
+            addSongs();
+            // The session is the file's, and takes its name, only when it
+            // holds the file's tracks alone; with what was named before the
+            // file it is a new session that Save asks a name for.
+            const bool alone = partners_.tracks.GetCount() == 0;
             const bool loaded = partners_.loadSessionFile && partners_.loadSessionFile(path.c_str());
             if (!loaded) {
                 ShowFileMessageKey(nullptr, kFailedSessionKey, path, MB_OK | MB_ICONWARNING);
                 continue;
             }
             RebuildRows();
-            partners_.tracks.SetSessionName(path.c_str());
-            partners_.tracks.SetDirty(false);
             UpdateTotals(true);
-            return;
+            if (alone) {
+                partners_.tracks.SetSessionName(path.c_str());
+                partners_.tracks.SetDirty(false);
+                return;
+            }
+            // The names after a session file are not read.
+            anyAdded = true;
+            break;
         }
         if (IsPlaylistFile(path.c_str())) {
             anyAdded = AddSongFile(path.c_str(), true) || anyAdded;
@@ -425,7 +440,7 @@ void CSessionList::LoadSession(const std::vector<std::string>& names) {
             songs.push_back(path);
         }
     }
-    if (!songs.empty()) anyAdded = AddSongsWithProgress(songs, true, false) != 0 || anyAdded;
+    addSongs();
     if (!anyAdded) return;
     partners_.tracks.SetDirty(true);
     UpdateButtons(HasSelection());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "songsmith/burner/burn_sound_steps.h"
+#include "songsmith/session/session_columns.h"
 #include "songsmith/session/tests/session_list_fixture.h"
 
 namespace sessiontest {
@@ -60,6 +62,46 @@ TEST_F(SessionSongActionsTest, ATracksTrimsAreFoundBySerial) {
     EXPECT_EQ((std::vector<int>{trims.autoStartMs, trims.autoEndMs, trims.userStartMs, trims.userEndMs}),
               (std::vector<int>{300, 59000, 100, 50000}));
     EXPECT_FALSE(actions_.FindTrackTrims(a + 1000, trims));
+}
+
+// Whatever numbers a track's pair holds, the player, the burn, the row and
+// the disc's length take the same part of the song: the pair held within
+// the song, and the whole song when it keeps nothing of it.
+TEST_F(SessionSongActionsTest, EveryReaderTakesTheSamePartOfTheSong) {
+    const struct {
+        const char* what;
+        std::int32_t start, end;
+        std::int32_t heldStart, heldEnd;
+    } kCases[] = {
+        {"inside the song", 100, 50000, 100, 50000},
+        {"its start past its end", 50000, 100, 0, 60000},
+        {"past the song's end", 70000, 90000, 0, 60000},
+        {"starting at the song's end", 60000, 61000, 0, 60000},
+        {"keeping no time", 30000, 30000, 0, 60000},
+        {"ending before the song starts", -900, -100, 0, 60000},
+        {"starting before the song", -500, 20000, 0, 20000},
+        {"ending past the song", 1000, 99999, 1000, 60000},
+    };
+    const int serial = AddTrack("a", 60000);
+    CCDTrack& track = *tracks_.GetAt(0);
+    for (const bool automatic : {false, true}) {
+        prefs_.bTrimSoundsAutomatically = automatic ? 1 : 0;
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.what << (automatic ? " (automatic)" : " (user)"));
+            track.SetUserTrims(automatic ? 0 : c.start, automatic ? 60000 : c.end);
+            track.SetAutoTrims(automatic ? c.start : 0, automatic ? c.end : 60000);
+            const std::int32_t length = c.heldEnd - c.heldStart;
+            TTrackTrimPairs trims;
+            ASSERT_TRUE(actions_.FindTrackTrims(serial, trims));
+            EXPECT_EQ(automatic ? trims.autoStartMs : trims.userStartMs, c.heldStart);
+            EXPECT_EQ(automatic ? trims.autoEndMs : trims.userEndMs, c.heldEnd);
+            const TBurnRange burned = BurnRangeOf(track, automatic);
+            EXPECT_EQ(burned.startMs, c.heldStart);
+            EXPECT_EQ(burned.lengthMs, length);
+            EXPECT_EQ(SessionRowFacts(track, automatic, false).trimmedMs, length);
+            EXPECT_EQ(tracks_.GetBurnLength(automatic, false), std::max(length, 4000));
+        }
+    }
 }
 
 }  // namespace

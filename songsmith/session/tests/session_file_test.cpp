@@ -299,7 +299,8 @@ TEST_F(SessionFileTest, LevelsThatAreNotNumbersReadAsNeutral) {
 }
 
 // Stored numbers that no session of this program holds (a damaged or
-// hostile file) come in bounded: trims within the song, the volume within
+// hostile file) come in bounded: trims within the song (a pair that keeps
+// nothing of it, inverted or past its end, is the whole song), the volume within
 // what the volume dialog gives, the peak level within full scale, a state
 // from the table. The session's totals, the part of each song a burn
 // renders and its envelope then stay whole (the sanitizer catches an
@@ -320,10 +321,15 @@ TEST_F(SessionFileTest, StoredNumbersComeInWithinTheirRanges) {
         {"as the program stores it", 60000, {500, 59000, 1000, 58000}, 0.5, 2.0, kTrackWaiting,
          58500, 57000, 0.5, 2.0, kTrackWaiting},
         {"trims at the ends of int", 60000, {kMin, kMax, kMax, kMin}, 0.5, 1.0, kTrackWaiting,
-         60000, 0, 0.5, 1.0, kTrackWaiting},
+         60000, 60000, 0.5, 1.0, kTrackWaiting},
         {"an end before its start", 60000, {40000, 30000, 50000, -1}, 0.5, 1.0, kTrackWaiting,
-         0, 0, 0.5, 1.0, kTrackWaiting},
-        {"a negative length", -5, {0, 100, 0, 100}, 0.5, 1.0, kTrackWaiting, 0, 0, 0.5, 1.0, kTrackWaiting},
+         60000, 60000, 0.5, 1.0, kTrackWaiting},
+        {"starts past the song's end", 60000, {70000, 80000, 60000, 60000}, 0.5, 1.0, kTrackWaiting,
+         60000, 60000, 0.5, 1.0, kTrackWaiting},
+        {"an end past the song's end", 60000, {1000, 90000, 2500, 61000}, 0.5, 1.0, kTrackWaiting,
+         59000, 57500, 0.5, 1.0, kTrackWaiting},
+        // A length not known bounds nothing: the analysis gives the trims.
+        {"a negative length", -5, {0, 100, 0, 100}, 0.5, 1.0, kTrackWaiting, 100, 100, 0.5, 1.0, kTrackWaiting},
         {"the longest length", kMax, {0, kMax, 0, kMax}, 0.5, 1.0, kTrackWaiting,
          kMax, kMax, 0.5, 1.0, kTrackWaiting},
         {"a huge volume and peak", 60000, {0, 60000, 0, 60000}, 1e300, 1e300, kTrackWaiting,

@@ -60,9 +60,9 @@ protected:
         fs::create_directories(temp_);
     }
 
-    // Runs the program; body runs once its window shows, then the window
-    // closes.
-    void RunProgram(const std::function<void(CProgram&)>& body) {
+    // Runs the program with the command line's arguments; body runs once
+    // its window shows, then the window closes.
+    void RunProgram(const std::function<void(CProgram&)>& body, const std::vector<std::string>& arguments = {}) {
         TProgramOptions options = Options();
         options.whenShown = [this, &body](CProgram& program) {
             std::snprintf(program.prefs.Marovelle_Temp_Dir, sizeof program.prefs.Marovelle_Temp_Dir,
@@ -73,7 +73,7 @@ protected:
             EXPECT_TRUE(program.mainWindow.Window()->close());
         };
         CProgram program(options);
-        ASSERT_EQ(program.Run({}), CProgram::kResultRan);
+        ASSERT_EQ(program.Run(arguments), CProgram::kResultRan);
     }
 
     // A short PCM WAV song in the songs folder.
@@ -107,6 +107,45 @@ protected:
         testsupport::WriteWholeFile(path, text);
         return path;
     }
+    // A pls playlist of those songs, each with a title of its own.
+    std::string PlsList(const std::string& name, const std::vector<std::string>& songs) const {
+        std::string text = "[playlist]\n";
+        for (std::size_t i = 0; i < songs.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            text += "File" + n + "=" + songs[i] + "\nTitle" + n + "=Entry " + n + "\n";
+        }
+        text += "NumberOfEntries=" + std::to_string(songs.size()) + "\nVersion=2\n";
+        const std::string path = songs_ + "/" + name;
+        testsupport::WriteWholeFile(path, text);
+        return path;
+    }
+    // The song paths a session file holds, read from its bytes: 36 bytes of
+    // headers, then records of 6175 bytes with the path at 5453. Empty when
+    // the file is not that long exactly.
+    static std::vector<std::string> StoredPaths(const std::string& file) {
+        constexpr std::size_t kHeaders = 36, kRecord = 6175, kPathAt = 5453;
+        const std::string bytes = testsupport::ReadWholeFile(file);
+        std::vector<std::string> paths;
+        if (bytes.size() < kHeaders || (bytes.size() - kHeaders) % kRecord != 0) return paths;
+        for (std::size_t at = kHeaders; at < bytes.size(); at += kRecord)
+            paths.emplace_back(bytes.c_str() + at + kPathAt);
+        return paths;
+    }
+    static std::string Title(CProgram& program) {
+        Settle();
+        return program.mainWindow.Window()->windowTitle().toStdString();
+    }
+    static bool TitleEndsWith(CProgram& program, const std::string& end) {
+        const std::string title = Title(program);
+        return title.size() >= end.size() && title.compare(title.size() - end.size(), end.size(), end) == 0;
+    }
+    // Ctrl+S pressed in the main window.
+    static void PressSaveKey(CProgram& program) {
+        program.mainWindow.Window()->activateWindow();
+        QTest::keyClick(program.mainWindow.Window(), Qt::Key_S, Qt::ControlModifier);
+        Settle();
+    }
+
     // A saved session of those songs, made through the program's own Save As.
     std::string SavedSession(CProgram& program, const std::string& name,
                              const std::vector<std::string>& songs) {
@@ -321,6 +360,125 @@ TEST_F(SessionCommandsTest, AFailedOpenKeepsTheSessionAndNamesTheFile) {
         EXPECT_EQ(program.sessionList->RowCount(), 2);
         EXPECT_EQ(program.undo.CanUndo(), 0);
     });
+}
+
+// A playlist opened in place of a session file is a new session without a
+// name, whatever way it comes in: the title says so, and Save (Ctrl+S) asks
+// where to save it as it does for New, so the session file opened before
+// stays as it was, byte for byte.
+TEST_F(SessionCommandsTest, APlaylistOpenedIsANewSessionThatSaveAsksToName) {
+    enum class EDoor { kFileOpen, kRecent };
+    struct TCase {
+        const char* what;
+        EDoor door;
+        const char* list;
+        const char* names;
+    };
+    const TCase cases[] = {
+        {"File > Open of a pls list", EDoor::kFileOpen, "list2.pls", "p1.wav p2.wav"},
+        {"File > Open of an m3u list", EDoor::kFileOpen, "list3.m3u", "m1.wav m2.wav m3.wav"},
+        {"the recent list's pls list", EDoor::kRecent, "list2.pls", "p1.wav p2.wav"},
+    };
+    RunProgram([&](CProgram& program) {
+        const std::string named =
+            SavedSession(program, "named.tps", {Song("n1.wav", 210), Song("n2.wav", 320), Song("n3.wav", 430)});
+        const std::string namedBytes = testsupport::ReadWholeFile(named);
+        ASSERT_EQ(StoredPaths(named).size(), 3u);
+        const std::string pls = PlsList("list2.pls", {Song("p1.wav", 540), Song("p2.wav", 650)});
+        const std::string m3u = Playlist("list3.m3u", {Song("m1.wav", 760), Song("m2.wav", 870), Song("m3.wav", 980)});
+        int saved = 0;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string list = songs_ + "/" + c.list;
+            // The session file first, from the File menu.
+            if (program.trackList.IsDirty()) ui_.ExpectMessage("Ses_Dirty", IDNO);
+            ui_.ExpectFile(true, KeyedText("FindTPS"), {named});
+            ASSERT_TRUE(Choose(program, cmd::kOpenSession));
+            ASSERT_EQ(Names(program), "n1.wav n2.wav n3.wav");
+            ASSERT_TRUE(QTest::qWaitFor([&program] { return AllTracksReady(program); }, testsupport::kHangLimitMs));
+            EXPECT_TRUE(TitleEndsWith(program, " - named.tps")) << Title(program);
+
+            // Then the playlist in its place.
+            if (program.trackList.IsDirty()) ui_.ExpectMessage("Ses_Dirty", IDNO);
+            if (c.door == EDoor::kFileOpen) {
+                ui_.ExpectFile(true, KeyedText("FindTPS"), {list});
+                ASSERT_TRUE(Choose(program, cmd::kOpenSession));
+            } else {
+                program.mainWindow.AddRecentSession(list.c_str());
+                ASSERT_TRUE(Choose(program, cmd::kFirstRecent));
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&program] { return AllTracksReady(program); }, testsupport::kHangLimitMs));
+            Settle();
+            EXPECT_EQ(Names(program), c.names);
+            EXPECT_EQ(program.trackList.GetSessionName(), "");
+            EXPECT_TRUE(TitleEndsWith(program, " - " + KeyedText("Untitled") + " *")) << Title(program);
+
+            // Save asks where, as for a new session.
+            const std::string chosen = songs_ + "/chosen" + std::to_string(++saved) + ".tps";
+            ui_.ExpectFile(false, KeyedText("SaveTPS"), {chosen});
+            PressSaveKey(program);
+            EXPECT_FALSE(program.trackList.IsDirty());
+            EXPECT_TRUE(testsupport::ReadWholeFile(named) == namedBytes) << "the session file opened before is kept";
+            std::string stored;
+            for (const std::string& path : StoredPaths(chosen)) stored += (stored.empty() ? "" : " ") + fs::path(path).filename().string();
+            EXPECT_EQ(stored, c.names);
+            EXPECT_TRUE(TitleEndsWith(program, " - " + fs::path(chosen).filename().string())) << Title(program);
+        }
+    });
+    int chooserQuestions = 0;
+    for (const testsupport::TUiCall& call : ui_.Calls()) chooserQuestions += call.kind == "save file" ? 1 : 0;
+    // The session file's own Save As, then one question per playlist saved.
+    EXPECT_EQ(chooserQuestions, 1 + 3);
+}
+
+// The files named on the command line: a session file alone is that
+// session, named after it; with a playlist or a song named before it, the
+// session holds more than the file (in the order named) and has no name,
+// so Save asks where and the file stays as it was.
+TEST_F(SessionCommandsTest, ASessionFileOnTheCommandLineNamesOnlyASessionOfItsOwn) {
+    std::string named, namedBytes, pls, song;
+    RunProgram([&](CProgram& program) {
+        named = SavedSession(program, "named.tps", {Song("n1.wav", 210), Song("n2.wav", 320)});
+        namedBytes = testsupport::ReadWholeFile(named);
+        pls = PlsList("list2.pls", {Song("p1.wav", 540), Song("p2.wav", 650)});
+        song = Song("s1.wav", 760);
+    });
+    struct TCase {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* names;
+        bool ownName;
+    };
+    const TCase cases[] = {
+        {"the session file alone", {named}, "n1.wav n2.wav", true},
+        {"a playlist, then the session file", {pls, named}, "p1.wav p2.wav n1.wav n2.wav", false},
+        {"a song, then the session file", {song, named}, "s1.wav n1.wav n2.wav", false},
+    };
+    int saved = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunProgram(
+            [&](CProgram& program) {
+                ASSERT_TRUE(QTest::qWaitFor([&program] { return AllTracksReady(program); }, testsupport::kHangLimitMs));
+                EXPECT_EQ(Names(program), c.names);
+                if (c.ownName) {
+                    EXPECT_EQ(program.trackList.GetSessionName(), named);
+                    EXPECT_NE(Title(program).find(" - named.tps"), std::string::npos) << Title(program);
+                } else {
+                    EXPECT_EQ(program.trackList.GetSessionName(), "");
+                    EXPECT_TRUE(TitleEndsWith(program, " - " + KeyedText("Untitled") + " *")) << Title(program);
+                    const std::string chosen = songs_ + "/line" + std::to_string(++saved) + ".tps";
+                    ui_.ExpectFile(false, KeyedText("SaveTPS"), {chosen});
+                    PressSaveKey(program);
+                    std::string stored;
+                    for (const std::string& path : StoredPaths(chosen))
+                        stored += (stored.empty() ? "" : " ") + fs::path(path).filename().string();
+                    EXPECT_EQ(stored, c.names);
+                }
+                EXPECT_TRUE(testsupport::ReadWholeFile(named) == namedBytes);
+            },
+            c.arguments);
+    }
 }
 
 // A session file whose tracks carry the largest serials (twice the same) is
