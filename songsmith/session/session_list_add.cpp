@@ -79,6 +79,8 @@ CSongEntry NamedSong(const std::string& path) {
 
 // How long a session list without a pane waits for the reader at a time.
 constexpr std::uint32_t kReadWaitMs = 100;
+// The add list's songs read at once: as many as the reader reads together.
+constexpr int kAddListReadsAhead = CSongInfoReader::kThreads;
 
 }  // namespace
 
@@ -93,19 +95,20 @@ void CSessionList::MoveFolderToTop(const char* path) {
     prefs.Unlock();
 }
 
-void CSessionList::RecordTrackAtom(int index, int kind) {
+std::shared_ptr<TTrackAtomRecord> CSessionList::RecordTrackAtom(int index, int kind) {
     CTrackList& list = partners_.tracks;
     list.Lock();
     CCDTrack* track = list.GetAt(index);
     if (track == nullptr) {
         list.Unlock();
-        return;
+        return nullptr;
     }
     const TONECORE_CMusicInfo record = track->GetMusicInfo();
     const int selected = track->IsSelected() ? 1 : 0;
     list.Unlock();
     CTrackAtom atom(*this, record, selected, index, kind);
     partners_.undo.AddUndoNode(atom);
+    return atom.Record();
 }
 
 bool CSessionList::InsertRowFor(int index, const char* logFormat) {
@@ -119,7 +122,8 @@ bool CSessionList::InsertRowFor(int index, const char* logFormat) {
     return false;
 }
 
-int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo) {
+int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo,
+                                     std::shared_ptr<TTrackAtomRecord>& undoRecord) {
     if (!PathFitsSession(path.c_str())) return -1;
     CTrackList& list = partners_.tracks;
     // Marked as read elsewhere before the loader can see it.
@@ -131,7 +135,7 @@ int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo) {
     }
     list.Unlock();
     if (index < 0 || !InsertRowFor(index, kAddRowFailed)) return -1;
-    if (recordUndo) RecordTrackAtom(index, CTrackAtom::kAdded);
+    if (recordUndo) undoRecord = RecordTrackAtom(index, CTrackAtom::kAdded);
     return RowSerial(index);
 }
 
@@ -140,28 +144,38 @@ bool CSessionList::FillWaitingTrack(int serial, const CSongEntry& song, int list
     list.Lock();
     CCDTrack* track = list.GetAt(list.FindBySerial(serial));
     const bool taken = track != nullptr && track->TakeReadSong(song);
+    TONECORE_CMusicInfo record;
+    if (taken) record = track->GetMusicInfo();
     list.Unlock();
     if (!taken) return false;
+    // The add's undo step puts the track back as read, not as it waited.
+    const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
+                                      [serial](const TPendingRead& each) { return each.serial == serial; });
+    if (pending != pendingReads_.end() && pending->undoRecord != nullptr) pending->undoRecord->record = record;
     MarkPlayingIfPlayed(serial, song.path);
     if (listType == kSongListSession) SongAction(kSongActionAdd, serial, 0, song.path);
     RefreshTrack(serial);
     return true;
 }
 
-bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& request) {
+bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& request, std::function<void()> after) {
     ISongInfoReader* reader = partners_.songReader;
     if (reader == nullptr) {
         CSongEntry song;
         ProbeSong(path.c_str(), song);
-        return SettleReadSong(-1, song, request);
+        const bool added = SettleReadSong(-1, song, request);
+        if (after) after();
+        return added;
     }
-    const int serial = AppendWaitingTrack(path, request.recordUndo);
+    std::shared_ptr<TTrackAtomRecord> undoRecord;
+    const int serial = AppendWaitingTrack(path, request.recordUndo, undoRecord);
     if (serial < 0) {
         // As a song read whole that no track can hold.
         RefusedSong(NamedSong(path), request, kFailedSongKey);
+        if (after) RunOffWindow(std::move(after));
         return false;
     }
-    pendingReads_.push_back({serial, request});
+    pendingReads_.push_back({serial, request, std::move(undoRecord)});
     if (CountsInAddList(request)) {
         ++addReading_;
     } else {
@@ -170,8 +184,27 @@ bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& requ
         ShowShuffleButton(true);
         UpdateTotals(true);
     }
-    reader->Read(serial, path);
+    reader->Read(serial, path, std::move(after));
     return true;
+}
+
+bool CSessionList::HasPendingRead(int serial) const {
+    return std::any_of(pendingReads_.begin(), pendingReads_.end(),
+                       [serial](const TPendingRead& each) { return each.serial == serial; });
+}
+
+void CSessionList::WithdrawUnreadAddListSongs() {
+    std::vector<TPendingRead> unread;
+    std::vector<TPendingRead> others;
+    for (TPendingRead& pending : pendingReads_)
+        (CountsInAddList(pending.request) ? unread : others).push_back(std::move(pending));
+    pendingReads_ = std::move(others);
+    for (const TPendingRead& pending : unread) {
+        // Their reads come back into nothing; the step's redo brings
+        // nothing back.
+        if (pending.undoRecord != nullptr) pending.undoRecord->withdrawn = true;
+        RemoveTrackBySerial(pending.serial);
+    }
 }
 
 void CSessionList::TakeSongReads() {
@@ -181,12 +214,21 @@ void CSessionList::TakeSongReads() {
                                           [&read](const TPendingRead& each) { return each.serial == read.serial; });
         if (pending == pendingReads_.end()) continue;
         const TSongRequest request = pending->request;
-        pendingReads_.erase(pending);
+        const std::shared_ptr<TTrackAtomRecord> undoRecord = pending->undoRecord;
         if (CountsInAddList(request)) --addReading_;
-        // A track removed meanwhile (deleted, undone, a new session) wants
-        // nothing more.
-        if (IndexOfSerial(read.serial) < 0) continue;
+        if (IndexOfSerial(read.serial) < 0) {
+            pendingReads_.erase(pending);
+            // A track removed meanwhile (deleted, a new session) wants
+            // nothing more; one an undo took out takes its song when a redo
+            // brings it back.
+            if (undoRecord != nullptr && !undoRecord->withdrawn && undoRecord.use_count() > 1)
+                readWhileOut_[read.serial] = read.song;
+            continue;
+        }
         SettleReadSong(read.serial, read.song, request);
+        pendingReads_.erase(std::remove_if(pendingReads_.begin(), pendingReads_.end(),
+                                           [&read](const TPendingRead& each) { return each.serial == read.serial; }),
+                            pendingReads_.end());
     }
 }
 
@@ -333,37 +375,46 @@ bool CSessionList::AddListTick() {
     if (addStopped_) return false;
     // The list ends once every song it began reading is back.
     if (addList_.empty()) return addReading_ > 0;
+    // The next file waits while the reader is busy with the list's songs.
+    if (addReading_ >= kAddListReadsAhead) return true;
     const std::string path = addList_.front();
-    if (IsSongFile(path.c_str()))
-        AddSongPath(path, {ESongOrigin::kAddList, addRecordUndo_, kSongListSession, addListNumber_});
-    else
+    // The import reads the file too: after the song's own read, on its
+    // thread.
+    std::function<void()> import = ImportJob(path);
+    if (IsSongFile(path.c_str())) {
+        AddSongPath(path, {ESongOrigin::kAddList, addRecordUndo_, kSongListSession, addListNumber_},
+                    std::move(import));
+    } else {
         ++addFailed_;
-    ImportAddedSong(path);
+        if (import) RunOffWindow(std::move(import));
+    }
     addList_.erase(addList_.begin());
     if (partners_.libraryTabAdded) partners_.libraryTabAdded(path.c_str());
     return !addList_.empty() || addReading_ > 0;
 }
 
-void CSessionList::ImportAddedSong(const std::string& path) {
-    if (partners_.library == nullptr || path.size() >= sizeof(TSVT_ImportEntry::path)) return;
+std::function<void()> CSessionList::ImportJob(const std::string& path) {
+    if (partners_.library == nullptr || path.size() >= sizeof(TSVT_ImportEntry::path)) return {};
     TSVT_ImportEntry entry{};
     std::memcpy(entry.path, path.c_str(), path.size());
     entry.flags = kLibraryImportFlags;
     // The library posts what it found to the Library tab.
     void* target = LibraryPostTarget(AppWindowReceiver(EAppWindow::kLibraryTab));
     SVTENG_CSongvault* library = partners_.library;
-    auto import = [library, entry, target] { library->ImportSong(target, kLibraryImportFlags, &entry, true, nullptr); };
-    // The import reads the file: with the reader, after the song's own read
-    // and off the window's thread.
+    return [library, entry, target] { library->ImportSong(target, kLibraryImportFlags, &entry, true, nullptr); };
+}
+
+void CSessionList::RunOffWindow(std::function<void()> work) {
     if (partners_.songReader != nullptr)
-        partners_.songReader->Run(std::move(import));
+        partners_.songReader->Run(std::move(work));
     else
-        import();
+        work();
 }
 
 int CSessionList::FinishAddList() {
     addList_.clear();
-    // Songs still being read after a stop join (or go) on their own.
+    // A stop ends the add: what was not added yet is not added.
+    if (addStopped_) WithdrawUnreadAddListSongs();
     addRunning_ = false;
     addReading_ = 0;
     if (addStopped_) return 1;

@@ -242,18 +242,26 @@ TEST_F(SessionAddTest, TheAddListCountsTheSongsReadOffTheMainThread) {
     EXPECT_EQ(list_->AddListFailed(), 1);
     EXPECT_EQ(Paths(), "a.wav c.wav");
 
+    // Stopped after two files, both still being read: a stop ends the add,
+    // so neither joins, not when its read comes back, nor on the step's
+    // redo.
     reader.readWhenWaited = false;
     view_.stopAfterTicks = 2;
+    undo_.NextUndoSet();
     EXPECT_EQ(list_->AddSongsWithProgress({Song("d.wav"), temp_.File("gone.wav"), Song("f.wav")}, true, false), 1);
     EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 0);
-    EXPECT_EQ(Paths(), "a.wav c.wav d.wav gone.wav");
+    EXPECT_EQ(Paths(), "a.wav c.wav");
     tracks_.SetDirty(false);
     reader.ReadAll();
     list_->TakeSongReads();
-    EXPECT_EQ(Paths(), "a.wav c.wav d.wav");
+    EXPECT_EQ(Paths(), "a.wav c.wav");
     ExpectRowsMatchTracks();
-    EXPECT_TRUE(tracks_.IsDirty());
+    EXPECT_FALSE(tracks_.IsDirty());
     EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 0) << "the list that ended counts nothing";
+    undo_.Undo();
+    undo_.Redo();
+    EXPECT_EQ(Paths(), "a.wav c.wav");
+    ExpectRowsMatchTracks();
 }
 
 TEST_F(SessionAddTest, TheCommandLineNamesOneFileEach) {

@@ -132,6 +132,13 @@ protected:
         EXPECT_LT(longest, kEventBoundMs);
         EXPECT_FALSE(probe.OpenedByItself());
     }
+    // Once the held read returned: until the session list took what the
+    // reader read.
+    static void AwaitTheReader(CProgram& program, CReadGate& probe) {
+        ASSERT_TRUE(probe.WaitReturned());
+        program.songReader.WaitForResult(testsupport::kHangLimitMs);
+        EXPECT_TRUE(WaitFor([&] { return !program.songReader.WaitForResult(0); }));
+    }
     // How long after the held read reached its gate the main thread heard
     // of it.
     static qint64 HeardAfterMs(CReadGate& probe) {
@@ -155,9 +162,11 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
         bool stopped = false;
         testsupport::WhenModalShown([&](QWidget* dialog) {
             ExpectTheWindowAnswers("the held read was heard of", HeardAfterMs(probe), probe);
-            // The song read before it joined; it shows preparing under its
-            // file's name.
-            EXPECT_TRUE(WaitFor([&] { return Cell(program, 0, kColumnTitle) == "Quick"; }));
+            // The songs before and after it joined; it shows preparing under
+            // its file's name.
+            EXPECT_TRUE(WaitFor([&] {
+                return Cell(program, 0, kColumnTitle) == "Quick" && Cell(program, 2, kColumnTitle) == "After";
+            }));
             EXPECT_EQ(Cell(program, 1, kColumnTitle), "stalled");
             EXPECT_EQ(Cell(program, 1, kColumnStatus), ProgString("Status_Prep"));
             testsupport::SaveWidgetPng(program.mainWindow.Window(), "session_song_on_a_stalled_disk");
@@ -167,14 +176,15 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
         ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
         EXPECT_TRUE(stopped);
         EXPECT_FALSE(probe.OpenedByItself()) << "the dialog stopped while the song still stalled";
-        ASSERT_EQ(Rows(program).model()->rowCount(), 3);
-        EXPECT_EQ(Cell(program, 1, kColumnStatus), ProgString("Status_Prep"));
+        // The stop ended the add: the song not added yet is not added.
+        ASSERT_EQ(Rows(program).model()->rowCount(), 2);
+        EXPECT_EQ(Cell(program, 1, kColumnTitle), "After");
 
+        // Its read comes back into nothing.
         probe.Open();
-        EXPECT_TRUE(WaitFor([&] {
-            return Cell(program, 1, kColumnTitle) == "Stalled" && Cell(program, 2, kColumnTitle) == "After";
-        })) << Cell(program, 1, kColumnTitle).toStdString();
-        EXPECT_EQ(program.trackList.GetCount(), 3);
+        AwaitTheReader(program, probe);
+        EXPECT_EQ(Rows(program).model()->rowCount(), 2);
+        EXPECT_EQ(program.trackList.GetCount(), 2);
         EXPECT_TRUE(WaitFor([&] { return !program.trackList.HasPendingTracks(); }));
         ran = true;
     };
@@ -185,8 +195,8 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
 
 // The library import of an added song reads its file too: held at its own
 // gate once the session's read of the song came back, it leaves the window
-// answering and Stop obeyed, and the song reaches the library once the
-// disk answers.
+// answering and the add ending once the songs joined, and the song reaches
+// the library once the disk answers.
 TEST_F(StalledSongProgramTest, TheLibraryImportOfASongOnAStalledDiskLeavesTheWindowAnswering) {
     const std::string quick = MakeSong("quick", "Quick");
     const std::string stalled = MakeSong("stalled", "Stalled");
@@ -198,18 +208,18 @@ TEST_F(StalledSongProgramTest, TheLibraryImportOfASongOnAStalledDiskLeavesTheWin
         CHeldSongProbe probe(stalled, kStall);
         CHeldLibraryProbe import(stalled, program, kStall);
         ui_.ExpectFile(true, KeyedText("AddSound"), {quick, stalled, after});
-        bool stopped = false;
-        testsupport::WhenModalShown([&](QWidget* dialog) {
+        bool shown = false;
+        testsupport::WhenModalShown([&](QWidget*) {
             ExpectTheWindowAnswers("the held read was heard of", HeardAfterMs(probe), probe);
             probe.Open();
             // The song's own read is back; its import now stalls.
             ExpectTheWindowAnswers("the held import was heard of", HeardAfterMs(import), import);
             EXPECT_TRUE(WaitFor([&] { return Cell(program, 1, kColumnTitle) == "Stalled"; }));
-            stopped = testsupport::ClickControl(dialog, CAddSongsDlg::kStopButton);
+            shown = true;
         });
         ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
-        EXPECT_TRUE(stopped);
-        EXPECT_FALSE(import.OpenedByItself()) << "the dialog stopped while the import still stalled";
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(import.OpenedByItself()) << "the dialog ended while the import still stalled";
         ExpectTheWindowAnswers("the add dialog ended", 0, import);
 
         import.Open();
