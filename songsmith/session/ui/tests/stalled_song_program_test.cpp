@@ -449,7 +449,7 @@ TEST_F(StalledSongProgramTest, ABurnRefusesASongStillBeingRead) {
             ui_.ExpectMessage("BE_SongsNotReady", IDOK);
             ASSERT_TRUE(ChooseMenuItem(program, cmd::kBurn));
         }
-        EXPECT_EQ(ui_.MessageKeys().back(), "BE_SongsNotReady");
+        EXPECT_EQ(ui_.MessageKeys(), std::vector<std::string>{"BE_SongsNotReady"});
         EXPECT_FALSE(program.burner.Status().WorkerRunning());
         EXPECT_TRUE(program.trackList.GetAt(1)->IsSelected());
         EXPECT_FALSE(probe.OpenedByItself());
