@@ -303,7 +303,10 @@ private:
     // After a stop: the running add list's songs still being read go, and
     // their undo steps put nothing back.
     void WithdrawUnreadAddListSongs();
+    // The read a track waits for; null when none.
+    const TPendingRead* FindPendingRead(int serial) const;
     bool HasPendingRead(int serial) const;
+    void ForgetPendingRead(int serial);
     // A track an undo put back whose song was read while it was out (or is
     // still being read) takes it (or waits for it again).
     void TakeSongReadWhileOut(CCDTrack& track);

@@ -149,9 +149,8 @@ bool CSessionList::FillWaitingTrack(int serial, const CSongEntry& song, int list
     list.Unlock();
     if (!taken) return false;
     // The add's undo step puts the track back as read, not as it waited.
-    const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
-                                      [serial](const TPendingRead& each) { return each.serial == serial; });
-    if (pending != pendingReads_.end() && pending->undoRecord != nullptr) pending->undoRecord->record = record;
+    const TPendingRead* pending = FindPendingRead(serial);
+    if (pending != nullptr && pending->undoRecord != nullptr) pending->undoRecord->record = record;
     MarkPlayingIfPlayed(serial, song.path);
     if (listType == kSongListSession) SongAction(kSongActionAdd, serial, 0, song.path);
     RefreshTrack(serial);
@@ -188,9 +187,18 @@ bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& requ
     return true;
 }
 
-bool CSessionList::HasPendingRead(int serial) const {
-    return std::any_of(pendingReads_.begin(), pendingReads_.end(),
-                       [serial](const TPendingRead& each) { return each.serial == serial; });
+const CSessionList::TPendingRead* CSessionList::FindPendingRead(int serial) const {
+    const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
+                                      [serial](const TPendingRead& each) { return each.serial == serial; });
+    return pending != pendingReads_.end() ? &*pending : nullptr;
+}
+
+bool CSessionList::HasPendingRead(int serial) const { return FindPendingRead(serial) != nullptr; }
+
+void CSessionList::ForgetPendingRead(int serial) {
+    pendingReads_.erase(std::remove_if(pendingReads_.begin(), pendingReads_.end(),
+                                       [serial](const TPendingRead& each) { return each.serial == serial; }),
+                        pendingReads_.end());
 }
 
 void CSessionList::WithdrawUnreadAddListSongs() {
@@ -210,25 +218,22 @@ void CSessionList::WithdrawUnreadAddListSongs() {
 void CSessionList::TakeSongReads() {
     if (partners_.songReader == nullptr) return;
     for (const TSongRead& read : partners_.songReader->TakeResults()) {
-        const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
-                                          [&read](const TPendingRead& each) { return each.serial == read.serial; });
-        if (pending == pendingReads_.end()) continue;
+        const TPendingRead* pending = FindPendingRead(read.serial);
+        if (pending == nullptr) continue;
         const TSongRequest request = pending->request;
         const std::shared_ptr<TTrackAtomRecord> undoRecord = pending->undoRecord;
         if (CountsInAddList(request)) --addReading_;
-        if (IndexOfSerial(read.serial) < 0) {
-            pendingReads_.erase(pending);
-            // A track removed meanwhile (deleted, a new session) wants
-            // nothing more; one an undo took out takes its song when a redo
-            // brings it back.
-            if (undoRecord != nullptr && !undoRecord->withdrawn && undoRecord.use_count() > 1)
-                readWhileOut_[read.serial] = read.song;
+        if (IndexOfSerial(read.serial) >= 0) {
+            SettleReadSong(read.serial, read.song, request);
+            ForgetPendingRead(read.serial);
             continue;
         }
-        SettleReadSong(read.serial, read.song, request);
-        pendingReads_.erase(std::remove_if(pendingReads_.begin(), pendingReads_.end(),
-                                           [&read](const TPendingRead& each) { return each.serial == read.serial; }),
-                            pendingReads_.end());
+        ForgetPendingRead(read.serial);
+        // A track removed meanwhile (deleted, a new session) wants nothing
+        // more; one an undo took out (its step still in the history) takes
+        // its song when a redo brings it back.
+        if (undoRecord != nullptr && !undoRecord->withdrawn && undoRecord.use_count() > 1)
+            readWhileOut_[read.serial] = read.song;
     }
 }
 
@@ -278,7 +283,13 @@ bool CSessionList::SettleReadSong(int serial, const CSongEntry& song, const TSon
         // Its path does not fit a session file.
         refusal = kFailedSongKey;
     }
-    if (serial >= 0) RemoveTrackBySerial(serial);
+    if (serial >= 0) {
+        // The waiting track never joined: its add's undo step puts nothing
+        // back.
+        const TPendingRead* pending = FindPendingRead(serial);
+        if (pending != nullptr && pending->undoRecord != nullptr) pending->undoRecord->withdrawn = true;
+        RemoveTrackBySerial(serial);
+    }
     RefusedSong(song, request, refusal);
     return false;
 }
