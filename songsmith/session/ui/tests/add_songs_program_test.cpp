@@ -63,6 +63,33 @@ TEST_F(AddSongsProgramTest, AnUndoneAddComesBackAsItsSongsWereRead) {
     const std::string list = home_.File("two.m3u");
     testsupport::WriteWholeFile(list, five + "\n" + six + "\n");
     const std::vector<QString> titles = {"Tune Five", "Tune Six"};
+    int saves = 0;
+    // The two songs just added: undone and redone, then saved; the session
+    // emptied again afterwards.
+    auto undoRedoAndSave = [&](CProgram& program) {
+        ASSERT_TRUE(WaitFor([&] { return AllReady(program, 2); })) << Column(program, kColumnStatus).size();
+        ASSERT_EQ(Column(program, kColumnTitle), titles);
+        const std::vector<QString> lengths = Column(program, kColumnLength);
+        // Held back: the redone tracks show what they brought back, not a
+        // new analysis.
+        HoldLoader(program);
+        CtrlKey(program, Qt::Key_Z);
+        EXPECT_EQ(Rows(program).model()->rowCount(), 0);
+        CtrlKey(program, Qt::Key_Y);
+        EXPECT_EQ(Column(program, kColumnTitle), titles);
+        EXPECT_EQ(Column(program, kColumnLength), lengths);
+        EXPECT_TRUE(AllReady(program, 2)) << Column(program, kColumnStatus)[0].toStdString();
+
+        const std::string saved = home_.File("redone" + std::to_string(++saves) + ".tps");
+        ui_.ExpectFile(false, KeyedText("SaveTPS"), {saved});
+        CtrlKey(program, Qt::Key_S);
+        const std::string bytes = testsupport::ReadWholeFile(saved);
+        EXPECT_NE(bytes.find("Tune Five"), std::string::npos);
+        EXPECT_NE(bytes.find("Tune Six"), std::string::npos);
+        ResumeLoader(program);
+        program.mainWindow.OnCommand(cmd::kNewSession);
+        ASSERT_EQ(Rows(program).model()->rowCount(), 0);
+    };
     struct TWay {
         const char* name;
         std::vector<std::string> chosen;  // through Add Songs; none: dropped
@@ -72,42 +99,26 @@ TEST_F(AddSongsProgramTest, AnUndoneAddComesBackAsItsSongsWereRead) {
     bool ran = false;
     options.whenShown = [&](CProgram& program) {
         CProgramWindowCloser closer(program, ui_);
-        for (std::size_t way = 0; way < ways.size(); ++way) {
-            SCOPED_TRACE(ways[way].name);
-            if (ways[way].chosen.empty()) {
+        {
+            SCOPED_TRACE("the command line");
+            undoRedoAndSave(program);
+        }
+        for (const TWay& way : ways) {
+            SCOPED_TRACE(way.name);
+            if (way.chosen.empty()) {
                 program.mainWindow.OnDropFiles({five, six});
             } else {
-                ui_.ExpectFile(true, KeyedText("AddSound"), ways[way].chosen);
+                ui_.ExpectFile(true, KeyedText("AddSound"), way.chosen);
                 ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
             }
-            ASSERT_TRUE(WaitFor([&] { return AllReady(program, 2); })) << Column(program, kColumnStatus).size();
-            ASSERT_EQ(Column(program, kColumnTitle), titles);
-            const std::vector<QString> lengths = Column(program, kColumnLength);
-            // Held back: the redone tracks show what they brought back, not a
-            // new analysis.
-            HoldLoader(program);
-            CtrlKey(program, Qt::Key_Z);
-            EXPECT_EQ(Rows(program).model()->rowCount(), 0);
-            CtrlKey(program, Qt::Key_Y);
-            EXPECT_EQ(Column(program, kColumnTitle), titles);
-            EXPECT_EQ(Column(program, kColumnLength), lengths);
-            EXPECT_TRUE(AllReady(program, 2)) << Column(program, kColumnStatus)[0].toStdString();
-
-            const std::string saved = home_.File("redone" + std::to_string(way) + ".tps");
-            ui_.ExpectFile(false, KeyedText("SaveTPS"), {saved});
-            CtrlKey(program, Qt::Key_S);
-            const std::string bytes = testsupport::ReadWholeFile(saved);
-            EXPECT_NE(bytes.find("Tune Five"), std::string::npos);
-            EXPECT_NE(bytes.find("Tune Six"), std::string::npos);
-            ResumeLoader(program);
-            program.mainWindow.OnCommand(cmd::kNewSession);
-            ASSERT_EQ(Rows(program).model()->rowCount(), 0);
+            undoRedoAndSave(program);
         }
         ran = true;
     };
     CProgram program(options);
-    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_EQ(program.Run({five, six}), CProgram::kResultRan);
     EXPECT_TRUE(ran);
+    EXPECT_EQ(saves, 4);
 }
 
 // Three songs that end at full level, added at once: asked about one at a

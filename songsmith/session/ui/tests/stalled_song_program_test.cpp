@@ -2,8 +2,10 @@
 // gate in the song probe, as a hung mount holds it. Adding it through the
 // Add Songs command, and starting a rip while the session's loader is held
 // in its read, leave the window answering: the main thread's events run at
-// once, the add dialog's Stop stops, the rip starts. Once the gate opens
-// the song takes its place.
+// once, the add dialog's Stop stops, the rip starts. The held song holds
+// only itself: songs added beside or after it are read and become ready,
+// Stop leaves it out for good, and a burn refuses it rather than wait for
+// the disk.
 #include <gtest/gtest.h>
 
 #include <QApplication>
