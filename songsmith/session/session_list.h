@@ -364,8 +364,8 @@ private:
     // Songs of the running add list still being read.
     int addReading_ = 0;
     std::vector<TPendingRead> pendingReads_;
-    // Songs read for tracks an undo took out meanwhile, by serial: a redo
-    // brings the track back as read.
+    // Songs read for tracks taken out meanwhile (an undo, a delete), by
+    // serial: a track put back takes its song.
     std::map<int, CSongEntry> readWhileOut_;
     std::string totalsText_;
     std::unique_ptr<CSongLinkPage> linkPage_;

@@ -221,7 +221,6 @@ void CSessionList::TakeSongReads() {
         const TPendingRead* pending = FindPendingRead(read.serial);
         if (pending == nullptr) continue;
         const TSongRequest request = pending->request;
-        const std::shared_ptr<TTrackAtomRecord> undoRecord = pending->undoRecord;
         if (CountsInAddList(request)) --addReading_;
         if (IndexOfSerial(read.serial) >= 0) {
             SettleReadSong(read.serial, read.song, request);
@@ -229,11 +228,9 @@ void CSessionList::TakeSongReads() {
             continue;
         }
         ForgetPendingRead(read.serial);
-        // A track removed meanwhile (deleted, a new session) wants nothing
-        // more; one an undo took out (its step still in the history) takes
-        // its song when a redo brings it back.
-        if (undoRecord != nullptr && !undoRecord->withdrawn && undoRecord.use_count() > 1)
-            readWhileOut_[read.serial] = read.song;
+        // A track taken out meanwhile (undone, deleted) takes its song when
+        // an undo or redo brings it back.
+        readWhileOut_[read.serial] = read.song;
     }
 }
 
