@@ -91,9 +91,15 @@ bool CBurnStart::RefuseSession() {
     tracks.Lock();
     const int count = tracks.GetCount();
     int missingSerial = -1;
+    // A song whose file is still being read (a disk that stalls) would keep
+    // the burn waiting as long as the disk does: it is refused as a missing
+    // one is.
+    int unreadSerial = -1;
     for (int i = 0; i < count && missingSerial < 0; ++i) {
         const CCDTrack* track = tracks.GetAt(i);
-        if (track != nullptr && track->GetState() == kTrackFileNotFound) missingSerial = track->GetSerial();
+        if (track == nullptr) continue;
+        if (track->GetState() == kTrackFileNotFound) missingSerial = track->GetSerial();
+        if (unreadSerial < 0 && track->IsReadingSongInfo()) unreadSerial = track->GetSerial();
     }
     tracks.Unlock();
     if (count == 0) {
@@ -105,6 +111,12 @@ bool CBurnStart::RefuseSession() {
         Log("CMainWindow::OnBurn: missing songs");
         ShowMessageKey(window_.Owner(), "BE_MissingSongs", kExclamation);
         if (partners_.session != nullptr) partners_.session->SelectTrack(missingSerial);
+        return false;
+    }
+    if (unreadSerial >= 0) {
+        Log("CMainWindow::OnBurn: songs still being read");
+        ShowMessageKey(window_.Owner(), "BE_SongsNotReady", kExclamation);
+        if (partners_.session != nullptr) partners_.session->SelectTrack(unreadSerial);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@ void CTrackMoveAtom::Perform(int redo) {
 void CTrackAtom::Perform(int redo) {
     const bool putBack = (kind_ == kAdded) == (redo != 0);
     if (kind_ != kAdded && kind_ != kRemoved) return;
+    if (record_->withdrawn) return;
     if (putBack)
         Reinsert();
     else
@@ -16,12 +17,16 @@ void CTrackAtom::Perform(int redo) {
 }
 
 void CTrackAtom::Reinsert() {
-    Target().InsertTrackAt(record_, rowIndex_);
-    if (selected_ != 0) Target().MarkTrackSelected(CCDTrack::SerialOf(record_));
+    Target().InsertTrackAt(record_->record, rowIndex_);
+    if (selected_ != 0) Target().MarkTrackSelected(CCDTrack::SerialOf(record_->record));
 }
 
 void CTrackAtom::Remove() {
-    Target().RemoveTrackBySerial(CCDTrack::SerialOf(record_));
+    const int serial = CCDTrack::SerialOf(record_->record);
+    // What the track became since (its song read, its analysis) comes back
+    // with it.
+    Target().CurrentTrackRecord(serial, record_->record);
+    Target().RemoveTrackBySerial(serial);
 }
 
 void CTrackVolumeAtom::Perform(int redo) {

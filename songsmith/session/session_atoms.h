@@ -8,6 +8,7 @@
 // a menu text.
 
 #include <cstdint>
+#include <memory>
 
 #include "tonecore/tags/music_info.h"
 #include "utilities/undo_manager.h"
@@ -23,6 +24,9 @@ public:
     virtual void InsertTrackAt(const TONECORE_CMusicInfo& record, int position) = 0;
     // Takes the track out, recording nothing.
     virtual void RemoveTrackBySerial(int serial) = 0;
+    // The track's record as it stands now; false when it is not in the
+    // session.
+    virtual bool CurrentTrackRecord(int serial, TONECORE_CMusicInfo& record) = 0;
     virtual void SetTrackVolume(int serial, double volume) = 0;
     // Selects and focuses the track's row.
     virtual void SelectTrack(int serial) = 0;
@@ -61,9 +65,20 @@ private:
     std::int32_t selected_;
 };
 
+// The record a track atom puts back, shared by the atom's copies (the one
+// the history keeps among them) and whoever brings it up to date: a track
+// added before its song was read takes the song later, and an add stopped
+// before the song joined withdraws it.
+struct TTrackAtomRecord {
+    TONECORE_CMusicInfo record;
+    // The track never joined the session: the atom does nothing.
+    bool withdrawn = false;
+};
+
 // A track added (kind 0) or removed (kind 2), with its whole record (play
 // data, serial and volume included) so that putting it back restores it
-// exactly.
+// exactly. The record is taken again each time the track goes, so that it
+// comes back as it left (read, analysed), not as it first stood.
 class CTrackAtom : public CSessionAtom {
 public:
     static constexpr int kAdded = 0;
@@ -71,15 +86,20 @@ public:
 
     CTrackAtom(ISessionEditTarget& target, const TONECORE_CMusicInfo& record, int selected, int rowIndex,
                int kind)
-        : CSessionAtom(target), record_(record), selected_(selected), rowIndex_(rowIndex), kind_(kind) {}
+        : CSessionAtom(target),
+          record_(std::make_shared<TTrackAtomRecord>(TTrackAtomRecord{record, false})),
+          selected_(selected),
+          rowIndex_(rowIndex),
+          kind_(kind) {}
     CUndoAtom* Clone() const override { return new CTrackAtom(*this); }
     void Perform(int redo) override;
+    const std::shared_ptr<TTrackAtomRecord>& Record() const { return record_; }
 
 private:
     void Reinsert();
     void Remove();
 
-    TONECORE_CMusicInfo record_;
+    std::shared_ptr<TTrackAtomRecord> record_;
     std::int32_t selected_;
     std::int32_t rowIndex_;
     std::int32_t kind_;

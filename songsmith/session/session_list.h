@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "songsmith/base/app_message.h"
 #include "songsmith/session/session_atoms.h"
 #include "songsmith/session/session_totals.h"
+#include "songsmith/session/song_entry.h"
 
 class CCDTrack;
 class CPreferences;
@@ -152,11 +154,15 @@ public:
     // The add list, as the progress dialog runs it.
     void BeginAddList(const std::vector<std::string>& files, bool recordUndo, bool libraryWording);
     // Adds (and imports) the list's next file; false once the list is empty
-    // and every song it started reading was read.
+    // and every song it started reading was read. The list reads no more
+    // songs at once than the reader reads together, so that a stop finds
+    // the rest still to add.
     bool AddListTick();
     void StopAddList() { addStopped_ = true; }
-    // Ends the list: the warning about files that did not load (unless
-    // stopped); 0 when none was added and some failed, else 1.
+    // Ends the list: after a stop, the songs it had not added yet (still
+    // being read) go again, as if never added; otherwise the warning about
+    // files that did not load; 0 when none was added and some failed, else
+    // 1.
     int FinishAddList();
     // The dialog's progress line, its title key and its counts.
     std::string AddListProgressText() const;
@@ -232,6 +238,7 @@ public:
     // The atoms' operations (and the volume dialog's).
     void InsertTrackAt(const TONECORE_CMusicInfo& record, int position) override;
     void RemoveTrackBySerial(int serial) override;
+    bool CurrentTrackRecord(int serial, TONECORE_CMusicInfo& record) override;
     void SetTrackVolume(int serial, double volume) override;
 
     // The pane's buttons (nothing while a burn step runs) and messages.
@@ -248,9 +255,11 @@ public:
     bool ChangedSinceConversion() const;
 
 private:
-    // Imports an added song into the library (when there is one), on the
-    // reader's thread when the list has a reader.
-    void ImportAddedSong(const std::string& path);
+    // The library import of an added song; empty without a library.
+    std::function<void()> ImportJob(const std::string& path);
+    // Runs work off the window's thread when the list has a reader, else at
+    // once.
+    void RunOffWindow(std::function<void()> work);
     struct TPickedTrack {
         int serial = -1;
         std::string path;
@@ -268,6 +277,9 @@ private:
     struct TPendingRead {
         int serial;
         TSongRequest request;
+        // The record the add's undo step puts back (null: none recorded):
+        // brought up to date once the song is read.
+        std::shared_ptr<TTrackAtomRecord> undoRecord;
     };
 
     ISessionListView& View();
@@ -281,11 +293,25 @@ private:
     // the view refuses it.
     bool InsertRowFor(int index, const char* logFormat);
     // The song file at path for the request: read at once without a reader;
-    // else a track waits for it. False when refused at once.
-    bool AddSongPath(const std::string& path, const TSongRequest& request);
+    // else a track waits for it. False when refused at once. after (when
+    // given) runs once the song was read, off the window's thread with a
+    // reader.
+    bool AddSongPath(const std::string& path, const TSongRequest& request, std::function<void()> after = {});
     // A track and row for the song at path, waiting for its information;
     // its serial, -1 when refused (the path does not fit a session file).
-    int AppendWaitingTrack(const std::string& path, bool recordUndo);
+    // With recordUndo, undoRecord is the record its undo step puts back.
+    int AppendWaitingTrack(const std::string& path, bool recordUndo,
+                           std::shared_ptr<TTrackAtomRecord>& undoRecord);
+    // After a stop: the running add list's songs still being read go, and
+    // their undo steps put nothing back.
+    void WithdrawUnreadAddListSongs();
+    // The read a track waits for; null when none.
+    const TPendingRead* FindPendingRead(int serial) const;
+    bool HasPendingRead(int serial) const;
+    void ForgetPendingRead(int serial);
+    // A track an undo put back whose song was read while it was out (or is
+    // still being read) takes it (or waits for it again).
+    void TakeSongReadWhileOut(CCDTrack& track);
     // The song read for the request joins the session, in place of the
     // waiting track with serial (-1: as a new track), or is refused as its
     // origin says (the waiting track going again).
@@ -297,7 +323,9 @@ private:
     void RefusedSong(const CSongEntry& song, const TSongRequest& request, const char* key);
     // Whether the request's file counts in the add list that runs.
     bool CountsInAddList(const TSongRequest& request) const;
-    void RecordTrackAtom(int index, int kind);
+    // The atom's record, shared with the history; null when nothing was
+    // recorded.
+    std::shared_ptr<TTrackAtomRecord> RecordTrackAtom(int index, int kind);
     void MarkPlayingIfPlayed(int serial, const std::string& path);
     void MoveFolderToTop(const char* path);
     bool SongAction(int action, int serial, unsigned lParam, const std::string& path);
@@ -338,6 +366,9 @@ private:
     // Songs of the running add list still being read.
     int addReading_ = 0;
     std::vector<TPendingRead> pendingReads_;
+    // Songs read for tracks taken out meanwhile (an undo, a delete), by
+    // serial: a track put back takes its song.
+    std::map<int, CSongEntry> readWhileOut_;
     std::string totalsText_;
     std::unique_ptr<CSongLinkPage> linkPage_;
     bool changedSinceConversion_ = true;

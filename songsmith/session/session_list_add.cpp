@@ -79,6 +79,8 @@ CSongEntry NamedSong(const std::string& path) {
 
 // How long a session list without a pane waits for the reader at a time.
 constexpr std::uint32_t kReadWaitMs = 100;
+// The add list's songs read at once: as many as the reader reads together.
+constexpr int kAddListReadsAhead = CSongInfoReader::kThreads;
 
 }  // namespace
 
@@ -93,19 +95,20 @@ void CSessionList::MoveFolderToTop(const char* path) {
     prefs.Unlock();
 }
 
-void CSessionList::RecordTrackAtom(int index, int kind) {
+std::shared_ptr<TTrackAtomRecord> CSessionList::RecordTrackAtom(int index, int kind) {
     CTrackList& list = partners_.tracks;
     list.Lock();
     CCDTrack* track = list.GetAt(index);
     if (track == nullptr) {
         list.Unlock();
-        return;
+        return nullptr;
     }
     const TONECORE_CMusicInfo record = track->GetMusicInfo();
     const int selected = track->IsSelected() ? 1 : 0;
     list.Unlock();
     CTrackAtom atom(*this, record, selected, index, kind);
     partners_.undo.AddUndoNode(atom);
+    return atom.Record();
 }
 
 bool CSessionList::InsertRowFor(int index, const char* logFormat) {
@@ -119,7 +122,8 @@ bool CSessionList::InsertRowFor(int index, const char* logFormat) {
     return false;
 }
 
-int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo) {
+int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo,
+                                     std::shared_ptr<TTrackAtomRecord>& undoRecord) {
     if (!PathFitsSession(path.c_str())) return -1;
     CTrackList& list = partners_.tracks;
     // Marked as read elsewhere before the loader can see it.
@@ -131,7 +135,7 @@ int CSessionList::AppendWaitingTrack(const std::string& path, bool recordUndo) {
     }
     list.Unlock();
     if (index < 0 || !InsertRowFor(index, kAddRowFailed)) return -1;
-    if (recordUndo) RecordTrackAtom(index, CTrackAtom::kAdded);
+    if (recordUndo) undoRecord = RecordTrackAtom(index, CTrackAtom::kAdded);
     return RowSerial(index);
 }
 
@@ -140,28 +144,37 @@ bool CSessionList::FillWaitingTrack(int serial, const CSongEntry& song, int list
     list.Lock();
     CCDTrack* track = list.GetAt(list.FindBySerial(serial));
     const bool taken = track != nullptr && track->TakeReadSong(song);
+    TONECORE_CMusicInfo record;
+    if (taken) record = track->GetMusicInfo();
     list.Unlock();
     if (!taken) return false;
+    // The add's undo step puts the track back as read, not as it waited.
+    const TPendingRead* pending = FindPendingRead(serial);
+    if (pending != nullptr && pending->undoRecord != nullptr) pending->undoRecord->record = record;
     MarkPlayingIfPlayed(serial, song.path);
     if (listType == kSongListSession) SongAction(kSongActionAdd, serial, 0, song.path);
     RefreshTrack(serial);
     return true;
 }
 
-bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& request) {
+bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& request, std::function<void()> after) {
     ISongInfoReader* reader = partners_.songReader;
     if (reader == nullptr) {
         CSongEntry song;
         ProbeSong(path.c_str(), song);
-        return SettleReadSong(-1, song, request);
+        const bool added = SettleReadSong(-1, song, request);
+        if (after) after();
+        return added;
     }
-    const int serial = AppendWaitingTrack(path, request.recordUndo);
+    std::shared_ptr<TTrackAtomRecord> undoRecord;
+    const int serial = AppendWaitingTrack(path, request.recordUndo, undoRecord);
     if (serial < 0) {
         // As a song read whole that no track can hold.
         RefusedSong(NamedSong(path), request, kFailedSongKey);
+        if (after) RunOffWindow(std::move(after));
         return false;
     }
-    pendingReads_.push_back({serial, request});
+    pendingReads_.push_back({serial, request, std::move(undoRecord)});
     if (CountsInAddList(request)) {
         ++addReading_;
     } else {
@@ -170,23 +183,54 @@ bool CSessionList::AddSongPath(const std::string& path, const TSongRequest& requ
         ShowShuffleButton(true);
         UpdateTotals(true);
     }
-    reader->Read(serial, path);
+    reader->Read(serial, path, std::move(after));
     return true;
+}
+
+const CSessionList::TPendingRead* CSessionList::FindPendingRead(int serial) const {
+    const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
+                                      [serial](const TPendingRead& each) { return each.serial == serial; });
+    return pending != pendingReads_.end() ? &*pending : nullptr;
+}
+
+bool CSessionList::HasPendingRead(int serial) const { return FindPendingRead(serial) != nullptr; }
+
+void CSessionList::ForgetPendingRead(int serial) {
+    pendingReads_.erase(std::remove_if(pendingReads_.begin(), pendingReads_.end(),
+                                       [serial](const TPendingRead& each) { return each.serial == serial; }),
+                        pendingReads_.end());
+}
+
+void CSessionList::WithdrawUnreadAddListSongs() {
+    std::vector<TPendingRead> unread;
+    std::vector<TPendingRead> others;
+    for (TPendingRead& pending : pendingReads_)
+        (CountsInAddList(pending.request) ? unread : others).push_back(std::move(pending));
+    pendingReads_ = std::move(others);
+    for (const TPendingRead& pending : unread) {
+        // Their reads come back into nothing; the step's redo brings
+        // nothing back.
+        if (pending.undoRecord != nullptr) pending.undoRecord->withdrawn = true;
+        RemoveTrackBySerial(pending.serial);
+    }
 }
 
 void CSessionList::TakeSongReads() {
     if (partners_.songReader == nullptr) return;
     for (const TSongRead& read : partners_.songReader->TakeResults()) {
-        const auto pending = std::find_if(pendingReads_.begin(), pendingReads_.end(),
-                                          [&read](const TPendingRead& each) { return each.serial == read.serial; });
-        if (pending == pendingReads_.end()) continue;
+        const TPendingRead* pending = FindPendingRead(read.serial);
+        if (pending == nullptr) continue;
         const TSongRequest request = pending->request;
-        pendingReads_.erase(pending);
         if (CountsInAddList(request)) --addReading_;
-        // A track removed meanwhile (deleted, undone, a new session) wants
-        // nothing more.
-        if (IndexOfSerial(read.serial) < 0) continue;
-        SettleReadSong(read.serial, read.song, request);
+        if (IndexOfSerial(read.serial) >= 0) {
+            SettleReadSong(read.serial, read.song, request);
+            ForgetPendingRead(read.serial);
+            continue;
+        }
+        ForgetPendingRead(read.serial);
+        // A track taken out meanwhile (undone, deleted) takes its song when
+        // an undo or redo brings it back.
+        readWhileOut_[read.serial] = read.song;
     }
 }
 
@@ -236,7 +280,13 @@ bool CSessionList::SettleReadSong(int serial, const CSongEntry& song, const TSon
         // Its path does not fit a session file.
         refusal = kFailedSongKey;
     }
-    if (serial >= 0) RemoveTrackBySerial(serial);
+    if (serial >= 0) {
+        // The waiting track never joined: its add's undo step puts nothing
+        // back.
+        const TPendingRead* pending = FindPendingRead(serial);
+        if (pending != nullptr && pending->undoRecord != nullptr) pending->undoRecord->withdrawn = true;
+        RemoveTrackBySerial(serial);
+    }
     RefusedSong(song, request, refusal);
     return false;
 }
@@ -333,37 +383,46 @@ bool CSessionList::AddListTick() {
     if (addStopped_) return false;
     // The list ends once every song it began reading is back.
     if (addList_.empty()) return addReading_ > 0;
+    // The next file waits while the reader is busy with the list's songs.
+    if (addReading_ >= kAddListReadsAhead) return true;
     const std::string path = addList_.front();
-    if (IsSongFile(path.c_str()))
-        AddSongPath(path, {ESongOrigin::kAddList, addRecordUndo_, kSongListSession, addListNumber_});
-    else
+    // The import reads the file too: after the song's own read, on its
+    // thread.
+    std::function<void()> import = ImportJob(path);
+    if (IsSongFile(path.c_str())) {
+        AddSongPath(path, {ESongOrigin::kAddList, addRecordUndo_, kSongListSession, addListNumber_},
+                    std::move(import));
+    } else {
         ++addFailed_;
-    ImportAddedSong(path);
+        if (import) RunOffWindow(std::move(import));
+    }
     addList_.erase(addList_.begin());
     if (partners_.libraryTabAdded) partners_.libraryTabAdded(path.c_str());
     return !addList_.empty() || addReading_ > 0;
 }
 
-void CSessionList::ImportAddedSong(const std::string& path) {
-    if (partners_.library == nullptr || path.size() >= sizeof(TSVT_ImportEntry::path)) return;
+std::function<void()> CSessionList::ImportJob(const std::string& path) {
+    if (partners_.library == nullptr || path.size() >= sizeof(TSVT_ImportEntry::path)) return {};
     TSVT_ImportEntry entry{};
     std::memcpy(entry.path, path.c_str(), path.size());
     entry.flags = kLibraryImportFlags;
     // The library posts what it found to the Library tab.
     void* target = LibraryPostTarget(AppWindowReceiver(EAppWindow::kLibraryTab));
     SVTENG_CSongvault* library = partners_.library;
-    auto import = [library, entry, target] { library->ImportSong(target, kLibraryImportFlags, &entry, true, nullptr); };
-    // The import reads the file: with the reader, after the song's own read
-    // and off the window's thread.
+    return [library, entry, target] { library->ImportSong(target, kLibraryImportFlags, &entry, true, nullptr); };
+}
+
+void CSessionList::RunOffWindow(std::function<void()> work) {
     if (partners_.songReader != nullptr)
-        partners_.songReader->Run(std::move(import));
+        partners_.songReader->Run(std::move(work));
     else
-        import();
+        work();
 }
 
 int CSessionList::FinishAddList() {
     addList_.clear();
-    // Songs still being read after a stop join (or go) on their own.
+    // A stop ends the add: what was not added yet is not added.
+    if (addStopped_) WithdrawUnreadAddListSongs();
     addRunning_ = false;
     addReading_ = 0;
     if (addStopped_) return 1;

@@ -16,6 +16,7 @@
 #include "songsmith/session/song_actions.h"
 #include "songsmith/session/song_entry.h"
 #include "songsmith/session/track_list.h"
+#include "songsmith/session/track_states.h"
 #include "tonecore/playlists/playlist.h"
 #include "utilities/undo_manager.h"
 
@@ -261,7 +262,10 @@ void CSessionList::InsertTrackAt(const TONECORE_CMusicInfo& record, int position
     const int serial = CCDTrack::SerialOf(record);
     list.Lock();
     const int index = list.InsertMusicInfo(record, position - 1);
-    if (index >= 0) list.GetAt(index)->SetSerial(serial);
+    if (CCDTrack* track = list.GetAt(index)) {
+        track->SetSerial(serial);
+        TakeSongReadWhileOut(*track);
+    }
     list.Unlock();
     if (index < 0) return;
     if (!InsertRowFor(index, "Failed to add track %d to list view via undo/redo!")) {
@@ -272,6 +276,29 @@ void CSessionList::InsertTrackAt(const TONECORE_CMusicInfo& record, int position
     SongAction(kSongActionAdd, serial, 0, record.path);
     list.SetDirty(true);
     AfterCountChange();
+}
+
+void CSessionList::TakeSongReadWhileOut(CCDTrack& track) {
+    const int serial = track.GetSerial();
+    if (HasPendingRead(serial)) {
+        // Its song is still being read: it waits for it again.
+        track.SetReadingSongInfo(true);
+        track.SetState(kTrackPrep);
+        return;
+    }
+    const auto read = readWhileOut_.find(serial);
+    if (read == readWhileOut_.end()) return;
+    track.TakeReadSong(read->second);
+    readWhileOut_.erase(read);
+}
+
+bool CSessionList::CurrentTrackRecord(int serial, TONECORE_CMusicInfo& record) {
+    CTrackList& list = partners_.tracks;
+    list.Lock();
+    const CCDTrack* track = list.GetAt(list.FindBySerial(serial));
+    if (track != nullptr) record = track->GetMusicInfo();
+    list.Unlock();
+    return track != nullptr;
 }
 
 void CSessionList::RemoveTrackBySerial(int serial) {

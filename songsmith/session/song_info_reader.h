@@ -1,14 +1,16 @@
 #pragma once
 // The session list's reader of new songs' information: a song added to the
 // session stands as a track that waits for it, while its file is read here
-// on a thread of its own (through the song probe), one file at a time in
-// the order asked, so that a song on a stalled disk holds neither the
-// windows nor the list. Each result is told to the session list's window
+// off the window's thread (through the song probe), so that a song on a
+// stalled disk holds neither the windows nor the list. Up to kThreads files
+// are read at once, each on a thread of its own, so that a stalled read
+// holds only its own song: the others, and songs added later, are read
+// beside it. Each result is told to the session list's window
 // (WM_SESSION_SONGREAD), which takes the results. Other work that reads a
 // song file for the list (the library import of an added song) runs here
-// too, in its turn, so that it never holds the window either.
+// too: after that song's read, on its thread, or, alone, on any thread.
 //
-// The owner joins the thread when the reader goes. A read under way is
+// The owner joins the threads when the reader goes. A read under way is
 // waited for a bounded time only: a disk that does not answer is left to
 // its read, which may no longer post or keep anything, so that the program
 // can end; work not begun is dropped.
@@ -36,10 +38,11 @@ struct TSongRead {
 class ISongInfoReader {
 public:
     virtual ~ISongInfoReader() = default;
-    // Reads the song at path for the track with serial.
-    virtual void Read(int serial, const std::string& path) = 0;
-    // Runs work on the reader's thread once what was asked before it is
-    // done. Work that needs the window posts to it.
+    // Reads the song at path for the track with serial; then, when given,
+    // runs after on the same thread once the result is there to take.
+    virtual void Read(int serial, const std::string& path, std::function<void()> after) = 0;
+    // Runs work off the window's thread. Work that needs the window posts to
+    // it.
     virtual void Run(std::function<void()> work) = 0;
     // The results read since the last call, in the order read.
     virtual std::vector<TSongRead> TakeResults() = 0;
@@ -53,16 +56,20 @@ class CSongInfoReader final : public ISongInfoReader {
 public:
     // How long the reader's end waits for a read under way.
     static constexpr std::chrono::milliseconds kEndWait{2000};
+    // How many files are read at once: as many songs may stall together
+    // before a song added after them waits.
+    static constexpr int kThreads = 4;
 
     explicit CSongInfoReader(std::chrono::milliseconds endWait = kEndWait);
-    // Stops the thread after the request under way and joins it; a request
-    // that outlasts the end wait is abandoned with the thread (see above).
+    // Stops the threads after the requests under way and joins them; a
+    // request that outlasts the end wait is abandoned with its thread (see
+    // above).
     ~CSongInfoReader() override;
     CSongInfoReader(const CSongInfoReader&) = delete;
     CSongInfoReader& operator=(const CSongInfoReader&) = delete;
 
-    // The thread starts with the first request.
-    void Read(int serial, const std::string& path) override;
+    // A thread starts for a request that finds none free, up to kThreads.
+    void Read(int serial, const std::string& path, std::function<void()> after) override;
     void Run(std::function<void()> work) override;
     std::vector<TSongRead> TakeResults() override;
     bool WaitForResult(std::uint32_t ms) override;
@@ -70,23 +77,28 @@ public:
 private:
     struct TRequest {
         int serial = -1;
-        std::string path;
-        std::function<void()> work;  // set: work to run instead of a read
+        std::string path;  // empty: work alone, no read
+        std::function<void()> after;
     };
-    // What the thread works on: shared with it, so that a thread left to a
-    // stalled read never touches a reader that is gone.
+    // What the threads work on: shared with them, so that a thread left to
+    // a stalled read never touches a reader that is gone.
     struct TState {
         std::mutex lock;
         std::condition_variable changed;
         std::deque<TRequest> requests;
         std::vector<TSongRead> results;
-        bool reading = false;  // the thread holds a request
+        // Per thread: it holds a request.
+        std::vector<bool> busy;
+        int waiting = 0;  // threads waiting for a request
         bool stop = false;
+        bool AnyBusy() const;
     };
-    static void ThreadMain(const std::shared_ptr<TState>& state);
+    static void ThreadMain(const std::shared_ptr<TState>& state, std::size_t slot);
+    // One request on the thread of slot, the lock not held.
+    static void Serve(TState& state, TRequest& request);
     void Ask(TRequest request);
 
     std::chrono::milliseconds endWait_;
     std::shared_ptr<TState> state_ = std::make_shared<TState>();
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };

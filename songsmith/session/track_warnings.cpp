@@ -21,10 +21,41 @@ void CTrackWarnings::OnWarning(bool silent, int serial, bool busy, const TParts&
         return;
     }
     if (busy) return;
-    if (!silent && prefs_.bWarnAboutIncompleteSongs == 0) return;
+    if (parts.tracks == nullptr || parts.session == nullptr || parts.undo == nullptr) return;
+    waiting_.emplace_back(silent, serial);
+    // The question open asks this one once it is answered.
+    if (asking_) return;
+    asking_ = true;
+    while (const std::optional<TWarning> next = TakeFirstInTrackOrder(parts)) Ask(next->first, next->second, parts);
+    asking_ = false;
+}
+
+std::optional<CTrackWarnings::TWarning> CTrackWarnings::TakeFirstInTrackOrder(const TParts& parts) {
+    CTrackList& tracks = *parts.tracks;
+    std::vector<TWarning> kept;
+    std::optional<TWarning> first;
+    int firstIndex = -1;
+    tracks.Lock();
+    for (const TWarning& warning : waiting_) {
+        const int index = tracks.FindBySerial(warning.second);
+        // Those that will never be asked leave.
+        if (index < 0 || (!warning.first && prefs_.bWarnAboutIncompleteSongs == 0)) continue;
+        if (first && index >= firstIndex) {
+            kept.push_back(warning);
+            continue;
+        }
+        if (first) kept.push_back(*first);
+        first = warning;
+        firstIndex = index;
+    }
+    tracks.Unlock();
+    waiting_ = std::move(kept);
+    return first;
+}
+
+void CTrackWarnings::Ask(bool silent, int serial, const TParts& parts) {
     CTrackList* tracks = parts.tracks;
     CSessionList* session = parts.session;
-    if (tracks == nullptr || session == nullptr || parts.undo == nullptr) return;
     int position = 0;
     std::string name;
     // The list's lock only around the look-up: never across a question.

@@ -6,7 +6,13 @@
 // question's "do not ask again" box). Yes removes the track as one undo
 // step; a silent track's sound is closed either way, being of no use to
 // play or burn. Main thread only.
+//
+// One question at a time: a box runs the event loop, where the next
+// warnings arrive; they wait until it is answered and are then asked in the
+// order of their tracks in the session, so that the box ticked in one
+// question keeps every later cut-short question from showing.
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +44,15 @@ public:
     std::vector<TWarning> TakeDeferred();
 
 private:
+    // The waiting question whose track comes first in the session; those
+    // whose track has gone, and cut-short ones the user no longer wants,
+    // are dropped.
+    std::optional<TWarning> TakeFirstInTrackOrder(const TParts& parts);
+    void Ask(bool silent, int serial, const TParts& parts);
+
     CPreferences& prefs_;
     std::vector<TWarning> deferred_;
+    // Questions that came while one was open.
+    std::vector<TWarning> waiting_;
+    bool asking_ = false;
 };

@@ -24,9 +24,10 @@ void CFakeUiServices::ExpectMessage(std::string key, std::int32_t id, bool dontA
     script_.push_back({"message", std::move(key), {id, dontAskAgain}, {}, {}});
 }
 
-void CFakeUiServices::ExpectMessageWhile(std::string key, std::int32_t id, std::function<void()> meanwhile) {
+void CFakeUiServices::ExpectMessageWhile(std::string key, std::int32_t id, std::function<void()> meanwhile,
+                                         bool dontAskAgain) {
     std::lock_guard guard(lock_);
-    script_.push_back({"message", std::move(key), {id, false}, {}, std::move(meanwhile)});
+    script_.push_back({"message", std::move(key), {id, dontAskAgain}, {}, std::move(meanwhile)});
 }
 
 void CFakeUiServices::ExpectFile(bool open, std::string title, std::vector<std::string> paths) {

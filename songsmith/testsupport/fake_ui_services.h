@@ -45,8 +45,10 @@ public:
     void ExpectMessage(std::string key, std::int32_t id, bool dontAskAgain = false);
     // The same, but while the box is open (before it is answered) the user
     // or the machine does what meanwhile does: a real box runs the event
-    // loop, so timers fire and a disc may change under it.
-    void ExpectMessageWhile(std::string key, std::int32_t id, std::function<void()> meanwhile);
+    // loop, so timers fire and a disc may change under it. It is answered
+    // with the check box state dontAskAgain.
+    void ExpectMessageWhile(std::string key, std::int32_t id, std::function<void()> meanwhile,
+                            bool dontAskAgain = false);
     // The next question is an open (open true) or save chooser with that
     // title; the user chooses paths (none: cancelled).
     void ExpectFile(bool open, std::string title, std::vector<std::string> paths);

@@ -87,6 +87,9 @@ protected:
     bool playing_ = false;
 };
 
+// A song whose file is still being read (the reader waits on its disk).
+constexpr int kStillReading = -1;
+
 TEST_F(BurnStartTest, RefusalsStopAtTheirMessage) {
     struct TCase {
         const char* name;
@@ -98,11 +101,18 @@ TEST_F(BurnStartTest, RefusalsStopAtTheirMessage) {
         {"no songs", true, {}, "BE_NoSongs"},
         {"a song is missing", true, {{"/music/ok.wav", kTrackReady}, {"/music/gone.wav", kTrackFileNotFound}},
          "BE_MissingSongs"},
+        {"a song is still being read", true, {{"/music/ok.wav", kTrackReady}, {"/music/slow.wav", kStillReading}},
+         "BE_SongsNotReady"},
+        {"a missing song goes first", true,
+         {{"/music/slow.wav", kStillReading}, {"/music/gone.wav", kTrackFileNotFound}}, "BE_MissingSongs"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         tracks_.Clear(false);
-        for (const auto& [path, state] : c.songs) AddSong(path.c_str(), 60000, state);
+        for (const auto& [path, state] : c.songs) {
+            AddSong(path.c_str(), 60000, state == kStillReading ? kTrackPrep : state);
+            if (state == kStillReading) tracks_.GetAt(tracks_.GetCount() - 1)->SetReadingSongInfo(true);
+        }
         if (!c.writer) burner_ = std::make_unique<CBurner>(drives_, prefs_, host_, &clock_);
         window_.notes.clear();
         ui_.ExpectMessage(c.key, IDOK);

@@ -241,19 +241,64 @@ TEST_F(SessionAddTest, TheAddListCountsTheSongsReadOffTheMainThread) {
     EXPECT_EQ(list_->AddListAdded(), 2);
     EXPECT_EQ(list_->AddListFailed(), 1);
     EXPECT_EQ(Paths(), "a.wav c.wav");
+    // The file that did not read went for good: a redo of the add brings
+    // back only what joined.
+    undo_.Undo();
+    EXPECT_EQ(Paths(), "");
+    undo_.Redo();
+    EXPECT_EQ(Paths(), "a.wav c.wav");
 
+    // Stopped after two files, both still being read: a stop ends the add,
+    // so neither joins, not when its read comes back, nor on the step's
+    // redo.
     reader.readWhenWaited = false;
     view_.stopAfterTicks = 2;
+    undo_.NextUndoSet();
     EXPECT_EQ(list_->AddSongsWithProgress({Song("d.wav"), temp_.File("gone.wav"), Song("f.wav")}, true, false), 1);
     EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 0);
-    EXPECT_EQ(Paths(), "a.wav c.wav d.wav gone.wav");
+    EXPECT_EQ(Paths(), "a.wav c.wav");
     tracks_.SetDirty(false);
     reader.ReadAll();
     list_->TakeSongReads();
-    EXPECT_EQ(Paths(), "a.wav c.wav d.wav");
+    EXPECT_EQ(Paths(), "a.wav c.wav");
     ExpectRowsMatchTracks();
-    EXPECT_TRUE(tracks_.IsDirty());
+    EXPECT_FALSE(tracks_.IsDirty());
     EXPECT_EQ(list_->AddListAdded() + list_->AddListFailed(), 0) << "the list that ended counts nothing";
+    undo_.Undo();
+    undo_.Redo();
+    EXPECT_EQ(Paths(), "a.wav c.wav");
+    ExpectRowsMatchTracks();
+}
+
+// An add undone while its song is still being read: redone before the read
+// is back, the track waits for it again; redone after, it comes back read.
+TEST_F(SessionAddTest, AnAddUndoneBeforeItsSongWasReadComesBackRead) {
+    CManualSongReader reader;
+    reader.readWhenWaited = false;
+    MakeList(nullptr, nullptr, &reader);
+    const std::string song = Song("a.wav");
+    undo_.NextUndoSet();
+    ASSERT_TRUE(list_->AddSongFile(song.c_str(), true));
+    undo_.Undo();
+    EXPECT_EQ(Paths(), "");
+    undo_.Redo();
+    ASSERT_EQ(Paths(), "a.wav");
+    EXPECT_TRUE(tracks_.GetAt(0)->IsReadingSongInfo());
+    EXPECT_EQ(tracks_.GetAt(0)->GetMusicInfo().lengthMs, 0);
+    ExpectRowsMatchTracks();
+
+    undo_.Undo();
+    reader.ReadAll();
+    list_->TakeSongReads();
+    EXPECT_EQ(Paths(), "") << "the read came back while the track was out";
+    undo_.Redo();
+    ASSERT_EQ(Paths(), "a.wav");
+    EXPECT_FALSE(tracks_.GetAt(0)->IsReadingSongInfo());
+    EXPECT_EQ(tracks_.GetAt(0)->GetMusicInfo().lengthMs, 100);
+    undo_.Undo();
+    undo_.Redo();
+    EXPECT_EQ(tracks_.GetAt(0)->GetMusicInfo().lengthMs, 100) << "the step keeps the song as read";
+    ExpectRowsMatchTracks();
 }
 
 TEST_F(SessionAddTest, TheCommandLineNamesOneFileEach) {

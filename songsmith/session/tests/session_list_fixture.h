@@ -93,7 +93,10 @@ public:
 // readWhenWaited, when the session list waits for them.
 class CManualSongReader : public ISongInfoReader {
 public:
-    void Read(int serial, const std::string& path) override { asked.emplace_back(serial, path); }
+    void Read(int serial, const std::string& path, std::function<void()> after) override {
+        asked.emplace_back(serial, path);
+        if (after) work.push_back(std::move(after));
+    }
     // Work waits for ReadAll too, after the reads asked so far.
     void Run(std::function<void()> job) override { work.push_back(std::move(job)); }
     std::vector<TSongRead> TakeResults() override { return std::exchange(done, {}); }

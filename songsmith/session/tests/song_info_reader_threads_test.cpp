@@ -1,9 +1,9 @@
-// The song information reader on its own thread: a read held at a gate in
-// the song probe (a song on a stalled disk) holds neither whoever asks nor
-// the reads asked for before it; the reads come back in the order asked,
-// each told to the session list's window, and work asked for runs on the
-// reader's thread in its turn; the reader's end waits for a read under way,
-// but not past its bound.
+// The song information reader on its threads: a read held at a gate in the
+// song probe (a song on a stalled disk) holds neither whoever asks nor the
+// reads asked for before or after it; each read is told to the session
+// list's window, and work asked for after a read runs on its thread once
+// the read is back; the reader's end waits for a read under way, but not
+// past its bound.
 #include "songsmith/session/song_info_reader.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,51 +34,89 @@ void TakeUntil(ISongInfoReader& reader, std::size_t count, std::vector<TSongRead
     }
 }
 
-TEST(SongInfoReaderThreads, AHeldReadHoldsNobodyAndTheReadsComeBackInOrder) {
+TEST(SongInfoReaderThreads, AHeldReadHoldsOnlyItsOwnSong) {
     testsupport::TempDir dir;
     songfakes::CSongActionScope scope;
     std::vector<std::string> songs;
     for (const char* name : {"first.wav", "held.wav", "last.wav"}) {
         songs.push_back(dir.File(name));
-        testsupport::WriteWholeFile(songs.back(), songfiles::WavBytes(44100, 2, 100));
+        testsupport::WriteWholeFile(songs.back(), songfiles::WavBytes(44100, 2, 100 + 10 * songs.size()));
     }
     sessiontest::CHeldSongProbe probe(songs[1]);
     std::vector<TSongRead> taken;
-    // The work after the reads: on which thread, and whether the held read
-    // had returned.
-    std::atomic<bool> workRan{false}, workAfterHeld{false}, workOffThisThread{false};
+    // The work after the held read: whether its read had returned and its
+    // result was there, and on which thread.
+    std::atomic<bool> afterHeldRan{false}, afterHeldAfterRead{false}, afterHeldOffThisThread{false};
+    std::promise<void> workRan;
     {
         CSongInfoReader reader;
-        for (int i = 0; i < 3; ++i) reader.Read(i + 1, songs[static_cast<std::size_t>(i)]);
         const std::thread::id asking = std::this_thread::get_id();
-        reader.Run([&, asking] {
-            workAfterHeld = probe.Returned();
-            workOffThisThread = std::this_thread::get_id() != asking;
-            workRan = true;
+        reader.Read(1, songs[0], {});
+        reader.Read(2, songs[1], [&, asking] {
+            afterHeldAfterRead = probe.Returned();
+            afterHeldOffThisThread = std::this_thread::get_id() != asking;
+            afterHeldRan = true;
         });
+        reader.Read(3, songs[2], {});
+        reader.Run([&workRan] { workRan.set_value(); });
         ASSERT_TRUE(probe.WaitEntered());
 
-        // While the second song stalls, the first is there to take.
-        TakeUntil(reader, 1, taken);
-        ASSERT_EQ(taken.size(), 1u);
-        EXPECT_EQ(taken[0].serial, 1);
+        // While the second song stalls, the songs before and after it are
+        // read, and the work asked for after it runs.
+        TakeUntil(reader, 2, taken);
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].serial + taken[1].serial, 4) << "the first and the last";
+        EXPECT_EQ(workRan.get_future().wait_for(testsupport::kHangLimit), std::future_status::ready);
+        EXPECT_FALSE(afterHeldRan);
         probe.Open();
         TakeUntil(reader, 3, taken);
-        // Returns once the work is done too.
+        // Returns once the work after the held read is done too.
         EXPECT_FALSE(reader.WaitForResult(testsupport::kHangLimitMs)) << "nothing left to read";
-        EXPECT_TRUE(workRan);
-        EXPECT_TRUE(workAfterHeld);
-        EXPECT_TRUE(workOffThisThread);
+        EXPECT_TRUE(afterHeldRan);
+        EXPECT_TRUE(afterHeldAfterRead);
+        EXPECT_TRUE(afterHeldOffThisThread);
     }
     ASSERT_EQ(taken.size(), 3u);
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        EXPECT_EQ(taken[i].serial, static_cast<int>(i) + 1);
-        EXPECT_EQ(taken[i].song.loaded, 1u) << i;
-        EXPECT_EQ(taken[i].song.lengthMs, 100) << i;
+    EXPECT_EQ(taken[2].serial, 2);
+    for (const TSongRead& read : taken) {
+        EXPECT_EQ(read.song.loaded, 1u) << read.serial;
+        EXPECT_EQ(read.song.lengthMs, 100 + 10 * read.serial) << read.serial;
     }
     // The reader joined: every read was told.
     const songfakes::Lines told(3, songfakes::Line("session %u 0 0", WM_SESSION_SONGREAD));
     EXPECT_EQ(scope.poster.Posts(), told);
+}
+
+// As many stalled songs as the reader reads at once: a song asked for after
+// them waits for a thread, and is read once one of them returns.
+TEST(SongInfoReaderThreads, ReadsPastTheThreadsWaitForAThread) {
+    testsupport::TempDir dir;
+    songfakes::CSongActionScope scope;
+    std::vector<std::unique_ptr<sessiontest::CReadGate>> gates;
+    std::vector<std::string> songs;
+    for (int i = 0; i <= CSongInfoReader::kThreads; ++i) {
+        songs.push_back(dir.File("song" + std::to_string(i) + ".wav"));
+        testsupport::WriteWholeFile(songs.back(), songfiles::WavBytes(44100, 2, 100));
+        gates.push_back(std::make_unique<sessiontest::CReadGate>(songs.back(), testsupport::kHangLimit));
+    }
+    const TSongProbe previous = SetSongProbe([&gates](const char* path, CSongEntry& entry) {
+        for (const auto& gate : gates) gate->HoldFirstRead(path);
+        return entry.LoadFromFile(path);
+    });
+    std::vector<TSongRead> taken;
+    {
+        CSongInfoReader reader;
+        for (int i = 0; i <= CSongInfoReader::kThreads; ++i) reader.Read(i + 1, songs[static_cast<std::size_t>(i)], {});
+        for (int i = 0; i < CSongInfoReader::kThreads; ++i) EXPECT_TRUE(gates[static_cast<std::size_t>(i)]->WaitEntered()) << i;
+        // One thread comes free: the song that waited is read on it.
+        gates[0]->Open();
+        EXPECT_TRUE(gates.back()->WaitEntered());
+        for (const auto& gate : gates) gate->Open();
+        TakeUntil(reader, songs.size(), taken);
+    }
+    SetSongProbe(previous);
+    EXPECT_EQ(taken.size(), songs.size());
+    for (const auto& gate : gates) EXPECT_FALSE(gate->OpenedByItself());
 }
 
 // The reader goes while a read is held: its end waits for the read, however
@@ -89,8 +128,8 @@ TEST(SongInfoReaderThreads, TheReadersEndWaitsForTheReadUnderWay) {
     testsupport::WriteWholeFile(held, songfiles::WavBytes(44100, 2, 100));
     sessiontest::CHeldSongProbe probe(held);
     auto reader = std::make_unique<CSongInfoReader>();
-    reader->Read(1, held);
-    reader->Read(2, dir.File("never read.wav"));
+    reader->Read(1, held, {});
+    reader->Read(2, dir.File("never read.wav"), {});
     ASSERT_TRUE(probe.WaitEntered());
     std::thread closer([&reader] { reader.reset(); });
     probe.Open();
@@ -109,8 +148,7 @@ TEST(SongInfoReaderThreads, TheReadersEndLeavesAReadThatOutlastsItsBound) {
     testsupport::WriteWholeFile(held, songfiles::WavBytes(44100, 2, 100));
     sessiontest::CHeldSongProbe probe(held);
     auto reader = std::make_unique<CSongInfoReader>(std::chrono::milliseconds(50));
-    reader->Read(1, held);
-    reader->Run([] { ADD_FAILURE() << "work asked for after the end began ran"; });
+    reader->Read(1, held, [] { ADD_FAILURE() << "the work after a read the end left ran"; });
     ASSERT_TRUE(probe.WaitEntered());
     std::mutex lock;
     std::condition_variable changed;

@@ -5,6 +5,7 @@
 // preferences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,49 @@ TEST_F(TrackWarningsTest, NoKeepsTheTrackAndDoNotAskAgainStopsTheCutShortQuestio
     Warn(true, second_);
     EXPECT_EQ(ui_.MessageKeys(), (std::vector<std::string>{"SesErr_Incomplete", "SesErr_Empty"}));
     EXPECT_EQ(Names(), "first second");
+}
+
+// Questions that come while one is open (its box runs the event loop,
+// where they arrive) wait for it and are then asked one at a time in the
+// order of their tracks; a track removed meanwhile is not asked about, and
+// the box ticked in the open question keeps the cut-short ones back.
+TEST_F(TrackWarningsTest, QuestionsThatComeWhileOneIsOpenFollowItInTrackOrder) {
+    const int third = AddTrack("third");
+    const int fourth = AddTrack("fourth");
+    const int first = tracks_.GetAt(0)->GetSerial();
+    ShowRows();
+    struct TCase {
+        bool tick;
+        std::vector<std::string> asked;  // the texts' openings, in order
+    };
+    for (const TCase& c : {TCase{false, {"Song 4, \"fourth", "Song 1, \"first", "Song 2, \"second"}},
+                           TCase{true, {"Song 4, \"fourth", "Song 1, \"first"}}}) {
+        SCOPED_TRACE(c.tick ? "ticked" : "not ticked");
+        prefs_.bWarnAboutIncompleteSongs = 1;
+        const std::size_t before = ui_.Calls().size();
+        int open = 0;
+        int deepest = 0;
+        ui_.ExpectMessageWhile("SesErr_Incomplete", IDNO, [&] {
+            deepest = std::max(deepest, ++open);
+            Warn(false, second_);
+            Warn(true, first);
+            Warn(false, third);
+            undo_.NextUndoSet();
+            list_->RemoveTrack(third, true);
+            --open;
+        }, c.tick);
+        ui_.ExpectMessageWhile("SesErr_Empty", IDNO, [&] { deepest = std::max(deepest, ++open); --open; });
+        if (!c.tick) ui_.ExpectMessage("SesErr_Incomplete", IDNO);
+        Warn(false, fourth);
+        EXPECT_EQ(deepest, 1) << "a box showed over another";
+        const std::vector<testsupport::TUiCall> calls = ui_.Calls();
+        ASSERT_EQ(calls.size(), before + c.asked.size());
+        for (std::size_t i = 0; i < c.asked.size(); ++i)
+            EXPECT_NE(calls[before + i].text.find(c.asked[i]), std::string::npos) << calls[before + i].text;
+        EXPECT_EQ(prefs_.bWarnAboutIncompleteSongs, c.tick ? 0 : 1);
+        // The removed track back for the next case.
+        undo_.Undo();
+    }
 }
 
 TEST_F(TrackWarningsTest, QuestionsWaitForTheAgreementAndNeverInterruptABurn) {

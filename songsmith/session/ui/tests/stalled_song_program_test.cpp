@@ -2,13 +2,18 @@
 // gate in the song probe, as a hung mount holds it. Adding it through the
 // Add Songs command, and starting a rip while the session's loader is held
 // in its read, leave the window answering: the main thread's events run at
-// once, the add dialog's Stop stops, the rip starts. Once the gate opens
-// the song takes its place.
+// once, the add dialog's Stop stops, the rip starts. The held song holds
+// only itself: songs added beside or after it are read and become ready,
+// Stop leaves it out for good, and a burn refuses it rather than wait for
+// the disk.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platter/testsupport/disc_image_maker.h"
 #include "songsmith/base/command_ids.h"
@@ -34,6 +40,7 @@
 #include "songsmith/session/track_states.h"
 #include "songsmith/session/ui/add_songs_dialog.h"
 #include "songsmith/session/ui/session_list_pane.h"
+#include "songsmith/session/ui/tests/tagged_songs.h"
 #include "songvault/song_probe.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/widget_png.h"
@@ -100,18 +107,11 @@ qint64 LongestEventWaitMs(int rounds) {
 class StalledSongProgramTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        if (std::system("command -v sox >/dev/null && command -v lame >/dev/null") != 0)
-            GTEST_SKIP() << "no sox or lame";
+        if (!sessiontest::HaveSoxAndLame()) GTEST_SKIP() << "no sox or lame";
     }
     // A song of a second made by sox and lame, its title in its tag.
     std::string MakeSong(const std::string& name, const std::string& title) {
-        const std::string wav = home_.Path() + "/" + name + ".wav";
-        const std::string mp3 = home_.Path() + "/" + name + ".mp3";
-        const std::string make = "sox -R -D -n -r 44100 -c 2 -b 16 '" + wav +
-                                 "' synth 1 sine 440 vol -6dB && lame --quiet --tt '" + title + "' '" + wav + "' '" +
-                                 mp3 + "'";
-        EXPECT_EQ(std::system(make.c_str()), 0) << make;
-        return mp3;
+        return sessiontest::MakeTaggedSong(home_.Path(), name, title);
     }
     // The session pane's table.
     static QTableView& Rows(CProgram& program) {
@@ -131,6 +131,24 @@ protected:
         EXPECT_LT(waitedMs, kEventBoundMs) << what;
         EXPECT_LT(longest, kEventBoundMs);
         EXPECT_FALSE(probe.OpenedByItself());
+    }
+    static std::vector<QString> Titles(CProgram& program) {
+        std::vector<QString> titles;
+        for (int row = 0; row < Rows(program).model()->rowCount(); ++row)
+            titles.push_back(Cell(program, row, kColumnTitle));
+        return titles;
+    }
+    static bool Ready(CProgram& program, int row) {
+        return Cell(program, row, kColumnStatus) == ProgString("Status_Ready");
+    }
+    // An accelerator key (Ctrl with key), typed into the session's rows.
+    static void CtrlKey(CProgram& program, Qt::Key key) { QTest::keyClick(&Rows(program), key, Qt::ControlModifier); }
+    // Once the held read returned: until the session list took what the
+    // reader read.
+    static void AwaitTheReader(CProgram& program, CReadGate& probe) {
+        ASSERT_TRUE(probe.WaitReturned());
+        program.songReader.WaitForResult(testsupport::kHangLimitMs);
+        EXPECT_TRUE(WaitFor([&] { return !program.songReader.WaitForResult(0); }));
     }
     // How long after the held read reached its gate the main thread heard
     // of it.
@@ -155,9 +173,11 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
         bool stopped = false;
         testsupport::WhenModalShown([&](QWidget* dialog) {
             ExpectTheWindowAnswers("the held read was heard of", HeardAfterMs(probe), probe);
-            // The song read before it joined; it shows preparing under its
-            // file's name.
-            EXPECT_TRUE(WaitFor([&] { return Cell(program, 0, kColumnTitle) == "Quick"; }));
+            // The songs before and after it joined; it shows preparing under
+            // its file's name.
+            EXPECT_TRUE(WaitFor([&] {
+                return Cell(program, 0, kColumnTitle) == "Quick" && Cell(program, 2, kColumnTitle) == "After";
+            }));
             EXPECT_EQ(Cell(program, 1, kColumnTitle), "stalled");
             EXPECT_EQ(Cell(program, 1, kColumnStatus), ProgString("Status_Prep"));
             testsupport::SaveWidgetPng(program.mainWindow.Window(), "session_song_on_a_stalled_disk");
@@ -167,14 +187,15 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
         ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
         EXPECT_TRUE(stopped);
         EXPECT_FALSE(probe.OpenedByItself()) << "the dialog stopped while the song still stalled";
-        ASSERT_EQ(Rows(program).model()->rowCount(), 3);
-        EXPECT_EQ(Cell(program, 1, kColumnStatus), ProgString("Status_Prep"));
+        // The stop ended the add: the song not added yet is not added.
+        ASSERT_EQ(Rows(program).model()->rowCount(), 2);
+        EXPECT_EQ(Cell(program, 1, kColumnTitle), "After");
 
+        // Its read comes back into nothing.
         probe.Open();
-        EXPECT_TRUE(WaitFor([&] {
-            return Cell(program, 1, kColumnTitle) == "Stalled" && Cell(program, 2, kColumnTitle) == "After";
-        })) << Cell(program, 1, kColumnTitle).toStdString();
-        EXPECT_EQ(program.trackList.GetCount(), 3);
+        AwaitTheReader(program, probe);
+        EXPECT_EQ(Rows(program).model()->rowCount(), 2);
+        EXPECT_EQ(program.trackList.GetCount(), 2);
         EXPECT_TRUE(WaitFor([&] { return !program.trackList.HasPendingTracks(); }));
         ran = true;
     };
@@ -185,8 +206,8 @@ TEST_F(StalledSongProgramTest, AddingASongOnAStalledDiskLeavesTheWindowAnswering
 
 // The library import of an added song reads its file too: held at its own
 // gate once the session's read of the song came back, it leaves the window
-// answering and Stop obeyed, and the song reaches the library once the
-// disk answers.
+// answering and the add ending once the songs joined, and the song reaches
+// the library once the disk answers.
 TEST_F(StalledSongProgramTest, TheLibraryImportOfASongOnAStalledDiskLeavesTheWindowAnswering) {
     const std::string quick = MakeSong("quick", "Quick");
     const std::string stalled = MakeSong("stalled", "Stalled");
@@ -198,18 +219,18 @@ TEST_F(StalledSongProgramTest, TheLibraryImportOfASongOnAStalledDiskLeavesTheWin
         CHeldSongProbe probe(stalled, kStall);
         CHeldLibraryProbe import(stalled, program, kStall);
         ui_.ExpectFile(true, KeyedText("AddSound"), {quick, stalled, after});
-        bool stopped = false;
-        testsupport::WhenModalShown([&](QWidget* dialog) {
+        bool shown = false;
+        testsupport::WhenModalShown([&](QWidget*) {
             ExpectTheWindowAnswers("the held read was heard of", HeardAfterMs(probe), probe);
             probe.Open();
             // The song's own read is back; its import now stalls.
             ExpectTheWindowAnswers("the held import was heard of", HeardAfterMs(import), import);
             EXPECT_TRUE(WaitFor([&] { return Cell(program, 1, kColumnTitle) == "Stalled"; }));
-            stopped = testsupport::ClickControl(dialog, CAddSongsDlg::kStopButton);
+            shown = true;
         });
         ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
-        EXPECT_TRUE(stopped);
-        EXPECT_FALSE(import.OpenedByItself()) << "the dialog stopped while the import still stalled";
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(import.OpenedByItself()) << "the dialog ended while the import still stalled";
         ExpectTheWindowAnswers("the add dialog ended", 0, import);
 
         import.Open();
@@ -296,6 +317,147 @@ TEST_F(StalledSongProgramTest, StartingARipWhileTheLoaderStallsLeavesTheWindowAn
         probe.Open();
         EXPECT_TRUE(WaitFor([&] { return track.GetState() == kTrackReady; }))
             << track.GetState();
+        ran = true;
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_TRUE(ran);
+}
+
+// Stop pressed while the first of four songs is held: the three read beside
+// it joined, the held one does not, neither when the stop comes, nor when
+// its read comes back, nor when the add is undone and redone.
+TEST_F(StalledSongProgramTest, StopWhileTheFirstOfFourSongsStallsAddsNoMore) {
+    const std::vector<std::string> songs = {MakeSong("one", "Song One"), MakeSong("two", "Song Two"),
+                                            MakeSong("three", "Song Three"), MakeSong("four", "Song Four")};
+    const std::vector<QString> joined = {"Song Two", "Song Three", "Song Four"};
+    TProgramOptions options = Options();
+    bool ran = false;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        CHeldSongProbe probe(songs[0], kStall);
+        ui_.ExpectFile(true, KeyedText("AddSound"), songs);
+        bool stopped = false;
+        testsupport::WhenModalShown([&](QWidget* dialog) {
+            EXPECT_TRUE(WaitFor([&] { return probe.Entered(); }));
+            EXPECT_TRUE(WaitFor([&] {
+                return Rows(program).model()->rowCount() == 4 && Cell(program, 1, kColumnTitle) == joined[0] &&
+                       Cell(program, 2, kColumnTitle) == joined[1] && Cell(program, 3, kColumnTitle) == joined[2];
+            }));
+            EXPECT_EQ(Cell(program, 0, kColumnStatus), ProgString("Status_Prep"));
+            EXPECT_FALSE(probe.OpenedByItself()) << "the songs after the held one waited for it";
+            stopped = testsupport::ClickControl(dialog, CAddSongsDlg::kStopButton);
+        });
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Titles(program), joined);
+
+        probe.Open();
+        AwaitTheReader(program, probe);
+        EXPECT_EQ(Titles(program), joined) << "the held song joined once its read came back";
+        CtrlKey(program, Qt::Key_Z);
+        EXPECT_EQ(Rows(program).model()->rowCount(), 0);
+        CtrlKey(program, Qt::Key_Y);
+        EXPECT_EQ(Titles(program), joined) << "the redo brought the song the stop left out";
+        EXPECT_EQ(program.trackList.GetCount(), 3);
+        ran = true;
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_TRUE(ran);
+}
+
+// A local song added with a held one is read and analysed while the other
+// stalls; after a stop, a later add of a local song is not held either.
+TEST_F(StalledSongProgramTest, LocalSongsAddedBesideOrAfterAHeldOneBecomeReadyWhileItIsHeld) {
+    const std::string held = MakeSong("held", "Held Song");
+    const std::string local = MakeSong("local", "Local Song");
+    const std::string later = MakeSong("later", "Later Song");
+    TProgramOptions options = Options();
+    bool ran = false;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        CHeldSongProbe probe(held, kStall);
+        ui_.ExpectFile(true, KeyedText("AddSound"), {held, local});
+        bool stopped = false;
+        testsupport::WhenModalShown([&](QWidget* dialog) {
+            EXPECT_TRUE(WaitFor([&] { return probe.Entered(); }));
+            EXPECT_TRUE(WaitFor([&] {
+                return Rows(program).model()->rowCount() == 2 && Cell(program, 1, kColumnTitle) == "Local Song" &&
+                       Ready(program, 1);
+            })) << Cell(program, 1, kColumnStatus).toStdString();
+            EXPECT_FALSE(probe.OpenedByItself()) << "the local song waited for the held one";
+            stopped = testsupport::ClickControl(dialog, CAddSongsDlg::kStopButton);
+        });
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Titles(program), std::vector<QString>{"Local Song"});
+
+        // The dialog of the later add ends by itself once its song is read.
+        ui_.ExpectFile(true, KeyedText("AddSound"), {later});
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        EXPECT_TRUE(WaitFor([&] { return Rows(program).model()->rowCount() == 2 && Ready(program, 1); }));
+        EXPECT_EQ(Titles(program), (std::vector<QString>{"Local Song", "Later Song"}));
+        EXPECT_FALSE(probe.Returned());
+        EXPECT_FALSE(probe.OpenedByItself()) << "the later add waited for the held song";
+        probe.Open();
+        AwaitTheReader(program, probe);
+        ran = true;
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_TRUE(ran);
+}
+
+// Closes, as a failure, any dialog that shows while it lives.
+class CNoDialogShows {
+public:
+    CNoDialogShows() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            ADD_FAILURE() << "a dialog showed: " << modal->objectName().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The Burn command with a song whose read is held refuses it as it refuses
+// a missing song, its row selected, and starts no burn that would wait for
+// the disk.
+TEST_F(StalledSongProgramTest, ABurnRefusesASongStillBeingRead) {
+    const std::string held = MakeSong("held", "Held Song");
+    const std::string local = MakeSong("local", "Local Song");
+    TProgramOptions options = Options();
+    bool ran = false;
+    options.whenShown = [&](CProgram& program) {
+        CProgramWindowCloser closer(program, ui_);
+        CHeldSongProbe probe(held, kStall);
+        ui_.ExpectFile(true, KeyedText("AddSound"), {local});
+        ASSERT_TRUE(ChooseMenuItem(program, cmd::kAddTracks));
+        ASSERT_TRUE(WaitFor([&] { return Ready(program, 0); }));
+        ASSERT_TRUE(program.sessionList->AddSongFile(held.c_str(), true));
+        ASSERT_TRUE(WaitFor([&] { return probe.Entered(); }));
+        {
+            CNoDialogShows guard;
+            ui_.ExpectMessage("BE_SongsNotReady", IDOK);
+            ASSERT_TRUE(ChooseMenuItem(program, cmd::kBurn));
+        }
+        EXPECT_EQ(ui_.MessageKeys(), std::vector<std::string>{"BE_SongsNotReady"});
+        EXPECT_FALSE(program.burner.Status().WorkerRunning());
+        EXPECT_TRUE(program.trackList.GetAt(1)->IsSelected());
+        EXPECT_FALSE(probe.OpenedByItself());
+        probe.Open();
+        AwaitTheReader(program, probe);
+        EXPECT_EQ(Titles(program), (std::vector<QString>{"Local Song", "Held Song"}));
         ran = true;
     };
     CProgram program(options);
