@@ -1,8 +1,9 @@
 #pragma once
 // Writes the preferences into an image of what the store is to hold (the
-// visitor a save walks the value list with), by the store's rules: the placement only once it holds one,
-// an empty search text deleted, at most 100 favourite folders, recent-file
-// values past the list's end deleted, booleans as 0 or 1.
+// visitor a save walks the value list with), by the store's rules: the
+// placement only once it holds one, an empty search text deleted, at most
+// 100 favourite folders, recent-file values past the list's end deleted,
+// booleans as 0 or 1.
 
 #include <atomic>
 #include <cstddef>

@@ -217,8 +217,9 @@ private:
 
     std::recursive_mutex lock_;
     IPreferenceEffects* effects_ = nullptr;
-    // Images taken so far; the latest written. Writes hold writeLock_, so
-    // that one image is written whole before the next.
+    // Images taken so far; the latest written (whichever root it went to).
+    // Writes hold writeLock_, so that one image is written whole before the
+    // next.
     std::uint64_t captured_ = 0;
     std::mutex writeLock_;
     std::uint64_t written_ = 0;
