@@ -17,6 +17,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/registry_store.h"
@@ -96,6 +97,11 @@ TEST_F(ProgramKilledTest, AKilledRunLosesNoSettingChangedInIt) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kKilledRunHome, QString::fromStdString(home_.Path()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The killed child removes no folder it made: they go inside this
+    // test's home, which goes with the test.
+    const std::string childTemp = home_.Path() + "/child-temp";
+    ASSERT_TRUE(std::filesystem::create_directories(childTemp));
+    environment.insert("TMPDIR", QString::fromStdString(childTemp));
     child.setProcessEnvironment(environment);
     child.start("/proc/self/exe", {"--gtest_filter=ProgramKilledTest.DISABLED_RunThatIsKilled",
                                    "--gtest_also_run_disabled_tests"});
