@@ -6,6 +6,9 @@
 // one, as "Σ", "ς" and "σ" all become "σ", and "Ü" becomes "ü"), read from
 // the text as UTF-8; a byte that does not start or continue a character
 // stays as it is. ASCII folds A to Z into a to z, as it always did.
+// Before it folds, a text past ASCII is brought to Unicode's composed normal
+// form (NFC), so every spelling of a letter compares alike: "é" written as
+// one character or as "e" and a combining accent, marks in either order.
 
 #include <string>
 #include <string_view>

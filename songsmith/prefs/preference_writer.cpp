@@ -7,15 +7,23 @@
 #include "utilities/file_system.h"
 
 void CPreferenceWriter::WriteNumber(const char* name, int value) {
-    key_.SetKeyNum(name, static_cast<std::uint32_t>(value));
+    image_.values.push_back({TPreferenceValue::EKind::kNumber, name, static_cast<std::uint32_t>(value), {}});
+}
+
+void CPreferenceWriter::WriteString(const char* name, const char* text) {
+    image_.values.push_back({TPreferenceValue::EKind::kText, name, 0, text});
+}
+
+void CPreferenceWriter::Delete(const char* name) {
+    image_.values.push_back({TPreferenceValue::EKind::kDelete, name, 0, {}});
 }
 
 void CPreferenceWriter::WriteText(const char* name, const char* text, ETextRule rule) {
     if (rule == ETextRule::kSearchText && text[0] == '\0') {
-        key_.DeleteRegValue(name);
+        Delete(name);
         return;
     }
-    key_.SetKeyString(name, text);
+    WriteString(name, text);
 }
 
 void CPreferenceWriter::Placement(const char* name, const WINDOWPLACEMENT& member, int valid) {
@@ -65,7 +73,7 @@ void CPreferenceWriter::Sites(const CPreferences& preferences) {
 void CPreferenceWriter::ExcludeDirs(const MvList<TExcludeDir>& list) {
     int written = 0;
     for (const TExcludeDir& folder : list) {
-        key_.SetKeyString(IndexedValueName(kExcludeDirPrefix, written++).c_str(), folder.path);
+        WriteString(IndexedValueName(kExcludeDirPrefix, written++).c_str(), folder.path);
     }
     WriteNumber(kExcludeDirCountName, written);
 }
@@ -75,14 +83,14 @@ void CPreferenceWriter::RecentFiles(const CStringList& list) {
     for (int i = 0; i < CPreferences::kMaxRecentFiles; ++i) {
         const std::string name = IndexedValueName(kRecentFilePrefix, i);
         if (i < kept) {
-            key_.SetKeyString(name.c_str(), list.Index(i));
+            WriteString(name.c_str(), list.Index(i));
         } else {
-            key_.DeleteRegValue(name.c_str());
+            Delete(name.c_str());
         }
     }
 }
 
 void CPreferenceWriter::ProgramFolder(const char* name) {
     char folder[MAX_PATH];
-    if (GetExeDirectory(folder, sizeof(folder))) key_.SetKeyString(name, folder);
+    if (GetExeDirectory(folder, sizeof(folder))) WriteString(name, folder);
 }

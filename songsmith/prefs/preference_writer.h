@@ -1,18 +1,19 @@
 #pragma once
-// Writes the preferences into an open key (the visitor Save walks the value
-// list with), by the store's rules: the placement only once it holds one,
-// an empty search text deleted, at most 100 favourite folders, recent-file
-// values past the list's end deleted, booleans as 0 or 1.
+// Writes the preferences into an image of what the store is to hold (the
+// visitor a save walks the value list with), by the store's rules: the
+// placement only once it holds one, an empty search text deleted, at most
+// 100 favourite folders, recent-file values past the list's end deleted,
+// booleans as 0 or 1.
 
 #include <atomic>
 #include <cstddef>
 
-#include "filekit/reg_key.h"
+#include "songsmith/prefs/preference_image.h"
 #include "songsmith/prefs/preference_values.h"
 
 class CPreferenceWriter {
 public:
-    explicit CPreferenceWriter(CRegKey& key) : key_(key) {}
+    explicit CPreferenceWriter(TPreferenceImage& image) : image_(image) {}
 
     void Number(const char* name, int member, ENumberRule) { WriteNumber(name, member); }
     void Number(const char* name, const std::atomic<int>& member, ENumberRule) {
@@ -38,10 +39,13 @@ public:
 private:
     void WriteNumber(const char* name, int value);
     void WriteText(const char* name, const char* text, ETextRule rule);
+    void WriteString(const char* name, const char* text);
+    void Delete(const char* name);
     template <class Image>
     void WriteImage(const char* name, const Image& image) {
-        key_.SetKeyData(name, image.data(), static_cast<std::uint32_t>(image.size()));
+        image_.values.push_back({TPreferenceValue::EKind::kData, name, 0,
+                                 std::string(reinterpret_cast<const char*>(image.data()), image.size())});
     }
 
-    CRegKey& key_;
+    TPreferenceImage& image_;
 };

@@ -104,12 +104,26 @@ int CPreferences::Load(HKEY root) {
 }
 
 void CPreferences::Save(HKEY root) {
+    Write(root, Capture());
+}
+
+TPreferenceImage CPreferences::Capture() {
+    std::lock_guard guard(lock_);
+    TPreferenceImage image;
+    image.generation = ++captured_;
+    CPreferenceWriter writer(image);
+    VisitPreferenceValues(*this, writer);
+    return image;
+}
+
+void CPreferences::Write(HKEY root, const TPreferenceImage& image) {
     static constexpr const char* kFailures[] = {
         "Prefs:Failed to create software key when trying to write preferences!",
         "Prefs:Failed to create marovelle key when trying to write preferences!",
         "Prefs:Failed to create songsmith key when trying to write preferences!",
     };
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(writeLock_);
+    if (image.generation != 0 && image.generation <= written_) return;
     std::unique_ptr<CRegKey> key = OpenRoot(root);
     for (std::size_t i = 0; i < std::size(kKeyLevels); ++i) {
         if (key) key = OpenLevel(*key, kKeyLevels[i], true);
@@ -118,8 +132,9 @@ void CPreferences::Save(HKEY root) {
             return;
         }
     }
-    CPreferenceWriter writer(*key);
-    VisitPreferenceValues(*this, writer);
+    WritePreferenceImage(*key, image);
+    written_ = image.generation;
+    // Closing the key (at the end of this block) saves the root's file.
 }
 
 void CPreferences::SaveNow(HKEY root) {

@@ -8,8 +8,11 @@
 // REG_DWORD, texts REG_SZ, records REG_BINARY (little-endian images, see
 // preference_records.h). Texts are fixed arrays, always terminated.
 //
-// Threads: Load and Save hold the lock for their whole run, and so does
-// whoever moves a folder to the top of the favourite folders. Other members
+// Threads: Load and the taking of an image (Capture, and so Save) hold the
+// lock for their whole run, and so does whoever moves a folder to the top of
+// the favourite folders. Writing an image into the store (Write) does not
+// read the members: the background save (preference_autosave.h) writes on
+// a thread of its own what the owning thread captured. Other members
 // are read and written without it, from the main thread and from workers;
 // the ones that workers write (LastTrackID, LastMultiTrackSoundID,
 // RipVsConvertPct, waveConvertRate) are atomic. Texts and lists are not changed while
@@ -23,6 +26,7 @@
 #include "platform/types.h"
 #include "platform/window_placement.h"
 #include "songsmith/prefs/preference_effects.h"
+#include "songsmith/prefs/preference_image.h"
 #include "songsmith/prefs/preference_records.h"
 #include "titlefetch/mv_list.h"
 #include "titlefetch/site.h"
@@ -58,8 +62,14 @@ public:
     // values keep their defaults, one log line each. Always 1.
     int Load(HKEY root);
     // Writes everything, creating the key levels when missing; a level that
-    // cannot be made ends the save with a log line.
+    // cannot be made ends the save with a log line. Write(root, Capture()).
     void Save(HKEY root);
+    // The values as a save writes them, taken now.
+    TPreferenceImage Capture();
+    // Writes an image into root's key as Save does, unless an image taken
+    // later was written already (so a background save that comes late
+    // never puts back older values). Callable from any thread.
+    void Write(HKEY root, const TPreferenceImage& image);
     // Save, then the root's file written at once: for answers a crash later
     // in the run must not lose (the agreement, the first-run questions).
     void SaveNow(HKEY root);
@@ -207,4 +217,10 @@ private:
 
     std::recursive_mutex lock_;
     IPreferenceEffects* effects_ = nullptr;
+    // Images taken so far; the latest written (whichever root it went to).
+    // Writes hold writeLock_, so that one image is written whole before the
+    // next.
+    std::uint64_t captured_ = 0;
+    std::mutex writeLock_;
+    std::uint64_t written_ = 0;
 };

@@ -349,6 +349,78 @@ TEST_P(TextSearch, EveryLettersCaseFoldsInCyrillicGreekAndAccentedLatin) {
     EXPECT_EQ(Search("MUSIC").size(), 8u) << "ASCII folds as before";
 }
 
+// A letter has more than one spelling: "é" as one character or as "e" and a
+// combining accent (as some taggers write it), marks in either order, a
+// Hangul syllable or its letters, a kana and its voicing mark. Every
+// spelling is found by every other, through the text search, the import's
+// match and a field query on the column that holds it; letters that differ
+// (an accent missing, another accent) still differ. The stored spellings
+// are written out as code points, the typed ones as a keyboard gives them.
+TEST_P(TextSearch, EverySpellingOfALetterFindsEveryOther) {
+    struct Song {
+        const char* column;
+        const char* text;
+    };
+    const Song songs[] = {
+        {"Title", "de\u0301compose\u0301 en cle\u0301"},      // Latin, accents apart
+        {"Artist", "Vie\u0323\u0302t Nam"},                   // two marks, below first
+        {"Album", "\u1f04\u03b8\u03b7\u03bd\u03b1"},          // Greek, one letter
+        {"Comment", "\u0418\u0306\u043e\u0436\u0438\u043a"},  // Cyrillic, breve apart
+        {"TrackName", "\u1112\u1161\u11ab\u1100\u1173\u11af"},  // Hangul letters
+        {"FilePath", "/music/\u304b\u3099\u304f/\u0915\u093c.mp3"},  // kana, Devanagari
+        {"Title", "\u212bngstr\u00f6m"},                      // the Angstrom sign
+        {"Artist", "\u00c9douard"},                           // one letter, upper case
+    };
+    Ids ids;
+    for (std::size_t i = 0; i < std::size(songs); ++i) {
+        TSVT_Song song = Plain("/music/plain" + std::to_string(i) + ".mp3");
+        const std::string_view column = songs[i].column;
+        char* field = column == "Title"     ? song.title
+                      : column == "Artist"  ? song.artist
+                      : column == "Album"   ? song.album
+                      : column == "Comment" ? song.comment
+                      : column == "FilePath" ? song.path
+                                             : song.trackName;
+        if (column == "Title") FillText(song.trackName, songs[i].text);
+        std::strcpy(field, songs[i].text);
+        ids.push_back(AddSong(song));
+        ASSERT_GT(ids.back(), 0) << i;
+    }
+    struct Case {
+        std::string typed;
+        std::size_t song;  // the index into songs; past them: none
+    };
+    constexpr std::size_t kNone = 99;
+    const Case cases[] = {
+        {"décomposé", 0},          {"DÉCOMPOSÉ", 0},     {"en clé", 0},
+        {"de\u0301compose\u0301", 0}, {"cle\u0301", 0},
+        {"việt", 1},               {"VIỆT NAM", 1},      {"vie\u0302\u0323t", 1},
+        {"ἄθηνα", 2},              {"\u1f00\u0301θηνα", 2}, {"\u0391\u0313\u0301\u0398\u0397\u039d\u0391", 2},
+        {"йожик", 3},              {"ЙОЖИК", 3},         {"и\u0306ожик", 3},
+        {"한글", 4},                {"\u1112\u1161\u11ab", 4},
+        {"がく", 5},                {"\u0915\u093c", 5},  {"\u0958", 5},
+        {"ångström", 6},           {"ÅNGSTRÖM", 6},      {"A\u030angstro\u0308m", 6},
+        {"édouard", 7},            {"e\u0301douard", 7}, {"\u00c9DOUARD", 7},
+        // Other letters, not other spellings.
+        {"decompose", kNone},      {"viet", kNone},      {"иожик", kNone},
+        {"かく", kNone},            {"angstrom", kNone},  {"èdouard", kNone},
+        {"ë", kNone},
+    };
+    const std::vector<TSVT_Song> all = AllSongs();
+    for (const Case& c : cases) {
+        const Ids expected = c.song == kNone ? Ids{} : Ids{ids[c.song]};
+        EXPECT_EQ(Search(c.typed), expected) << c.typed;
+        EXPECT_EQ(MatchedByImportRule(all, c.typed), expected) << c.typed << " (the import's match)";
+        if (c.song == kNone) continue;
+        const QueryList field({MDB_Query::Text(songs[c.song].column, MDB_OP_CONTAINS, c.typed)});
+        EXPECT_EQ(vault.FindSongsBySQL(field.get()), 1) << c.typed << " (a field query)";
+        EXPECT_EQ(vault.GetSongCount(field.get()), 1) << c.typed << " (a field count)";
+    }
+    // A whole text compares alike in every spelling too.
+    const QueryList whole({MDB_Query::Text("Artist", MDB_OP_IS, "e\u0301douard")});
+    EXPECT_EQ(vault.GetSongCount(whole.get()), 1);
+}
+
 TEST_P(TextSearch, ASongThatVanishesAfterTheSearchComesBackEmpty) {
     for (int i = 1; i <= 4; ++i) {
         TSVT_Song song = Plain("/music/" + std::to_string(i) + ".mp3");

@@ -77,7 +77,14 @@ int CProgram::Run(const std::vector<std::string>& arguments, CSingleInstanceLock
     // The window, and the loop until it closes.
     mainWindow.Show();
     if (options_.whenShown) QTimer::singleShot(0, mainWindow.Window(), [this] { options_.whenShown(*this); });
+    // A setting changed reaches the disk within a second, whatever ends the
+    // run; the shut-down saves what the last check did not see.
+    QTimer prefsChecks;
+    prefsChecks.setInterval(CPreferenceAutosave::kCheckIntervalMs);
+    QObject::connect(&prefsChecks, &QTimer::timeout, [this] { prefsAutosave.Check(); });
+    prefsChecks.start();
     mainWindow.RunMessageLoop();
+    prefsChecks.stop();
     ShutDownAfterLoop();
     ShutDownFromUndo(lock);
     return kResultRan;
@@ -88,6 +95,9 @@ CProgram::EStartUp CProgram::StartUp(const std::vector<std::string>& arguments) 
     // existed. The preferences first: they switch logging.
     prefs.SetEffects(&preferenceEffects);
     prefs.Load(HKEY_CURRENT_USER);
+    // From here on every setting changed is saved soon after (the values as
+    // loaded are the ones already stored).
+    prefsAutosave.Start();
     // The program's texts.
     SetStringFile(FindResourceFile("progstrings.txt").c_str());
     // The crash log, this run's crash flag and the log.
@@ -441,6 +451,8 @@ void CProgram::ShutDownAfterLoop() {
         library.Shutdown(prefs.LibraryPath);
     }
     burner.Shutdown();
+    // The saver ends before the last save, which writes everything.
+    prefsAutosave.Stop();
     prefs.Save(HKEY_CURRENT_USER);
     Log("Shutting down!");
 }

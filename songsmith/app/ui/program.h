@@ -20,6 +20,7 @@
 #include "songsmith/burn/ui/burn_command.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/burner/burner_drives.h"
+#include "songsmith/prefs/preference_autosave.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/player/song_player_for_session.h"
@@ -95,6 +96,8 @@ public:
     // burn controller, whose end may still abort a write on its device.
     CEnginePreferenceEffects preferenceEffects;
     CPreferences prefs;
+    // Keeps the stored preferences up with every change while the loop runs.
+    CPreferenceAutosave prefsAutosave{prefs, HKEY_CURRENT_USER};
     CTrackList trackList{prefs};
     PLATTER_CPlatter platter;
     CMainWindow mainWindow{prefs, platter};
