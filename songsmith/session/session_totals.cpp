@@ -1,6 +1,7 @@
 #include "songsmith/session/session_totals.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "songsmith/base/keyed_format.h"
 
@@ -19,11 +20,13 @@ constexpr const char* kNoRecorderKey = "Total_NoRecorder";
 constexpr const char* kEstNoRecorderKey = "Total_Est_NoRecorder";
 constexpr const char* kNoneNoRecorderKey = "Total_NoneNoRecorder";
 
-// Whole minutes and the seconds beyond them of a span in minutes.
-void SplitMinutes(double minutes, std::vector<int>& numbers) {
-    const double whole = std::trunc(minutes);
-    numbers.push_back(static_cast<int>(whole));
-    numbers.push_back(static_cast<int>(std::trunc((minutes - whole) * 60.0)));
+// Whole minutes and the whole seconds beyond them of a span in ms. Counted
+// in whole numbers: a fraction of a minute times 60 falls a hair short of
+// its seconds (80 s would show as 1:19).
+void SplitMinutes(std::int64_t ms, std::vector<int>& numbers) {
+    const std::int64_t seconds = ms / 1000;
+    numbers.push_back(static_cast<int>(seconds / 60));
+    numbers.push_back(static_cast<int>(seconds % 60));
 }
 
 }  // namespace
@@ -33,22 +36,21 @@ TSessionTotalsText UpdateTotals(const TSessionTotalsInput& input) {
     const std::int32_t lengthMs = input.pending ? input.totalMs : input.burnMs;
     const bool tracks = input.count > 0;
     if (input.capacityMs > 0 && tracks) {
-        double remaining = (static_cast<double>(input.capacityMs) - lengthMs) / kMsPerMinute;
-        const bool over = remaining < 0.0;
+        std::int64_t remaining = std::int64_t{input.capacityMs} - lengthMs;
+        const bool over = remaining < 0;
         if (over) remaining = -remaining;
         if (input.pending)
             text.key = over ? kEstMultOverKey : kEstMultKey;
         else
             text.key = over ? kMultOverKey : kMultKey;
-        SplitMinutes(lengthMs / kMsPerMinute, text.numbers);
+        SplitMinutes(lengthMs, text.numbers);
         SplitMinutes(remaining, text.numbers);
     } else if (input.capacityMs > 0) {
         text.key = kNoneKey;
         text.numbers.push_back(static_cast<int>(std::lround(input.capacityMs / kMsPerMinute)));
     } else if (tracks) {
         text.key = input.pending ? kEstNoRecorderKey : kNoRecorderKey;
-        text.numbers.push_back(lengthMs / 60000);
-        text.numbers.push_back(lengthMs / 1000 % 60);
+        SplitMinutes(lengthMs, text.numbers);
     } else {
         text.key = kNoneNoRecorderKey;
     }

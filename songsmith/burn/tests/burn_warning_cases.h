@@ -52,11 +52,11 @@ inline std::vector<TWarningCase> WarningCases() {
          0},
         {"a disc was burnt this run", kBurn, true, false, 0, false, 1.0, {}, true, 1, 1, 0},
         {"test then burn", kTestThenBurn, false, false, 0, false, 1.0, {}, true, 1, 1, 0},
-        {"mixed: yes converts", kTestThenBurn, false, false, 2, false, 1.0, {{"BEM_ConvertWavWarning1", IDYES, false}},
+        {"mixed: yes converts", kTestThenBurn, false, false, 2, false, 1.0, {{"BEM_ConvertWavWarning1Unmixed", IDYES, false}},
          true, 1, 1, 1},
         {"mixed: no keeps it off", kTestThenBurn, false, false, 2, false, 1.0,
-         {{"BEM_ConvertWavWarning1", IDNO, false}}, true, 1, 1, 0},
-        {"mixed: cancel", kTest, false, false, 2, false, 1.0, {{"BEM_ConvertWavWarning1", IDCANCEL, false}}, false, 1,
+         {{"BEM_ConvertWavWarning1Unmixed", IDNO, false}}, true, 1, 1, 0},
+        {"mixed: cancel", kTest, false, false, 2, false, 1.0, {{"BEM_ConvertWavWarning1Unmixed", IDCANCEL, false}}, false, 1,
          1, 0},
         {"mixed, converting anyway", kTestThenBurn, false, false, 2, true, 1.0, {}, true, 1, 1, 1},
         {"mixed under the zent engine", kTestThenBurn, false, true, 2, false, 1.0, {}, true, 1, 1, 0},
@@ -68,10 +68,10 @@ inline std::vector<TWarningCase> WarningCases() {
          {{"BEM_ConvertWavWarning3", IDNO, false}}, false, 1, 1, 0},
         {"skipped processing under the zent engine", kTestThenBurn, false, true, 0, false, 0.5, {}, true, 1, 1, 0},
         {"all three", kBurn, false, false, 2, false, 0.5,
-         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDNO, false},
+         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1Unmixed", IDNO, false},
           {"BEM_ConvertWavWarning3", IDYES, false}}, true, 1, 1, 0},
         {"mixing converts, so nothing is skipped", kBurn, false, false, 2, false, 0.5,
-         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1", IDYES, false}}, true, 1, 1, 1},
+         {{"BEM_FirstBurn", IDYES, false}, {"BEM_ConvertWavWarning1Unmixed", IDYES, false}}, true, 1, 1, 1},
     };
     // clang-format on
 }
