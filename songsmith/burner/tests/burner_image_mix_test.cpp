@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "songsmith/burn/burn_strategy.h"
 #include "songsmith/burner/burn_sound_steps.h"
 #include "songsmith/burner/tests/burner_worker_fixture.h"
 #include "songsmith/session/session_totals.h"
@@ -367,6 +368,24 @@ TEST_F(ImageMixTest, ShortSongsInAMixHoldNoMoreSilenceThanTheirTracksNeed) {
                 << "totals " << totals.numbers[0] << ":" << totals.numbers[1];
         }
     }
+}
+
+// Mixed tracks and the engine that does not mix while it writes, the
+// songs not converted first (the convert question answered No): the disc
+// holds the songs one after another, whole and unmixed, as the question
+// says.
+TEST_F(ImageMixTest, WithoutConvertingTheOtherEngineWritesTheSongsOneAfterAnother) {
+    if (!songfiles::HaveTools({"sox"})) GTEST_SKIP() << "sox is needed";
+    prefs_.fadePreferences = TFadePreferences{2, 0, 2500, 1500};
+    const std::vector<std::string> songs = {Tone("six.wav", 6, 350), Tone("five.wav", 5, 430),
+                                            Tone("seven.wav", 7, 510)};
+    for (const std::string& song : songs) Add(song);
+    const int mode = ChooseBurnStrategy(false, false, prefs_.fadePreferences.transitionMode,
+                                        prefs_.bMandatoryWaveConversionsOnly != 0)
+                         .mode;
+    const TMix expected =
+        Mix({{SoxDecode(songs[0]), 0}, {SoxDecode(songs[1]), 6000}, {SoxDecode(songs[2]), 11000}}, 18000);
+    BurnAndCompare({{0, mode}}, expected, {0, Sectors(6000), Sectors(11000)});
 }
 
 // A session longer than the disc with the will-not-fit dialog's fade-out
