@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "songsmith/base/keyed_format.h"
+#include "songsmith/session/track_list.h"
 
 namespace {
 
@@ -30,6 +31,18 @@ void SplitMinutes(std::int64_t ms, std::vector<int>& numbers) {
 }
 
 }  // namespace
+
+TSessionTotalsInput SessionTotalsInput(CTrackList& tracks, bool automaticTrims, std::int32_t capacityMs) {
+    TSessionTotalsInput input;
+    tracks.Lock();
+    input.count = tracks.GetCount();
+    input.totalMs = tracks.GetTotalLength();
+    input.burnMs = tracks.GetBurnLength(automaticTrims, true);
+    input.pending = tracks.HasPendingTracks();
+    tracks.Unlock();
+    input.capacityMs = capacityMs;
+    return input;
+}
 
 TSessionTotalsText UpdateTotals(const TSessionTotalsInput& input) {
     TSessionTotalsText text;

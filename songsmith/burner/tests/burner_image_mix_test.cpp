@@ -355,13 +355,8 @@ TEST_F(ImageMixTest, ShortSongsInAMixHoldNoMoreSilenceThanTheirTracksNeed) {
             }
             // The totals line, as the session list makes it, against the
             // disc read back, in whole seconds.
-            TSessionTotalsInput input;
-            input.count = tracks_.GetCount();
-            input.totalMs = tracks_.GetTotalLength();
-            input.burnMs = tracks_.GetBurnLength(prefs_.bTrimSoundsAutomatically != 0, true);
-            input.pending = tracks_.HasPendingTracks();
-            input.capacityMs = 80 * 60000;
-            const TSessionTotalsText totals = UpdateTotals(input);
+            const TSessionTotalsText totals =
+                UpdateTotals(SessionTotalsInput(tracks_, prefs_.bTrimSoundsAutomatically != 0, 80 * 60000));
             const std::size_t discSeconds = disc.size() / 2 / kFramesPerSecond;
             ASSERT_EQ(totals.numbers.size(), 4u);
             EXPECT_EQ(totals.numbers[0] * 60 + totals.numbers[1], static_cast<int>(discSeconds))
