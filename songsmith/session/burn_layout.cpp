@@ -9,8 +9,14 @@ namespace {
 
 constexpr std::int32_t kModeGap = 1;
 constexpr std::int32_t kModeMix = 2;
+constexpr std::int64_t kSectorsPerSecond = 75;
 
 }  // namespace
+
+std::int64_t WholeSectorsMs(std::int64_t lengthMs) {
+    const std::int64_t sectors = (std::max<std::int64_t>(lengthMs, 0) * kSectorsPerSecond + 999) / 1000;
+    return sectors * 1000 / kSectorsPerSecond;
+}
 
 std::int32_t DiscTrackLengthMs(std::int32_t lengthMs, const TFadePreferences& fade, bool isLast,
                                bool withTransitions) {

@@ -12,6 +12,10 @@
 // The shortest track a disc may hold (ms).
 inline constexpr std::int32_t kMinDiscTrackMs = 4000;
 
+// A disc is written in whole sectors of 1/75 s, its last filled out with
+// silence: the length of a disc whose tracks take lengthMs, in whole ms.
+std::int64_t WholeSectorsMs(std::int64_t lengthMs);
+
 // A track of lengthMs that the next one follows (no silence or a gap of
 // silence between them): at least kMinDiscTrackMs, and, with transitions,
 // the gap after every track but the last. Mixed tracks overlap: their

@@ -1,9 +1,12 @@
 #include "songsmith/session/session_totals.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
 #include "songsmith/base/keyed_format.h"
+#include "songsmith/session/burn_layout.h"
 #include "songsmith/session/track_list.h"
 
 namespace {
@@ -37,7 +40,10 @@ TSessionTotalsInput SessionTotalsInput(CTrackList& tracks, bool automaticTrims, 
     tracks.Lock();
     input.count = tracks.GetCount();
     input.totalMs = tracks.GetTotalLength();
-    input.burnMs = tracks.GetBurnLength(automaticTrims, true);
+    // The disc as written: its last sector filled out, which may reach
+    // into the next second.
+    input.burnMs = static_cast<std::int32_t>(
+        std::min<std::int64_t>(WholeSectorsMs(tracks.GetBurnLength(automaticTrims, true)), INT32_MAX));
     input.pending = tracks.HasPendingTracks();
     tracks.Unlock();
     input.capacityMs = capacityMs;

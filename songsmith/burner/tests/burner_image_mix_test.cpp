@@ -311,11 +311,13 @@ TEST_F(ImageMixTest, ShortSongsInAMixHoldNoMoreSilenceThanTheirTracksNeed) {
     constexpr double kToneLevel = 0.05;
     struct TCase {
         const char* name;
-        std::vector<int> seconds;
+        std::vector<double> seconds;
     } cases[] = {
         {"10/3/2/1/10", {10, 3, 2, 1, 10}},
         {"1/1/1/1/10", {1, 1, 1, 1, 10}},
-        {"twenty 2 s songs", std::vector<int>(20, 2)},
+        {"twenty 2 s songs", std::vector<double>(20, 2.0)},
+        // A disc of 14.995 s, its last sector reaching into the 15th s.
+        {"10/7.495", {10, 7.495}},
     };
     int made = 0;
     for (const TCase& c : cases) {
