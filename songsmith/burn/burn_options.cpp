@@ -112,7 +112,8 @@ bool CBurnOptions::WarnMixedWithoutConverting(bool& convert, void* owner) {
     prefs.Unlock();
     if (prefs.bFastBurnWarning == 0 || convert || transitionMode != kFaderKindMix || partners_.zentEngine)
         return true;
-    const char* key = ConvertQuestionKey(partners_.zentEngine, transitionMode, prefs.bMandatoryWaveConversionsOnly != 0);
+    const char* key =
+        ConvertQuestionKey(partners_.zentEngine, transitionMode, prefs.bMandatoryWaveConversionsOnly != 0);
     const int answer = Ask(owner, key, "BEM_ConvertWavWarning1Title", MB_YESNOCANCEL | MB_ICONQUESTION, nullptr);
     if (answer == IDYES) convert = true;
     return answer == IDYES || answer == IDNO;

@@ -327,9 +327,10 @@ TEST_F(ImageMixTest, ShortSongsInAMixHoldNoMoreSilenceThanTheirTracksNeed) {
         for (std::size_t i = 0; i < c.seconds.size(); ++i) {
             pitches.push_back(300.0 + 100.0 * static_cast<double>(i));
             const std::string name = "short" + std::to_string(made++) + ".wav";
+            const double offset = 0.06 + 0.004 * static_cast<double>(i);
             Add(Song(name, c.seconds[i], "-r 44100 -c 2 -b 16",
                      "synth " + std::to_string(c.seconds[i]) + " sine " + std::to_string(pitches.back()) + " vol " +
-                         std::to_string(kToneLevel) + " dcshift " + std::to_string(0.06 + 0.004 * static_cast<double>(i))));
+                         std::to_string(kToneLevel) + " dcshift " + std::to_string(offset)));
         }
         for (const TBurnWay& way : kRenderedWays) {
             SCOPED_TRACE(::testing::Message() << way);
