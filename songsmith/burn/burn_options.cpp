@@ -5,8 +5,10 @@
 
 #include "filekit/log.h"
 #include "platform/message_box.h"
+#include "songsmith/base/burner_tables.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/message_boxes.h"
+#include "songsmith/burn/burn_strategy.h"
 #include "songsmith/burn/fader_settings.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/prefs/preferences.h"
@@ -22,6 +24,15 @@ int Ask(void* owner, const char* key, const char* captionKey, std::uint32_t flag
     const int answer = ShowMessageKey(owner, key, flags, caption.c_str());
     if (dontAskAgain != nullptr) *dontAskAgain = GetLastDontAskAgain() != 0;
     return answer;
+}
+
+// The convert question says what No does with the engine in use: an engine
+// that mixes the songs while it writes writes them mixed; otherwise each
+// song is written after the one before it, unmixed.
+const char* ConvertQuestionKey(bool zentEngine, int transitionMode, bool mandatoryOnly) {
+    const int modeOnNo = ChooseBurnStrategy(zentEngine, false, transitionMode, mandatoryOnly).mode;
+    const bool mixedOnNo = modeOnNo == kBurnModeOnTheFly || modeOnNo == kBurnModeRenderSession;
+    return mixedOnNo ? "BEM_ConvertWavWarning1" : "BEM_ConvertWavWarning1Unmixed";
 }
 
 }  // namespace
@@ -101,8 +112,9 @@ bool CBurnOptions::WarnMixedWithoutConverting(bool& convert, void* owner) {
     prefs.Unlock();
     if (prefs.bFastBurnWarning == 0 || convert || transitionMode != kFaderKindMix || partners_.zentEngine)
         return true;
-    const int answer =
-        Ask(owner, "BEM_ConvertWavWarning1", "BEM_ConvertWavWarning1Title", MB_YESNOCANCEL | MB_ICONQUESTION, nullptr);
+    const char* key =
+        ConvertQuestionKey(partners_.zentEngine, transitionMode, prefs.bMandatoryWaveConversionsOnly != 0);
+    const int answer = Ask(owner, key, "BEM_ConvertWavWarning1Title", MB_YESNOCANCEL | MB_ICONQUESTION, nullptr);
     if (answer == IDYES) convert = true;
     return answer == IDYES || answer == IDNO;
 }

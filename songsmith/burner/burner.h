@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filekit/riff.h"
 #include "platter/clock.h"
@@ -316,6 +317,10 @@ private:
     // does not fit and the user did not agree to leave off.
     static constexpr int kLeaveOffUnagreed = -2;
     int LayOutSession(CSoundGroup& group, int count, std::int32_t capacity);
+    // Opens the first count tracks' sounds; their songs' lengths as the burn
+    // takes them (trimmed automatically or by the user's trims), fewer when
+    // aborted, none when a sound did not open.
+    std::optional<std::vector<std::int32_t>> OpenBurnSounds(int count, bool automatic);
     // The capacity a layout is made for. A burn's first layout asks the
     // drive, and every later layout of the same pass (the test's and the
     // real write's, each copy's, each rendering on the fly) takes that

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "songsmith/session/burn_layout.h"
@@ -98,15 +99,32 @@ void CBurner::FailPreparation(EBurnError error) {
     status_.SetWritePhase(kBurnPhaseNothingYet);
 }
 
+std::optional<std::vector<std::int32_t>> CBurner::OpenBurnSounds(int count, bool automatic) {
+    std::vector<std::int32_t> lengths;
+    for (int c = 0; c < count && !status_.Aborted(); ++c) {
+        CCDTrack* track = tracks_->GetAt(c);
+        if (track == nullptr || !track->OpenSound() || track->GetSound() == nullptr) return std::nullopt;
+        // Idle until the rendering reaches it.
+        if (CPCMBuffer* buffer = track->GetSound()->GetBuffer()) buffer->LowActivityMode();
+        lengths.push_back(BurnRangeOf(*track, automatic).lengthMs);
+    }
+    return lengths;
+}
+
 int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity) {
     const TFadePreferences fade = BurnFadeSettings(prefs_);
     const bool automatic = prefs_.bTrimSoundsAutomatically != 0;
+    // Every song is opened before the first is placed: opening may correct
+    // a track's length (a song replaced since it was analysed, trims past
+    // its end), and where a song lies depends on the songs after it.
+    std::optional<std::vector<std::int32_t>> lengths = OpenBurnSounds(count, automatic);
+    if (!lengths) return -1;
+    if (status_.Aborted()) return 0;
     // The disc takes the tracks as the session's totals count them.
-    CDiscLayout layout(fade, true);
+    CDiscLayout layout(fade, true, std::move(*lengths));
     int placed = 0;
     for (int c = 0; c < count && !status_.Aborted(); ++c) {
         CCDTrack* track = tracks_->GetAt(c);
-        if (track == nullptr || !track->OpenSound() || track->GetSound() == nullptr) return -1;
         CSongSound& sound = *track->GetSound();
         const TBurnRange range = BurnRangeOf(*track, automatic);
         PrepareBurnSound(sound, range);
@@ -116,10 +134,7 @@ int CBurner::LayOutSession(CSoundGroup& group, int count, std::int32_t capacity)
             ApplyBurnFade(envelopes_, sound, track->GetVolume(), range.lengthMs, !first, !last);
         else
             ApplyBurnGain(envelopes_, sound);
-        std::optional<std::int32_t> nextLength;
-        if (!last)
-            if (const CCDTrack* next = tracks_->GetAt(c + 1)) nextLength = BurnRangeOf(*next, automatic).lengthMs;
-        const CDiscLayout::TPlace place = layout.Add(range.lengthMs, nextLength);
+        const CDiscLayout::TPlace place = layout.Add();
         // Every place before this one lay within the capacity.
         const std::int32_t start = ClampedMs(place.songStartMs);
         sound.Add(&group, start);

@@ -143,16 +143,9 @@ void CSessionList::UpdateButtons(bool anySelected) {
 }
 
 void CSessionList::UpdateTotals(bool redrawRows) {
-    TSessionTotalsInput input;
-    CTrackList& list = partners_.tracks;
-    list.Lock();
-    input.count = list.GetCount();
-    input.totalMs = list.GetTotalLength();
-    input.burnMs = list.GetBurnLength(TrimAutomatically(), true);
-    input.pending = list.HasPendingTracks();
-    list.Unlock();
-    input.capacityMs = partners_.burn != nullptr ? partners_.burn->DiscCapacityMs() : 0;
-    totalsText_ = FormatTotals(::UpdateTotals(input));
+    // The capacity is asked before the list is locked.
+    const std::int32_t capacityMs = partners_.burn != nullptr ? partners_.burn->DiscCapacityMs() : 0;
+    totalsText_ = FormatTotals(::UpdateTotals(SessionTotalsInput(partners_.tracks, TrimAutomatically(), capacityMs)));
     View().ShowTotals(totalsText_, redrawRows);
 }
 

@@ -1,8 +1,13 @@
 #include "songsmith/session/session_totals.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "songsmith/base/keyed_format.h"
+#include "songsmith/session/burn_layout.h"
+#include "songsmith/session/track_list.h"
 
 namespace {
 
@@ -19,36 +24,52 @@ constexpr const char* kNoRecorderKey = "Total_NoRecorder";
 constexpr const char* kEstNoRecorderKey = "Total_Est_NoRecorder";
 constexpr const char* kNoneNoRecorderKey = "Total_NoneNoRecorder";
 
-// Whole minutes and the seconds beyond them of a span in minutes.
-void SplitMinutes(double minutes, std::vector<int>& numbers) {
-    const double whole = std::trunc(minutes);
-    numbers.push_back(static_cast<int>(whole));
-    numbers.push_back(static_cast<int>(std::trunc((minutes - whole) * 60.0)));
+// Whole minutes and the whole seconds beyond them of a span in ms. Counted
+// in whole numbers: a fraction of a minute times 60 falls a hair short of
+// its seconds (80 s would show as 1:19).
+void SplitMinutes(std::int64_t ms, std::vector<int>& numbers) {
+    const std::int64_t seconds = ms / 1000;
+    numbers.push_back(static_cast<int>(seconds / 60));
+    numbers.push_back(static_cast<int>(seconds % 60));
 }
 
 }  // namespace
+
+TSessionTotalsInput SessionTotalsInput(CTrackList& tracks, bool automaticTrims, std::int32_t capacityMs) {
+    TSessionTotalsInput input;
+    tracks.Lock();
+    input.count = tracks.GetCount();
+    input.totalMs = tracks.GetTotalLength();
+    // The disc as written: its last sector filled out, which may reach
+    // into the next second.
+    input.burnMs = static_cast<std::int32_t>(
+        std::min<std::int64_t>(WholeSectorsMs(tracks.GetBurnLength(automaticTrims, true)), INT32_MAX));
+    input.pending = tracks.HasPendingTracks();
+    tracks.Unlock();
+    input.capacityMs = capacityMs;
+    return input;
+}
 
 TSessionTotalsText UpdateTotals(const TSessionTotalsInput& input) {
     TSessionTotalsText text;
     const std::int32_t lengthMs = input.pending ? input.totalMs : input.burnMs;
     const bool tracks = input.count > 0;
     if (input.capacityMs > 0 && tracks) {
-        double remaining = (static_cast<double>(input.capacityMs) - lengthMs) / kMsPerMinute;
-        const bool over = remaining < 0.0;
+        std::int64_t remaining = std::int64_t{input.capacityMs} - lengthMs;
+        const bool over = remaining < 0;
         if (over) remaining = -remaining;
         if (input.pending)
             text.key = over ? kEstMultOverKey : kEstMultKey;
         else
             text.key = over ? kMultOverKey : kMultKey;
-        SplitMinutes(lengthMs / kMsPerMinute, text.numbers);
+        SplitMinutes(lengthMs, text.numbers);
         SplitMinutes(remaining, text.numbers);
     } else if (input.capacityMs > 0) {
         text.key = kNoneKey;
         text.numbers.push_back(static_cast<int>(std::lround(input.capacityMs / kMsPerMinute)));
     } else if (tracks) {
         text.key = input.pending ? kEstNoRecorderKey : kNoRecorderKey;
-        text.numbers.push_back(lengthMs / 60000);
-        text.numbers.push_back(lengthMs / 1000 % 60);
+        SplitMinutes(lengthMs, text.numbers);
     } else {
         text.key = kNoneNoRecorderKey;
     }

@@ -24,6 +24,14 @@ struct TSessionTotalsText {
     std::vector<int> numbers;
 };
 
+class CTrackList;
+
+// What the line shows of the session's tracks, taken under their lock: the
+// disc length through the layout the burn takes (automatic or the user's
+// trims) in the whole sectors it is written in, for a disc of capacityMs
+// (0: no recorder).
+TSessionTotalsInput SessionTotalsInput(CTrackList& tracks, bool automaticTrims, std::int32_t capacityMs);
+
 TSessionTotalsText UpdateTotals(const TSessionTotalsInput& input);
 // The line itself, through the checked formatter.
 std::string FormatTotals(const TSessionTotalsText& totals);

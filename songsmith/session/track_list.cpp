@@ -4,7 +4,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
-#include <optional>
+#include <utility>
+#include <vector>
 
 #include "filekit/path_helpers.h"
 #include "songsmith/base/app_messages.h"
@@ -259,15 +260,13 @@ TFadePreferences CTrackList::FadeSettings() {
 std::int32_t CTrackList::GetBurnLength(bool automaticTrims, bool withTransitions) {
     const TFadePreferences fade = FadeSettings();
     TGuard guard(lock_);
-    CDiscLayout layout(fade, withTransitions);
-    const auto countedLength = [automaticTrims](const CCDTrack& track) {
-        return CountsWholeLength(track.GetState()) ? track.GetLength() : track.GetTrimmedLength(automaticTrims);
-    };
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-        std::optional<std::int32_t> next;
-        if (i + 1 < tracks_.size()) next = countedLength(*tracks_[i + 1]);
-        layout.Add(countedLength(*tracks_[i]), next);
-    }
+    std::vector<std::int32_t> lengths;
+    lengths.reserve(tracks_.size());
+    for (const auto& track : tracks_)
+        lengths.push_back(CountsWholeLength(track->GetState()) ? track->GetLength()
+                                                               : track->GetTrimmedLength(automaticTrims));
+    CDiscLayout layout(fade, withTransitions, std::move(lengths));
+    for (std::size_t i = 0; i < tracks_.size(); ++i) layout.Add();
     // No session's total turns negative or past what 32 bits hold.
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(layout.LengthMs(), 0, INT32_MAX));
 }

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "songsmith/burn/burn_strategy.h"
 #include "songsmith/burner/burn_sound_steps.h"
 #include "songsmith/burner/tests/burner_worker_fixture.h"
+#include "songsmith/session/session_totals.h"
 #include "testsupport/command_output.h"
 
 namespace {
@@ -216,10 +218,12 @@ TEST_F(ImageMixTest, AMixWithAShortSongStaysContinuousOnTheDisc) {
 
 // Several songs shorter than a disc track in a row (overlap 2.5 s, fade
 // 1.5 s): the overlap gives way where the tracks need it, so each track
-// starts on its own song (a fade into it, or half of a song shorter than
-// two fades), 4 s after the one before, and the disc ends where the music
-// ends. Songs whose track cannot start earlier wait for it; nothing else is
-// silent, and no song is stacked on the ones before it.
+// starts on its own song, 4 s after the one before, and the disc ends
+// where the music ends. A track starts no deeper in its song than the
+// short songs after it let theirs start (here half a second, the middle of
+// the 1 s song), so a short song that must wait waits only what the track
+// before it lacks; nothing else is silent, and no song is stacked on the
+// ones before it.
 TEST_F(ImageMixTest, SeveralShortSongsInAMixKeepEveryTrackOnItsSong) {
     if (!songfiles::HaveTools({"sox"})) GTEST_SKIP() << "sox is needed";
     prefs_.fadePreferences = TFadePreferences{2, 0, 2500, 1500};
@@ -233,18 +237,19 @@ TEST_F(ImageMixTest, SeveralShortSongsInAMixKeepEveryTrackOnItsSong) {
         std::vector<TPlaced> songs;
         std::int64_t discMs;
     } cases[] = {
-        // 10 s: track 2 starts 1.5 s into the 3 s song at 7.5 s. The 2 s
-        // song holds track 3 4 s later (13 s) at its middle, so starts at
-        // 12 s; the 1 s song holds track 4 at 17 s, starting at 16.5 s;
-        // the last song starts a second before that one ends (its length
-        // bounds the overlap) and holds track 5 at 21 s.
-        {"10/3/2/1/10", {{10, 0, 0}, {3, 7500, 9000}, {2, 12000, 13000}, {1, 16500, 17000}, {10, 16500, 21000}},
-         26500},
+        // 10 s: track 2 starts 0.5 s into the 3 s song at 7.5 s. The 2 s
+        // song holds track 3 4 s later (12 s) half a second in, so starts at
+        // 11.5 s, a second after the 3 s song ends; the 1 s song holds
+        // track 4 at 16 s, starting at 15.5 s, two seconds after the 2 s
+        // song ends; the last song starts with the 1 s one (its length
+        // bounds the overlap) and holds track 5 at 20 s.
+        {"10/3/2/1/10", {{10, 0, 0}, {3, 7500, 8000}, {2, 11500, 12000}, {1, 15500, 16000}, {10, 15500, 20000}},
+         25500},
         // The same with a last song overlapping the one before by 2.5 s,
         // its track 1.5 s into it.
         {"10/3/2/1/10/10",
-         {{10, 0, 0}, {3, 7500, 9000}, {2, 12000, 13000}, {1, 16500, 17000}, {10, 16500, 21000}, {10, 24000, 25500}},
-         34000},
+         {{10, 0, 0}, {3, 7500, 8000}, {2, 11500, 12000}, {1, 15500, 16000}, {10, 15500, 20000}, {10, 23000, 24500}},
+         33000},
     };
     int pitch = 300;
     for (const TCase& c : cases) {
@@ -266,6 +271,119 @@ TEST_F(ImageMixTest, SeveralShortSongsInAMixKeepEveryTrackOnItsSong) {
         }
         BurnAndCompare({kRenderedWays[0], kRenderedWays[1]}, Mix(mixed, c.discMs), starts);
     }
+}
+
+// How strongly a tone of hz sounds in the left channel over windowMs from
+// frame: its amplitude through a Hann window, so that a song's offset and
+// the other songs' tones (100 Hz or more away) hardly reach it.
+double ToneAmplitude(const TSamples& samples, std::size_t frame, double hz, double windowMs) {
+    const auto frames = static_cast<std::size_t>(windowMs * kFramesPerSecond / 1000);
+    double re = 0.0, im = 0.0, weights = 0.0;
+    for (std::size_t i = 0; i < frames && (frame + i) * 2 < samples.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(frames));
+        const double phase = 2.0 * M_PI * hz * static_cast<double>(frame + i) / kFramesPerSecond;
+        re += w * samples[(frame + i) * 2] * std::cos(phase);
+        im += w * samples[(frame + i) * 2] * std::sin(phase);
+        weights += w;
+    }
+    return weights > 0.0 ? 2.0 * std::hypot(re, im) / weights : 0.0;
+}
+
+// Frames silent on both channels from first up to end.
+std::size_t SilentFrames(const TSamples& samples, std::size_t first, std::size_t end) {
+    std::size_t silent = 0;
+    for (std::size_t f = first; f < end && f * 2 + 1 < samples.size(); ++f)
+        if (samples[2 * f] == 0 && samples[2 * f + 1] == 0) ++silent;
+    return silent;
+}
+
+// Songs shorter than the 4 s a disc track needs, mixed (overlap 2.5 s,
+// fade 1.5 s). A track must hold 4 s, and a song fills its track with at
+// most its own length, so a track may hold 4 s less its song's length of
+// silence, and no more. Each song is a tone of its own pitch on an offset
+// of its own, never zero, so every zero on the disc is padding. Read back
+// from the image: every track is no more silent than that (the engine's
+// fade steps aside), its song sounds where the track starts, and the
+// totals line gives the disc's length to the second.
+TEST_F(ImageMixTest, ShortSongsInAMixHoldNoMoreSilenceThanTheirTracksNeed) {
+    if (!songfiles::HaveTools({"sox"})) GTEST_SKIP() << "sox is needed";
+    prefs_.fadePreferences = TFadePreferences{2, 0, 2500, 1500};
+    constexpr double kToneLevel = 0.05;
+    struct TCase {
+        const char* name;
+        std::vector<double> seconds;
+    } cases[] = {
+        {"10/3/2/1/10", {10, 3, 2, 1, 10}},
+        {"1/1/1/1/10", {1, 1, 1, 1, 10}},
+        {"twenty 2 s songs", std::vector<double>(20, 2.0)},
+        // A disc of 14.995 s, its last sector reaching into the 15th s.
+        {"10/7.495", {10, 7.495}},
+    };
+    int made = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracks_.Clear(false);
+        std::vector<double> pitches;
+        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+            pitches.push_back(300.0 + 100.0 * static_cast<double>(i));
+            const std::string name = "short" + std::to_string(made++) + ".wav";
+            const double offset = 0.06 + 0.004 * static_cast<double>(i);
+            Add(Song(name, c.seconds[i], "-r 44100 -c 2 -b 16",
+                     "synth " + std::to_string(c.seconds[i]) + " sine " + std::to_string(pitches.back()) + " vol " +
+                         std::to_string(kToneLevel) + " dcshift " + std::to_string(offset)));
+        }
+        for (const TBurnWay& way : kRenderedWays) {
+            SCOPED_TRACE(::testing::Message() << way);
+            UseImageDrive(way.engine);
+            burner_->SetEnvelopes(PlayerEnvelopes(tracks_, prefs_));
+            const std::size_t postsBefore = Posts().size();
+            Burn(way.mode);
+            ASSERT_EQ(PostsAfter(postsBefore), std::vector<std::string>{workertest::Finished(1, 1)});
+            const std::vector<std::int64_t> starts = CueStarts(workertest::ReadWhole(TrayFolder() + "disc.cue"));
+            const TSamples disc = SamplesOf(workertest::ReadWhole(TrayFolder() + "disc.bin"));
+            ASSERT_EQ(starts.size(), c.seconds.size());
+            std::size_t sounding = disc.size() / 2;
+            while (sounding > 0 && disc[2 * sounding - 2] == 0 && disc[2 * sounding - 1] == 0) --sounding;
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                SCOPED_TRACE(::testing::Message() << "track " << k + 1);
+                const auto first = static_cast<std::size_t>(starts[k] * kFramesPerSecond / 75);
+                const std::size_t end = k + 1 < starts.size()
+                                            ? static_cast<std::size_t>(starts[k + 1] * kFramesPerSecond / 75)
+                                            : sounding;
+                const double forcedMs = std::max(0.0, 4000.0 - 1000.0 * c.seconds[k]);
+                const double silentMs = 1000.0 * static_cast<double>(SilentFrames(disc, first, end)) / kFramesPerSecond;
+                EXPECT_LE(silentMs, forcedMs + 2 * kEnvelopeStepMs + 1.0);
+                const double heard = ToneAmplitude(disc, first, pitches[k], 40.0) / (kToneLevel * 32768);
+                EXPECT_GT(heard, 0.1) << "its song is not heard where it starts";
+            }
+            // The totals line, as the session list makes it, against the
+            // disc read back, in whole seconds.
+            const TSessionTotalsText totals =
+                UpdateTotals(SessionTotalsInput(tracks_, prefs_.bTrimSoundsAutomatically != 0, 80 * 60000));
+            const std::size_t discSeconds = disc.size() / 2 / kFramesPerSecond;
+            ASSERT_EQ(totals.numbers.size(), 4u);
+            EXPECT_EQ(totals.numbers[0] * 60 + totals.numbers[1], static_cast<int>(discSeconds))
+                << "totals " << totals.numbers[0] << ":" << totals.numbers[1];
+        }
+    }
+}
+
+// Mixed tracks and the engine that does not mix while it writes, the
+// songs not converted first (the convert question answered No): the disc
+// holds the songs one after another, whole and unmixed, as the question
+// says.
+TEST_F(ImageMixTest, WithoutConvertingTheOtherEngineWritesTheSongsOneAfterAnother) {
+    if (!songfiles::HaveTools({"sox"})) GTEST_SKIP() << "sox is needed";
+    prefs_.fadePreferences = TFadePreferences{2, 0, 2500, 1500};
+    const std::vector<std::string> songs = {Tone("six.wav", 6, 350), Tone("five.wav", 5, 430),
+                                            Tone("seven.wav", 7, 510)};
+    for (const std::string& song : songs) Add(song);
+    const int mode = ChooseBurnStrategy(false, false, prefs_.fadePreferences.transitionMode,
+                                        prefs_.bMandatoryWaveConversionsOnly != 0)
+                         .mode;
+    const TMix expected =
+        Mix({{SoxDecode(songs[0]), 0}, {SoxDecode(songs[1]), 6000}, {SoxDecode(songs[2]), 11000}}, 18000);
+    BurnAndCompare({{0, mode}}, expected, {0, Sectors(6000), Sectors(11000)});
 }
 
 // A session longer than the disc with the will-not-fit dialog's fade-out

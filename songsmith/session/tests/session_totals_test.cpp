@@ -28,6 +28,10 @@ TEST(SessionTotals, EveryTextWithItsNumbers) {
         // Over: how far over, as a positive span.
         {{9, kLong, kLong, false, kDisc}, "Total_MultOver", {80, 45, 6, 45}},
         {{9, kLong, 1000, true, kDisc}, "Total_Est_MultOver", {80, 45, 6, 45}},
+        // Whole seconds stay whole: 80 s and the 72:40 left of 74 minutes
+        // (a fraction of a minute times 60 falls short of them).
+        {{20, 80000, 80000, false, kDisc}, "Total_Mult", {1, 20, 72, 40}},
+        {{20, 80000, 80000, false, 0}, "Total_NoRecorder", {1, 20}},
         // Exactly full is not over.
         {{1, kDisc, kDisc, false, kDisc}, "Total_Mult", {74, 0, 0, 0}},
         // No tracks: the capacity in whole minutes, rounded.
