@@ -42,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,40 @@ struct TKeyWaits {
     }
 };
 
+// The window's events that took long during the import, by the receiver's
+// class and the event's type: how many and the longest.
+class CLongEvents {
+public:
+    static constexpr double kLong = 8;
+
+    void Add(const char* receiverClass, QEvent::Type type, double ms) {
+        ++all_;
+        if (ms <= kLong) return;
+        TKind& kind = kinds_[std::string(receiverClass) + "/" + std::to_string(static_cast<int>(type))];
+        ++kind.count;
+        kind.longest = std::max(kind.longest, ms);
+    }
+    void Print() const {
+        int count = 0;
+        for (const auto& [name, kind] : kinds_) count += kind.count;
+        std::printf("  the window's events during the import: %zu, over %.0f ms: %d", all_, kLong, count);
+        std::vector<std::pair<std::string, TKind>> sorted(kinds_.begin(), kinds_.end());
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.longest > b.second.longest; });
+        for (std::size_t i = 0; i < sorted.size() && i < 6; ++i)
+            std::printf("%s %s (receiver/event type) %d, longest %.1f ms", i == 0 ? ";" : ",", sorted[i].first.c_str(),
+                        sorted[i].second.count, sorted[i].second.longest);
+        std::printf("\n");
+    }
+
+private:
+    struct TKind {
+        int count = 0;
+        double longest = 0;
+    };
+    std::size_t all_ = 0;
+    std::map<std::string, TKind> kinds_;
+};
+
 class CWalkRun {
 public:
     CWalkRun(CBenchApp& app, CProgram& program, EPass pass, const tagged_home::TShape& shape, std::string home)
@@ -130,6 +165,9 @@ public:
         route_ = echo.Available() ? "keys through the display server (XTest), to the box's changed pixels"
                                   : input.RouteName();
         app_.afterEvent = [this](QObject*, QEvent::Type) { AfterEvent(); };
+        app_.TimeEvents([this](const char* receiverClass, QEvent::Type type, double ms) {
+            if (started_.load() && !pageDone_.load()) longEvents_.Add(receiverClass, type, ms);
+        });
         QEventLoop loop;
         std::atomic<bool> watching{true};
         std::thread watcher([&] { WatchWorker(watching); });
@@ -142,6 +180,7 @@ public:
         watching.store(false);
         watcher.join();
         app_.afterEvent = nullptr;
+        app_.TimeEvents(nullptr);
         CountLibrary();
         window->close();
         Print();
@@ -297,6 +336,7 @@ private:
                         Percentile(w.ms, 1.0), w.Over(16), static_cast<long long>(kLostAfter.count()), w.lost);
         };
         keys("during the import", importKeys_);
+        longEvents_.Print();
         keys("at rest", restKeys_);
         if (walkMs_.empty()) return;
         const double walk = Percentile(walkMs_, 0.5);
@@ -326,6 +366,8 @@ private:
     Clock::time_point startAt_, pageDoneAt_, workerEndAt_;
     std::size_t artists_ = 0, albums_ = 0, genres_ = 0;
     TKeyWaits importKeys_, restKeys_;
+    // Filled on the window's thread, read once the typing thread is joined.
+    CLongEvents longEvents_;
     std::vector<double> walkMs_;
     double plainMs_ = 0;
     std::size_t plainEntries_ = 0;

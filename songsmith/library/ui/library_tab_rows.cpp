@@ -11,6 +11,7 @@
 #include "filekit/log.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/library/ui/library_tab.h"
+#include "songsmith/library/ui/library_tree_view.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void CLibraryTab::PopulateTree() {
     populating_ = true;
     tree_->setUpdatesEnabled(false);
     tree_->clear();
+    if (treeView_ != nullptr) treeView_->ForgetRowWidths();
     for (CLibNode* node : nodes_.All()) {
         node->treeItem = nullptr;
         node->genreTreeItem = nullptr;
@@ -238,6 +240,9 @@ void CLibraryTab::UnpopulateItem(CLibNode* node) {
 }
 
 void CLibraryTab::RefreshNode(CLibNode* node) {
+    // Every edit refreshes what it changed: an album's year or genre may
+    // have changed with it.
+    albumFacts_.Forget();
     if (node == nullptr || tree_ == nullptr) return;
     RefreshRows(node);
     if (HoldsGenreRows(node)) return;
@@ -280,7 +285,7 @@ void CLibraryTab::RedrawRows(CLibNode* node) {
 }
 
 void CLibraryTab::RedrawLines(const CLibNode* node) {
-    if (node == nullptr || tree_ == nullptr) return;
+    if (node == nullptr || tree_ == nullptr || redrawHeld_) return;
     QWidget* viewport = tree_->viewport();
     for (void* row : {node->treeItem, node->genreTreeItem}) {
         if (row == nullptr) continue;

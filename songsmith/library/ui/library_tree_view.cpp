@@ -153,7 +153,7 @@ QPixmap LibRowImage(int id) {
 
 // ---- drawing ----
 
-CLibRowDelegate::CLibRowDelegate(CLibraryTab& page, const CLibTreeView& view, QObject* parent)
+CLibRowDelegate::CLibRowDelegate(CLibraryTab& page, CLibTreeView& view, QObject* parent)
     : QStyledItemDelegate(parent), page_(page), view_(view) {}
 
 QSize CLibRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -221,8 +221,12 @@ void CLibRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     p.setPen(colour);
     p.setFont(option.font);
     const QRect text(x, option.rect.y() + kTextDown, std::max(0, line.right() - x), option.rect.height() - kTextDown);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    QRect drawn;
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString(),
+               &drawn);
     p.restore();
+    // The row's right end in content coordinates, as the size hint gives it.
+    view_.RowDrawn(drawn.right() + 1 + scroll + CLibTreeView::kTextGap);
     // Stored as content positions, so that a later scroll does not move them.
     node->glyphLeft = edges.glyphLeft;
     node->buttonRight = edges.buttonRight;
@@ -240,9 +244,11 @@ CLibTreeView::CLibTreeView(CLibraryTab& page, QTreeWidget& tree) : QObject(&tree
     tree_.setExpandsOnDoubleClick(false);
     tree_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree_.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The column is as wide as its widest row, so that long rows scroll.
+    // The column is as wide as its widest row, so that long rows scroll
+    // (RowDrawn).
     tree_.header()->setStretchLastSection(false);
-    tree_.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree_.header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    tree_.header()->resizeSection(0, 0);
     tree_.setItemDelegate(new CLibRowDelegate(page_, *this, &tree_));
     tree_.viewport()->setMouseTracking(true);
     viewport_ = tree_.viewport();
@@ -250,6 +256,26 @@ CLibTreeView::CLibTreeView(CLibraryTab& page, QTreeWidget& tree) : QObject(&tree
     scrollTimer_.setInterval(kScrollTimerMs);
     connect(&scrollTimer_, &QTimer::timeout, this,
             [this] { AutoScrollStep(tree_.viewport()->mapFromGlobal(QCursor::pos())); });
+}
+
+void CLibTreeView::RowDrawn(int right) {
+    if (right <= widest_) return;
+    widest_ = right;
+    // Not while the view paints: the wider column lays the view out anew.
+    if (widenPosted_) return;
+    widenPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            widenPosted_ = false;
+            if (tree_.header()->sectionSize(0) < widest_) tree_.header()->resizeSection(0, widest_);
+        },
+        Qt::QueuedConnection);
+}
+
+void CLibTreeView::ForgetRowWidths() {
+    widest_ = 0;
+    tree_.header()->resizeSection(0, 0);
 }
 
 TLibRow CLibTreeView::RowAt(QPoint at) const {
