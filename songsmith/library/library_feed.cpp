@@ -109,7 +109,12 @@ const CAlbumFacts::TFacts* CAlbumFacts::Find(std::int32_t album) const {
 CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Song& song, CAlbumFacts* known) {
     LogFmt("CLibraryTab::WM_IMPORT_FOUNDSONG - ImportSong returned ID %d on %s", song.id, song.path);
     CLibNode* artist = nodes.FindOrAddArtist(&store, song.artist, true);
-    CLibNode* album = nodes.FindOrAddAlbum(&store, song.album, artist, true);
+    // A new album is written with its first song's year and genre at once.
+    CLibNode* album = nodes.FindOrAddAlbum(&store, song.album, artist, false);
+    if (album == nullptr) {
+        album = nodes.FindOrAddAlbum(&store, song.album, artist, true, &song);
+        if (album != nullptr && known != nullptr) known->Set(album->databaseId, {song.year, song.genre});
+    }
     CLibNode* genre = nodes.FindOrAddGenre(&store, song.genre, true);
     if (ShownTitle(song) != song.title) {
         const char* name = SongNameOfPath(song.path);
