@@ -327,14 +327,13 @@ void CLibraryTab::ShowFoundSongs(const std::vector<CLibNode*>& placed) {
     // One repaint of the tree for the whole batch: a row's rectangle makes
     // the view lay out every shown row first, which each inserted row undoes,
     // so a rectangle a row would lay the tree out once a song.
-    redrawHeld_ = true;
-    for (CLibNode* node : placed) {
-        for (CLibNode* folder : {node->genre, node->parent})
-            if (folder != nullptr && folders.insert(folder).second) RefreshRows(folder);
-    }
-    for (CLibNode* node : placed) RefreshRows(node);
-    redrawHeld_ = false;
-    if (tree_ != nullptr) tree_->viewport()->update();
+    HoldRedraws([&] {
+        for (CLibNode* node : placed) {
+            for (CLibNode* folder : {node->genre, node->parent})
+                if (folder != nullptr && folders.insert(folder).second) RefreshRows(folder);
+        }
+        for (CLibNode* node : placed) RefreshRows(node);
+    });
     ShowSongCount();
 }
 
@@ -458,7 +457,7 @@ std::intptr_t CLibraryTab::OnCommand(int id) {
         case cmd::kLibEmptyTrash: run(hooks.emptyTrash); return 1;
         case cmd::kLibEditTag: runOn(hooks.editTag); return 1;
         case cmd::kLibDelete: runOn(hooks.deleteNode); return 1;
-        case cmd::kLibSelect: checks_.SelectCommand(node); return 1;
+        case cmd::kLibSelect: HoldRedraws([this, node] { checks_.SelectCommand(node); }); return 1;
         case cmd::kLibUndeleteAll: run(hooks.undeleteAll); return 1;
         case cmd::kLibOpenFolder: OpenContainingFolder(node); return 1;
         case cmd::kLibClean: AskCleanLibrary(); return 1;

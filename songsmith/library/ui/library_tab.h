@@ -113,6 +113,9 @@ public:
     void RefreshNode(CLibNode* node) override;
     // The node's own rows alone, none below it.
     void RefreshRows(CLibNode* node);
+    // Runs change with the rows' redraws held, then repaints the tree once
+    // (inside another such change: only runs it).
+    void HoldRedraws(const std::function<void()>& change);
     void UnpopulateItem(CLibNode* node) override;
     // The node's own rows drawn again as they are.
     void RedrawRows(CLibNode* node) override;
@@ -216,6 +219,8 @@ private:
     CSongEntry& LoadSongEntry(const char* path) override;
     // Rows.
     void PopulateItem(CLibNode* node);
+    // RefreshNode's walk, with the redraws held.
+    void RefreshNodeRows(CLibNode* node);
     QTreeWidgetItem* MakeItem(CLibNode* node, bool genreRow);
     void UpdateItem(QTreeWidgetItem* item);
     // A row is drawn across the whole width of the tree, past its column,
@@ -264,7 +269,8 @@ private:
     // Songs the session list's adding imported, before their nodes exist.
     std::unordered_set<std::string> pendingMarks_;
     bool populating_ = false;
-    // Rows are changed in a batch that repaints the tree once at its end.
+    // Rows are changed in a batch that repaints the tree once at its end
+    // (HoldRedraws).
     bool redrawHeld_ = false;
     // A clean of the library is on its way to the page.
     bool cleanPosted_ = false;

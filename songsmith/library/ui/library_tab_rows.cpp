@@ -244,13 +244,30 @@ void CLibraryTab::RefreshNode(CLibNode* node) {
     // have changed with it.
     albumFacts_.Forget();
     if (node == nullptr || tree_ == nullptr) return;
+    // A folder's rows made again one by one would each lay the tree out
+    // anew for the next one's rectangle: the tree repaints once at the end.
+    HoldRedraws([this, node] { RefreshNodeRows(node); });
+}
+
+void CLibraryTab::HoldRedraws(const std::function<void()>& change) {
+    if (redrawHeld_) {
+        change();
+        return;
+    }
+    redrawHeld_ = true;
+    change();
+    redrawHeld_ = false;
+    if (tree_ != nullptr) tree_->viewport()->update();
+}
+
+void CLibraryTab::RefreshNodeRows(CLibNode* node) {
     RefreshRows(node);
     if (HoldsGenreRows(node)) return;
     // Below a folder that has not been opened only rows left by a move
     // are looked at.
     const bool childRows = node->treeItem != nullptr && ShowsChildRows(node);
     for (CLibNode* child : node->children)
-        if (childRows || child->treeItem != nullptr || child->genreTreeItem != nullptr) RefreshNode(child);
+        if (childRows || child->treeItem != nullptr || child->genreTreeItem != nullptr) RefreshNodeRows(child);
 }
 
 void CLibraryTab::RefreshRows(CLibNode* node) {

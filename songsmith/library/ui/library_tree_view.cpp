@@ -338,7 +338,8 @@ void CLibTreeView::OnLeftDown(QPoint at) {
             page_.OnPlayStop(node);
             break;
         case kLibZoneBox:
-            page_.Checks().ClickBox(node);
+            // A folder's check redraws every row below it: one repaint.
+            page_.HoldRedraws([this, node] { page_.Checks().ClickBox(node); });
             break;
         case kLibZoneLabel:
             if (node->kind == kLibNodeRoot || node->kind == kLibNodeTrash || node->kind == kLibNodeUntagged) break;
