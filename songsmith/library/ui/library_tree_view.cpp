@@ -164,8 +164,25 @@ QSize CLibRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     int width = CLibTreeView::kRowLeft + (genreRow ? CLibTreeView::kGenreRowLeft : node->indent * CLibTreeView::kIndentStep);
     width += 2 * CLibTreeView::kImageSize + CLibTreeView::kBoxWidth + CLibTreeView::kTextGap;
     if (node->IsSong()) width += CLibTreeView::kImageSize;
-    width += option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + CLibTreeView::kTextGap;
+    width += TextWidth(option, index.data(Qt::DisplayRole).toString()) + CLibTreeView::kTextGap;
     return {width, height};
+}
+
+int CLibRowDelegate::TextWidth(const QStyleOptionViewItem& option, const QString& text) const {
+    // The playing row's bold font is one row's: measured each time.
+    if (option.font.bold()) return option.fontMetrics.horizontalAdvance(text);
+    const QString fontKey = option.font.key();
+    // Bounded: texts past this many are measured again after a clear.
+    constexpr qsizetype kMostKept = 1 << 16;
+    if (fontKey != fontKey_ || widths_.size() >= kMostKept) {
+        widths_.clear();
+        fontKey_ = fontKey;
+    }
+    const auto kept = widths_.constFind(text);
+    if (kept != widths_.constEnd()) return kept.value();
+    const int width = option.fontMetrics.horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
 }
 
 void CLibRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -221,12 +238,11 @@ void CLibRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     p.setPen(colour);
     p.setFont(option.font);
     const QRect text(x, option.rect.y() + kTextDown, std::max(0, line.right() - x), option.rect.height() - kTextDown);
-    QRect drawn;
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString(),
-               &drawn);
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     p.restore();
     // The row's right end in content coordinates, as the size hint gives it.
-    view_.RowDrawn(drawn.right() + 1 + scroll + CLibTreeView::kTextGap);
+    view_.RowDrawn(edges.textLeft + TextWidth(option, shown) + CLibTreeView::kTextGap);
     // Stored as content positions, so that a later scroll does not move them.
     node->glyphLeft = edges.glyphLeft;
     node->buttonRight = edges.buttonRight;

@@ -5,6 +5,7 @@
 // and dragging a node onto another run the page's operations. The tree
 // control keeps no state of its own beyond its rows.
 
+#include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -119,6 +120,13 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A text's width in the row's font; each text is laid out once (rows
+    // are drawn again on every change near them).
+    int TextWidth(const QStyleOptionViewItem& option, const QString& text) const;
+
     CLibraryTab& page_;
     CLibTreeView& view_;
+    // Widths of the texts measured in the font of fontKey_.
+    mutable QHash<QString, int> widths_;
+    mutable QString fontKey_;
 };
