@@ -23,21 +23,38 @@ const char* ShownTitle(const TSVT_Song& song) {
     return SongNameOfPath(song.path);
 }
 
-// An album's year and genre are its songs' when they agree: its first song
-// gives them, a song that differs takes them away (0 and no genre), so an
-// edit of the album does not hand one song's values to the others.
-void AgreeAlbumWithSong(SVTENG_CSongvault& store, const CLibNode* album, const TSVT_Song& song) {
+// The album's year and genre once the song joined it: its first song gives
+// them, a song that differs takes them away (0 and no genre), so an edit of
+// the album does not hand one song's values to the others.
+CAlbumFacts::TFacts AgreedFacts(const CLibNode* album, CAlbumFacts::TFacts facts, const TSVT_Song& song) {
+    if (album->children.size() == 1) return {song.year, song.genre};
+    if (facts.year != song.year) facts.year = 0;
+    if (facts.genre != song.genre) facts.genre = SVT_GENRE_NONE;
+    return facts;
+}
+
+bool SameFacts(CAlbumFacts::TFacts a, CAlbumFacts::TFacts b) { return a.year == b.year && a.genre == b.genre; }
+
+void AgreeAlbumWithSong(SVTENG_CSongvault& store, const CLibNode* album, const TSVT_Song& song,
+                        CAlbumFacts* known = nullptr) {
+    if (album == nullptr) return;
+    // Nothing to write while the song agrees with what the album is known
+    // to hold.
+    const CAlbumFacts::TFacts* facts = known != nullptr ? known->Find(album->databaseId) : nullptr;
+    if (facts != nullptr && SameFacts(AgreedFacts(album, *facts, song), *facts)) return;
     TSVT_Album record{};
-    if (album == nullptr || !store.GetAlbum(album->databaseId, &record)) return;
-    const TSVT_Album before = record;
-    if (album->children.size() == 1) {
-        record.year = song.year;
-        record.genre = song.genre;
-    } else {
-        if (record.year != song.year) record.year = 0;
-        if (record.genre != song.genre) record.genre = SVT_GENRE_NONE;
+    if (!store.GetAlbum(album->databaseId, &record)) return;
+    const CAlbumFacts::TFacts stored{record.year, record.genre};
+    const CAlbumFacts::TFacts agreed = AgreedFacts(album, stored, song);
+    if (!SameFacts(agreed, stored)) {
+        record.year = agreed.year;
+        record.genre = agreed.genre;
+        if (!store.UpdateAlbum(&record)) {
+            if (known != nullptr) known->Set(album->databaseId, stored);
+            return;
+        }
     }
-    if (record.year != before.year || record.genre != before.genre) store.UpdateAlbum(&record);
+    if (known != nullptr) known->Set(album->databaseId, agreed);
 }
 
 void Relink(CLibNode* song, CLibNode* genre) {
@@ -84,10 +101,20 @@ CLibNode* AddRippedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Son
     return node;
 }
 
-CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Song& song) {
+const CAlbumFacts::TFacts* CAlbumFacts::Find(std::int32_t album) const {
+    const auto found = facts_.find(album);
+    return found != facts_.end() ? &found->second : nullptr;
+}
+
+CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Song& song, CAlbumFacts* known) {
     LogFmt("CLibraryTab::WM_IMPORT_FOUNDSONG - ImportSong returned ID %d on %s", song.id, song.path);
     CLibNode* artist = nodes.FindOrAddArtist(&store, song.artist, true);
-    CLibNode* album = nodes.FindOrAddAlbum(&store, song.album, artist, true);
+    // A new album is written with its first song's year and genre at once.
+    CLibNode* album = nodes.FindOrAddAlbum(&store, song.album, artist, false);
+    if (album == nullptr) {
+        album = nodes.FindOrAddAlbum(&store, song.album, artist, true, &song);
+        if (album != nullptr && known != nullptr) known->Set(album->databaseId, {song.year, song.genre});
+    }
     CLibNode* genre = nodes.FindOrAddGenre(&store, song.genre, true);
     if (ShownTitle(song) != song.title) {
         const char* name = SongNameOfPath(song.path);
@@ -99,6 +126,6 @@ CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_S
                                       song.trash, song.path);
     if (node == nullptr) return nullptr;
     CLibraryNodes::LinkGenre(node, genre != nullptr ? genre : nodes.NoGenre());
-    AgreeAlbumWithSong(store, album, song);
+    AgreeAlbumWithSong(store, album, song, known);
     return node;
 }

@@ -254,7 +254,7 @@ CLibNode* CLibraryNodes::FindOrAddArtist(SVTENG_CSongvault* store, std::string_v
 }
 
 CLibNode* CLibraryNodes::FindOrAddAlbum(SVTENG_CSongvault* store, std::string_view name, CLibNode* artist,
-                                        bool make) {
+                                        bool make, const TSVT_Song* firstSong) {
     name = TrimBlanks(name);
     if (name.empty()) return nullptr;
     CLibNode* found = nullptr;
@@ -268,7 +268,8 @@ CLibNode* CLibraryNodes::FindOrAddAlbum(SVTENG_CSongvault* store, std::string_vi
     TSVT_Album record{};
     record.id = SVT_NEW_RECORD;
     // No genre until its songs give it one (genre 0 would be "Blues").
-    record.genre = SVT_GENRE_NONE;
+    record.genre = firstSong != nullptr ? firstSong->genre : SVT_GENRE_NONE;
+    if (firstSong != nullptr) record.year = firstSong->year;
     CopyToField(name, record.name);
     if (artist != nullptr) CopyToField(artist->name, record.artist);
     if (store != nullptr) store->UpdateAlbum(&record);

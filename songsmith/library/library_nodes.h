@@ -18,6 +18,7 @@
 #include <vector>
 
 class SVTENG_CSongvault;
+struct TSVT_Song;
 
 enum ELibNodeKind : std::uint32_t {
     kLibNodeRoot = 1,      // "Browse by Artist", "Browse by Genre"
@@ -92,8 +93,10 @@ public:
     // call; the node takes the id the store gives). Empty names find none.
     CLibNode* FindOrAddArtist(SVTENG_CSongvault* store, std::string_view name, bool make);
     // Under artist when given, else among every album (a new one goes under
-    // "<Untagged>" with an empty artist name).
-    CLibNode* FindOrAddAlbum(SVTENG_CSongvault* store, std::string_view name, CLibNode* artist, bool make);
+    // "<Untagged>" with an empty artist name). A new album has no year and
+    // no genre, or those of firstSong when it is made for that song.
+    CLibNode* FindOrAddAlbum(SVTENG_CSongvault* store, std::string_view name, CLibNode* artist, bool make,
+                             const TSVT_Song* firstSong = nullptr);
     // Genre 255 (or any number without a name) gives "<No Genre>".
     CLibNode* FindOrAddGenre(SVTENG_CSongvault* store, int number, bool make);
 

@@ -71,14 +71,36 @@ public:
     // the application's thread.
     std::function<void(QObject* receiver, QEvent* event)> beforeEvent;
     std::function<void(QObject* receiver, QEvent::Type type)> afterEvent;
+    using THandled = std::function<void(const char* receiverClass, QEvent::Type type, double ms)>;
+    // From now on handled is called after each event that an event loop
+    // running inside the present one delivers (not one sent while another
+    // is handled), with the receiver's class (the receiver may be gone by
+    // then) and how long its handling took. Null stops it.
+    void TimeEvents(THandled handled) {
+        handled_ = std::move(handled);
+        handledDepth_ = depth_;
+    }
 
     bool notify(QObject* receiver, QEvent* event) override {
         if (beforeEvent) beforeEvent(receiver, event);
         const QEvent::Type type = event->type();
+        const THandled& handled = handled_;
+        const bool outermost = depth_++ == handledDepth_;
+        const char* receiverClass = outermost && handled ? receiver->metaObject()->className() : nullptr;
+        const auto start = std::chrono::steady_clock::now();
         const bool result = QApplication::notify(receiver, event);
+        --depth_;
+        if (outermost && handled)
+            handled(receiverClass, type,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (afterEvent) afterEvent(receiver, type);
         return result;
     }
+
+private:
+    int depth_ = 0;
+    int handledDepth_ = 0;
+    THandled handled_;
 };
 
 // How a bench's input reaches the window.

@@ -328,6 +328,10 @@ TEST_F(LibraryLoadTest, RippedTrackTwiceIsOneUpdatedSong) {
 // (genre 0 would be "Blues"); it keeps its songs' year and genre while they
 // agree, and loses each as soon as a song differs, so that an edit of the
 // album hands no song another's year or genre.
+// The same whether the page reads the album for every song or keeps what it
+// knows of the albums between songs (as during an import); what it keeps is
+// forgotten after an edit of the album behind it, which the next song then
+// sees.
 TEST_F(LibraryLoadTest, AnImportedAlbumHasItsSongsYearAndGenreOnlyWhileTheyAgree) {
     EXPECT_FALSE(Load());
     CLibNode* made = nodes_.FindOrAddAlbum(&store_, "Empty", nullptr, true);
@@ -336,29 +340,54 @@ TEST_F(LibraryLoadTest, AnImportedAlbumHasItsSongsYearAndGenreOnlyWhileTheyAgree
     ASSERT_TRUE(store_.GetAlbum(made->databaseId, &empty));
     EXPECT_EQ(empty.genre, SVT_GENRE_NONE);
 
-    const struct {
-        const char* file;
-        int year;
-        int genre;
-        int albumYear;
-        int albumGenre;
-    } imports[] = {
-        {"a.mp3", 2001, 17, 2001, 17},
-        {"b.mp3", 2001, 17, 2001, 17},
-        {"c.mp3", 2001, 8, 2001, SVT_GENRE_NONE},
-        {"d.mp3", 1999, 8, 0, SVT_GENRE_NONE},
-        {"e.mp3", 2001, 17, 0, SVT_GENRE_NONE},
-    };
-    for (const auto& i : imports) {
-        TSVT_Song song = Song(i.file, "Ann", "Hits", i.genre, Path(i.file));
-        song.year = static_cast<std::int16_t>(i.year);
+    CAlbumFacts facts;
+    for (CAlbumFacts* known : {static_cast<CAlbumFacts*>(nullptr), &facts}) {
+        const std::string album = known == nullptr ? "Hits" : "Kept Hits";
+        SCOPED_TRACE(album);
+        const struct {
+            const char* file;
+            int year;
+            int genre;
+            int albumYear;
+            int albumGenre;
+        } imports[] = {
+            {"a.mp3", 2001, 17, 2001, 17},
+            {"b.mp3", 2001, 17, 2001, 17},
+            {"c.mp3", 2001, 8, 2001, SVT_GENRE_NONE},
+            {"d.mp3", 1999, 8, 0, SVT_GENRE_NONE},
+            {"e.mp3", 2001, 17, 0, SVT_GENRE_NONE},
+        };
+        std::int32_t albumId = -1;
+        for (const auto& i : imports) {
+            const std::string file = album + " " + i.file;
+            TSVT_Song song = Song(file.c_str(), "Ann", album.c_str(), i.genre, Path(file.c_str()));
+            song.year = static_cast<std::int16_t>(i.year);
+            song.id = Add(song);
+            CLibNode* node = AddImportedSong(nodes_, store_, song, known);
+            ASSERT_NE(node, nullptr) << i.file;
+            albumId = node->parent->databaseId;
+            TSVT_Album stored{};
+            ASSERT_TRUE(store_.GetAlbum(albumId, &stored)) << i.file;
+            EXPECT_EQ(stored.year, i.albumYear) << i.file;
+            EXPECT_EQ(stored.genre, i.albumGenre) << i.file;
+        }
+        // An edit gives the album a year and genre; a song of another year
+        // takes the year away and leaves the genre they share.
+        TSVT_Album edited{};
+        ASSERT_TRUE(store_.GetAlbum(albumId, &edited));
+        edited.year = 2005;
+        edited.genre = 17;
+        ASSERT_TRUE(store_.UpdateAlbum(&edited));
+        if (known != nullptr) known->Forget();
+        const std::string file = album + " f.mp3";
+        TSVT_Song song = Song(file.c_str(), "Ann", album.c_str(), 17, Path(file.c_str()));
+        song.year = 1999;
         song.id = Add(song);
-        CLibNode* node = AddImportedSong(nodes_, store_, song);
-        ASSERT_NE(node, nullptr) << i.file;
-        TSVT_Album album{};
-        ASSERT_TRUE(store_.GetAlbum(node->parent->databaseId, &album)) << i.file;
-        EXPECT_EQ(album.year, i.albumYear) << i.file;
-        EXPECT_EQ(album.genre, i.albumGenre) << i.file;
+        ASSERT_NE(AddImportedSong(nodes_, store_, song, known), nullptr);
+        TSVT_Album stored{};
+        ASSERT_TRUE(store_.GetAlbum(albumId, &stored));
+        EXPECT_EQ(stored.year, 0);
+        EXPECT_EQ(stored.genre, 17);
     }
 }
 

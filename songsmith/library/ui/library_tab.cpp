@@ -309,7 +309,7 @@ CLibNode* CLibraryTab::PlaceFoundSong(TSVT_Song* song, std::vector<CLibNode*>& p
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (song == nullptr || store == nullptr || window_ == nullptr) return nullptr;
     if (LibraryPartners().offerToFind) LibraryPartners().offerToFind(*song);
-    CLibNode* node = AddImportedSong(nodes_, *store, *song);
+    CLibNode* node = AddImportedSong(nodes_, *store, *song, &albumFacts_);
     if (node == nullptr) return nullptr;
     if (pendingMarks_.erase(node->text) != 0) node->checked = true;
     placed.push_back(node);
@@ -324,28 +324,39 @@ void CLibraryTab::ShowFoundSongs(const std::vector<CLibNode*>& placed) {
     // "<Untagged>"), and refreshing every row of the folder for each would
     // cost the square of their number.
     std::unordered_set<CLibNode*> folders;
-    for (CLibNode* node : placed) {
-        for (CLibNode* folder : {node->genre, node->parent})
-            if (folder != nullptr && folders.insert(folder).second) RefreshRows(folder);
-    }
-    for (CLibNode* node : placed) RefreshRows(node);
+    // One repaint of the tree for the whole batch: a row's rectangle makes
+    // the view lay out every shown row first, which each inserted row undoes,
+    // so a rectangle a row would lay the tree out once a song.
+    HoldRedraws([&] {
+        for (CLibNode* node : placed) {
+            for (CLibNode* folder : {node->genre, node->parent})
+                if (folder != nullptr && folders.insert(folder).second) RefreshRows(folder);
+        }
+        for (CLibNode* node : placed) RefreshRows(node);
+    });
     ShowSongCount();
 }
 
 void CLibraryTab::OnImportFoundSongs() {
     if (receiver_ == nullptr) return;
     TakeFoundRecords(receiver_->Id(), foundSongs_);
-    // A slice of time at a time: the rest waits for the next turn of the
-    // event loop, after the input and painting that came meanwhile.
-    const auto end = std::chrono::steady_clock::now() + foundSongsSlice;
+    // A slice of time at a time, the rows of the placed songs included: the
+    // songs are placed until the slice less what their rows took last time
+    // is spent (a quarter of it at least). The rest waits for the next turn
+    // of the event loop, after the input and painting that came meanwhile.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto placing = std::max(foundSongsSlice - lastRowsTime_, foundSongsSlice / 4);
     std::vector<CLibNode*> placed;
     while (!foundSongs_.empty()) {
         const TFoundRecord record = std::move(foundSongs_.front());
         foundSongs_.pop_front();
         PlaceFoundSong(record->As<TSVT_Song>(), placed);
-        if (std::chrono::steady_clock::now() >= end) break;
+        if (Clock::now() - start >= placing) break;
     }
+    const Clock::time_point rows = Clock::now();
     ShowFoundSongs(placed);
+    lastRowsTime_ = Clock::now() - rows;
     if (!foundSongs_.empty()) {
         PostAppMessage(receiver_->Id(), TAppMessage{WM_IMPORT_FOUNDSONGS, 0, 0, nullptr});
     } else if (finishPending_) {
@@ -446,7 +457,7 @@ std::intptr_t CLibraryTab::OnCommand(int id) {
         case cmd::kLibEmptyTrash: run(hooks.emptyTrash); return 1;
         case cmd::kLibEditTag: runOn(hooks.editTag); return 1;
         case cmd::kLibDelete: runOn(hooks.deleteNode); return 1;
-        case cmd::kLibSelect: checks_.SelectCommand(node); return 1;
+        case cmd::kLibSelect: HoldRedraws([this, node] { checks_.SelectCommand(node); }); return 1;
         case cmd::kLibUndeleteAll: run(hooks.undeleteAll); return 1;
         case cmd::kLibOpenFolder: OpenContainingFolder(node); return 1;
         case cmd::kLibClean: AskCleanLibrary(); return 1;

@@ -22,6 +22,7 @@
 #include "songsmith/library/library_checks.h"
 #include "songsmith/library/library_drop.h"
 #include "songsmith/library/library_edits.h"
+#include "songsmith/library/library_feed.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/library_removals.h"
 #include "songsmith/library/library_rows.h"
@@ -72,10 +73,13 @@ public:
     // marks only: the undo of a check-mark change.
     virtual void SetCheckMark(std::uint32_t kind, std::int32_t id, int value);
 
-    // How long the page places the songs an import found in one turn of the
-    // event loop: keys, clicks and painting wait at most about this long
-    // for it (tests shorten it to one song a turn).
-    std::chrono::nanoseconds foundSongsSlice = std::chrono::milliseconds(8);
+    // How long the page places the songs an import found and makes their
+    // rows in one turn of the event loop: keys, clicks and painting wait at
+    // most about this long for it (tests shorten it to one song a turn).
+    // The window paints a few milliseconds after a change, and a turn of
+    // the import may fall in that wait too: two of them and the paint stay
+    // within a frame of 16 ms.
+    std::chrono::nanoseconds foundSongsSlice = std::chrono::milliseconds(4);
 
     // The library import (songsmith/library/library_import.h). Import starts one and
     // returns once its set-up is done; KillImportThread stops a running one
@@ -109,6 +113,9 @@ public:
     void RefreshNode(CLibNode* node) override;
     // The node's own rows alone, none below it.
     void RefreshRows(CLibNode* node);
+    // Runs change with the rows' redraws held, then repaints the tree once
+    // (inside another such change: only runs it).
+    void HoldRedraws(const std::function<void()>& change);
     void UnpopulateItem(CLibNode* node) override;
     // The node's own rows drawn again as they are.
     void RedrawRows(CLibNode* node) override;
@@ -212,6 +219,8 @@ private:
     CSongEntry& LoadSongEntry(const char* path) override;
     // Rows.
     void PopulateItem(CLibNode* node);
+    // RefreshNode's walk, with the redraws held.
+    void RefreshNodeRows(CLibNode* node);
     QTreeWidgetItem* MakeItem(CLibNode* node, bool genreRow);
     void UpdateItem(QTreeWidgetItem* item);
     // A row is drawn across the whole width of the tree, past its column,
@@ -260,6 +269,9 @@ private:
     // Songs the session list's adding imported, before their nodes exist.
     std::unordered_set<std::string> pendingMarks_;
     bool populating_ = false;
+    // Rows are changed in a batch that repaints the tree once at its end
+    // (HoldRedraws).
+    bool redrawHeld_ = false;
     // A clean of the library is on its way to the page.
     bool cleanPosted_ = false;
     QPointer<QTreeWidget> tree_;
@@ -275,6 +287,11 @@ private:
     bool importStopped_ = false;
     // Songs taken from the import that wait for a slice of the page's time.
     std::deque<TFoundRecord> foundSongs_;
+    // What the rows of the last slice's songs took.
+    std::chrono::nanoseconds lastRowsTime_{0};
+    // The albums' years and genres as the import's songs left them; any
+    // refresh of a node after an edit forgets them.
+    CAlbumFacts albumFacts_;
     // The import ended with songs still waiting: its end follows them.
     bool finishPending_ = false;
     CBusyCursor busy_;

@@ -11,6 +11,7 @@
 #include "filekit/log.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/library/ui/library_tab.h"
+#include "songsmith/library/ui/library_tree_view.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void CLibraryTab::PopulateTree() {
     populating_ = true;
     tree_->setUpdatesEnabled(false);
     tree_->clear();
+    if (treeView_ != nullptr) treeView_->ForgetRowWidths();
     for (CLibNode* node : nodes_.All()) {
         node->treeItem = nullptr;
         node->genreTreeItem = nullptr;
@@ -238,14 +240,34 @@ void CLibraryTab::UnpopulateItem(CLibNode* node) {
 }
 
 void CLibraryTab::RefreshNode(CLibNode* node) {
+    // Every edit refreshes what it changed: an album's year or genre may
+    // have changed with it.
+    albumFacts_.Forget();
     if (node == nullptr || tree_ == nullptr) return;
+    // A folder's rows made again one by one would each lay the tree out
+    // anew for the next one's rectangle: the tree repaints once at the end.
+    HoldRedraws([this, node] { RefreshNodeRows(node); });
+}
+
+void CLibraryTab::HoldRedraws(const std::function<void()>& change) {
+    if (redrawHeld_) {
+        change();
+        return;
+    }
+    redrawHeld_ = true;
+    change();
+    redrawHeld_ = false;
+    if (tree_ != nullptr) tree_->viewport()->update();
+}
+
+void CLibraryTab::RefreshNodeRows(CLibNode* node) {
     RefreshRows(node);
     if (HoldsGenreRows(node)) return;
     // Below a folder that has not been opened only rows left by a move
     // are looked at.
     const bool childRows = node->treeItem != nullptr && ShowsChildRows(node);
     for (CLibNode* child : node->children)
-        if (childRows || child->treeItem != nullptr || child->genreTreeItem != nullptr) RefreshNode(child);
+        if (childRows || child->treeItem != nullptr || child->genreTreeItem != nullptr) RefreshNodeRows(child);
 }
 
 void CLibraryTab::RefreshRows(CLibNode* node) {
@@ -280,7 +302,7 @@ void CLibraryTab::RedrawRows(CLibNode* node) {
 }
 
 void CLibraryTab::RedrawLines(const CLibNode* node) {
-    if (node == nullptr || tree_ == nullptr) return;
+    if (node == nullptr || tree_ == nullptr || redrawHeld_) return;
     QWidget* viewport = tree_->viewport();
     for (void* row : {node->treeItem, node->genreTreeItem}) {
         if (row == nullptr) continue;

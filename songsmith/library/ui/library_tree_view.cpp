@@ -153,7 +153,7 @@ QPixmap LibRowImage(int id) {
 
 // ---- drawing ----
 
-CLibRowDelegate::CLibRowDelegate(CLibraryTab& page, const CLibTreeView& view, QObject* parent)
+CLibRowDelegate::CLibRowDelegate(CLibraryTab& page, CLibTreeView& view, QObject* parent)
     : QStyledItemDelegate(parent), page_(page), view_(view) {}
 
 QSize CLibRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -164,8 +164,25 @@ QSize CLibRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     int width = CLibTreeView::kRowLeft + (genreRow ? CLibTreeView::kGenreRowLeft : node->indent * CLibTreeView::kIndentStep);
     width += 2 * CLibTreeView::kImageSize + CLibTreeView::kBoxWidth + CLibTreeView::kTextGap;
     if (node->IsSong()) width += CLibTreeView::kImageSize;
-    width += option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + CLibTreeView::kTextGap;
+    width += TextWidth(option, index.data(Qt::DisplayRole).toString()) + CLibTreeView::kTextGap;
     return {width, height};
+}
+
+int CLibRowDelegate::TextWidth(const QStyleOptionViewItem& option, const QString& text) const {
+    // The playing row's bold font is one row's: measured each time.
+    if (option.font.bold()) return option.fontMetrics.horizontalAdvance(text);
+    const QString fontKey = option.font.key();
+    // Bounded: texts past this many are measured again after a clear.
+    constexpr qsizetype kMostKept = 1 << 16;
+    if (fontKey != fontKey_ || widths_.size() >= kMostKept) {
+        widths_.clear();
+        fontKey_ = fontKey;
+    }
+    const auto kept = widths_.constFind(text);
+    if (kept != widths_.constEnd()) return kept.value();
+    const int width = option.fontMetrics.horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
 }
 
 void CLibRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -221,8 +238,11 @@ void CLibRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     p.setPen(colour);
     p.setFont(option.font);
     const QRect text(x, option.rect.y() + kTextDown, std::max(0, line.right() - x), option.rect.height() - kTextDown);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     p.restore();
+    // The row's right end in content coordinates, as the size hint gives it.
+    view_.RowDrawn(edges.textLeft + TextWidth(option, shown) + CLibTreeView::kTextGap);
     // Stored as content positions, so that a later scroll does not move them.
     node->glyphLeft = edges.glyphLeft;
     node->buttonRight = edges.buttonRight;
@@ -240,9 +260,11 @@ CLibTreeView::CLibTreeView(CLibraryTab& page, QTreeWidget& tree) : QObject(&tree
     tree_.setExpandsOnDoubleClick(false);
     tree_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree_.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The column is as wide as its widest row, so that long rows scroll.
+    // The column is as wide as its widest row, so that long rows scroll
+    // (RowDrawn).
     tree_.header()->setStretchLastSection(false);
-    tree_.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree_.header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    tree_.header()->resizeSection(0, 0);
     tree_.setItemDelegate(new CLibRowDelegate(page_, *this, &tree_));
     tree_.viewport()->setMouseTracking(true);
     viewport_ = tree_.viewport();
@@ -250,6 +272,26 @@ CLibTreeView::CLibTreeView(CLibraryTab& page, QTreeWidget& tree) : QObject(&tree
     scrollTimer_.setInterval(kScrollTimerMs);
     connect(&scrollTimer_, &QTimer::timeout, this,
             [this] { AutoScrollStep(tree_.viewport()->mapFromGlobal(QCursor::pos())); });
+}
+
+void CLibTreeView::RowDrawn(int right) {
+    if (right <= widest_) return;
+    widest_ = right;
+    // Not while the view paints: the wider column lays the view out anew.
+    if (widenPosted_) return;
+    widenPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            widenPosted_ = false;
+            if (tree_.header()->sectionSize(0) < widest_) tree_.header()->resizeSection(0, widest_);
+        },
+        Qt::QueuedConnection);
+}
+
+void CLibTreeView::ForgetRowWidths() {
+    widest_ = 0;
+    tree_.header()->resizeSection(0, 0);
 }
 
 TLibRow CLibTreeView::RowAt(QPoint at) const {
@@ -312,7 +354,8 @@ void CLibTreeView::OnLeftDown(QPoint at) {
             page_.OnPlayStop(node);
             break;
         case kLibZoneBox:
-            page_.Checks().ClickBox(node);
+            // A folder's check redraws every row below it: one repaint.
+            page_.HoldRedraws([this, node] { page_.Checks().ClickBox(node); });
             break;
         case kLibZoneLabel:
             if (node->kind == kLibNodeRoot || node->kind == kLibNodeTrash || node->kind == kLibNodeUntagged) break;

@@ -5,6 +5,7 @@
 // and dragging a node onto another run the page's operations. The tree
 // control keeps no state of its own beyond its rows.
 
+#include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -72,6 +73,14 @@ public:
     // One step of the scroll timer, with the cursor at this viewport point.
     void AutoScrollStep(QPoint cursor);
     bool ScrollTimerRunning() const { return scrollTimer_.isActive(); }
+    // The column is as wide as the widest row drawn since the rows were last
+    // made afresh, so that long rows scroll sideways. A row drawn wider than
+    // the column widens it once the paint is over; a view that made its rows
+    // afresh starts again from nothing. (The control's own sizing to its
+    // contents lays out the text of up to a thousand rows again after every
+    // change of its rows, which an import makes many times a second.)
+    void RowDrawn(int right);
+    void ForgetRowWidths();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,16 +107,26 @@ private:
     bool swallowMenu_ = false;
     QPoint cursor_;
     QTimer scrollTimer_;
+    // The widest row drawn, and whether the column waits to be widened.
+    int widest_ = 0;
+    bool widenPosted_ = false;
 };
 
 // Draws a row from its node and stores the row's hit edges in the node.
 class CLibRowDelegate : public QStyledItemDelegate {
 public:
-    CLibRowDelegate(CLibraryTab& page, const CLibTreeView& view, QObject* parent);
+    CLibRowDelegate(CLibraryTab& page, CLibTreeView& view, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A text's width in the row's font; each text is laid out once (rows
+    // are drawn again on every change near them).
+    int TextWidth(const QStyleOptionViewItem& option, const QString& text) const;
+
     CLibraryTab& page_;
-    const CLibTreeView& view_;
+    CLibTreeView& view_;
+    // Widths of the texts measured in the font of fontKey_.
+    mutable QHash<QString, int> widths_;
+    mutable QString fontKey_;
 };

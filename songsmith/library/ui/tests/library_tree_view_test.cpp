@@ -327,6 +327,45 @@ TEST_F(LibraryTreeViewTest, AutoScrollMovesOneLineOnlyAtTheEdges) {
     EXPECT_EQ(bar->value(), middle + bar->singleStep());
 }
 
+// The column is as wide as the widest row drawn: a song an import places
+// under an open folder, its title longer than any row before (and in
+// several scripts), gets its row, and once drawn the column takes all of
+// its text, so that the tree scrolls sideways to its end.
+TEST_F(LibraryTreeViewTest, AnImportedSongWiderThanEveryRowWidensTheColumnOnceDrawn) {
+    OpenStandardLibrary();
+    QTreeWidget* tree = Tree();
+    const int before = tree->columnWidth(0);
+    ASSERT_LT(before, tree->viewport()->width()) << "the test needs a column narrower than the tree";
+    const std::string title =
+        "Ève Ångström: Пётр и Ἀλέξανδρος, 山田太郎の長い歌 and more";
+    const std::string path = folder_.File("wide.mp3");
+    testsupport::WriteWholeFile(path, "not really a song");
+    TSVT_Song song = libtest::Song(title.c_str(), "Ann", "Hits", kRock, path);
+    ASSERT_GT(store_.AddSong(&song, false), 0);
+    ASSERT_TRUE(PostToAppWindow(EAppWindow::kLibraryTab,
+                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_Song(song), [](void* record) {
+                                    delete static_cast<TSVT_Song*>(record);
+                                })));
+    Settle();
+    CLibNode* node = Nodes().FindSongByPath(path);
+    ASSERT_NE(node, nullptr);
+    auto* item = CLibraryTab::ItemOfRow(MainRow(node));
+    ASSERT_NE(item, nullptr) << "the open album shows the new song's row";
+    tree->scrollToItem(item);
+    Settle();
+    // The row shows the title as the store keeps it (cut to its field).
+    ASSERT_EQ(item->text(0).toStdString(), node->name);
+    const int textRight = LibRowEdges(*Page(), MainRow(node)).textLeft +
+                          QFontMetrics(tree->font()).horizontalAdvance(item->text(0));
+    ASSERT_GT(textRight, tree->viewport()->width() + 20) << "the title passes the tree's right edge";
+    EXPECT_GE(tree->columnWidth(0), textRight);
+    QScrollBar* bar = tree->horizontalScrollBar();
+    EXPECT_GE(bar->maximum(), textRight - tree->viewport()->width());
+    bar->setValue(bar->maximum());
+    Settle();
+    EXPECT_GE(tree->columnWidth(0), textRight) << "scrolling keeps the column";
+}
+
 TEST_F(LibraryTreeViewTest, MovingTheSelectionWithTheKeysLeavesOneHighlightedLineOnScreen) {
     OpenStandardLibrary();
     QTreeWidget* tree = Tree();
