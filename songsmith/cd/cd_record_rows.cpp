@@ -41,7 +41,8 @@ TCDRows MakeRecordRows(const PLATTER_TTrackInfo* table, std::int32_t count, cons
                        const std::vector<std::uint8_t>& marks) {
     TCDRows rows = MakeDiscRows(table, count, record.record.discId);
     const TITLEFETCH_TRResult& source = record.record;
-    const std::int32_t genreIndex = GenreTableIndex(source.genre);
+    // A database's genre ("jazz") names the table's genre whatever its case.
+    const std::int32_t genreIndex = GenreTableIndexNoCase(source.genre);
     for (std::size_t position = 0; position < rows.size(); ++position) {
         TCDTrackRow& row = *rows[position];
         TONECORE_CMusicInfo& info = *row.info;

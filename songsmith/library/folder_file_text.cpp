@@ -5,7 +5,7 @@
 
 #include "songsmith/base/tag_fields.h"
 #include "songsmith/library/library_nodes.h"
-#include "songsmith/session/song_entry.h"
+#include "songsmith/library/song_file_texts.h"
 #include "songvault/records.h"
 
 namespace {
@@ -23,12 +23,11 @@ void CollectSongs(const CLibNode& folder, std::vector<const CLibNode*>& songs) {
 // The field's text in the song's file; none when the file cannot be read or
 // has no tag (its title would be made of its name) or holds no such text.
 std::optional<std::string> FileText(const CLibNode& song, EFolderText field) {
-    CSongEntry entry;
-    if (entry.LoadFromFile(song.text.c_str()) == 0 || entry.musicInfo.tagType == 0) return std::nullopt;
-    const std::string_view text =
-        FieldText(field == EFolderText::kArtist ? entry.musicInfo.artist : entry.musicInfo.album);
+    const std::optional<TSongFileTexts> texts = ReadSongFileTexts(song.text.c_str());
+    if (!texts || !texts->tagged) return std::nullopt;
+    const std::string& text = field == EFolderText::kArtist ? texts->artist : texts->album;
     if (TrimBlanks(text).empty()) return std::nullopt;
-    return std::string(text);
+    return text;
 }
 
 }  // namespace

@@ -62,7 +62,10 @@ TSongTagEdit ChangedFields(const TSongTagChange& change, const TSVT_Song& before
     text(change.comment, before.comment, after.comment, false, edit.comment);
     if (change.year >= 0 && before.year != after.year)
         edit.year = after.year > 0 ? std::to_string(after.year) : std::string();
-    if (change.genre >= 0 && before.genre != after.genre) edit.genre = GenreTextOfNumber(after.genre);
+    if (change.genre == kNoGenre && change.ownGenre && !change.ownGenre->empty())
+        edit.genre = *change.ownGenre;
+    else if (change.genre >= 0 && before.genre != after.genre)
+        edit.genre = GenreTextOfNumber(after.genre);
     return edit;
 }
 
@@ -424,7 +427,7 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
 }
 
 void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre,
-                                   bool undo, bool typed) {
+                                   bool undo, bool typed, const char* ownGenre) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (album == nullptr || store == nullptr) return;
     CScope scope(*this);
@@ -449,6 +452,7 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     songChange.namesTyped = typed;
     songChange.year = year;
     songChange.genre = genre;
+    if (ownGenre != nullptr) songChange.ownGenre = ownGenre;
 
     CLibNode* currentArtist =
         album->parent != nullptr && album->parent->kind == kLibNodeArtist ? album->parent : nullptr;
@@ -532,11 +536,7 @@ void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo, const
     change.genre = number;
     // A genre of the user's own goes into the files as typed; the store,
     // which keeps numbers, holds none for it (as the Song Tag dialog does).
-    if (ownText != nullptr && *ownText != '\0' && GenreTableName(number) == nullptr) {
-        TSongTagEdit file;
-        file.genre = ownText;
-        change.file = file;
-    }
+    if (ownText != nullptr) change.ownGenre = ownText;
     CLibNode* other = nodes_.FindOrAddGenre(store, number, false);
     if (other != nullptr && other != genre) {
         // A merge: each song retagged moves to the other genre's songs.
