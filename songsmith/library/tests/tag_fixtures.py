@@ -434,6 +434,18 @@ def wma(path):
     f.save()
 
 
+def wma_two_artists(path):
+    """A WMA file whose artist attribute holds two values: the content
+    description's and a second one after it."""
+    f = mutagen.asf.ASF(path)
+    f.tags["Title"] = ["Duet title"]
+    f.tags["Author"] = ["First Singer \u266a", "Second Singer"]
+    f.tags["WM/AlbumTitle"] = ["Duet album"]
+    f.tags["WM/Genre"] = ["Pop"]
+    f.tags["WM/AlbumArtist"] = ["Both Singers"]
+    f.save()
+
+
 def wma_no_year(path):
     """A WMA file without a year, a genre or a comment, its title also under
     the lowercase name "title" (as FFmpeg writes it)."""
@@ -488,6 +500,7 @@ MAKERS = {
     "album-own-2000": ("mp3", album_song("2000", "Chiptune", "Third of three")),
     "wma": ("wma", wma),
     "wma-no-year": ("wma", wma_no_year),
+    "wma-two-artists": ("wma", wma_two_artists),
 }
 
 

@@ -845,4 +845,37 @@ TEST_F(LibraryTagProgramTest, EditAlbumKeepsAGenreNamedInAnyCaseOrOfTheUsersOwn)
     EXPECT_TRUE(ran);
 }
 
+// Edit Artist on the artist of a WMA song whose artist attribute holds a
+// second value (a second singer): the first value takes the new name, the
+// second and every other attribute stay, and Undo gives the file back.
+TEST_F(LibraryTagProgramTest, EditArtistKeepsAWmasSecondArtist) {
+    if (!Have("ffmpeg")) GTEST_SKIP() << "needs ffmpeg for the WMA song";
+    const std::string path = Make("wma-two-artists", "duet.wma");
+    SeedLibrary({path});
+    const TTags before = Dump({path})[path];
+    ASSERT_EQ(before.at("asf:Author"),
+              "ASFUnicodeAttribute:First Singer \xE2\x99\xAA:None:None|ASFUnicodeAttribute:Second Singer:0:0");
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        CLibNode* artist = CLibraryNodes::ArtistOfSong(page.Nodes().FindSongByPath(path));
+        ASSERT_NE(artist, nullptr);
+        EXPECT_EQ(artist->name, "First Singer \xE2\x99\xAA");
+        ClickRow(page, artist);
+        EditTag(program, [&](QWidget* dialog) {
+            testsupport::FindControl<QLineEdit>(dialog, CEditArtistDlg::kName)
+                ->setText(QStringLiteral("Lead Singer"));
+            return 1;
+        });
+        TTags expected = before;
+        expected["asf:Author"] =
+            "ASFUnicodeAttribute:Lead Singer:None:None|ASFUnicodeAttribute:Second Singer:0:0";
+        EXPECT_EQ(Dump({path})[path], expected);
+
+        Undo(program);
+        EXPECT_EQ(Dump({path})[path], before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace
