@@ -32,7 +32,8 @@ std::optional<std::string> FileText(const CLibNode& song, EFolderText field) {
 
 }  // namespace
 
-std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored) {
+std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored,
+                           const CLibNode* skip) {
     // A name the store cut fills its field but for the last character that
     // did not fit (at most 4 bytes of UTF-8): a shorter one is whole, and
     // the songs' files need not be read (an artist may have hundreds).
@@ -42,6 +43,7 @@ std::string FolderFileText(const CLibNode& folder, EFolderText field, std::strin
     const std::string_view name = TrimBlanks(stored);
     std::optional<std::string> found;
     for (const CLibNode* song : songs) {
+        if (song == skip) continue;
         const std::optional<std::string> text = FileText(*song, field);
         if (!text) continue;
         // A file changed since the import, or songs whose names part after

@@ -12,6 +12,7 @@
 #include "songsmith/base/genre_table.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/library_links.h"
+#include "songsmith/library/folder_file_text.h"
 #include "songsmith/library/library_load.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/song_file_tag.h"
@@ -34,12 +35,17 @@ const char* Shown(const std::optional<std::string>& given, const char* kept) {
     return given ? given->c_str() : kept;
 }
 
-// The text a retag gives a song for its folder: the text the user gave
-// (whole) when the folder is the one it names, else the folder's name.
-std::optional<std::string> RetagText(const char* given, const CLibNode* folder) {
+// The text a retag gives song for its folder: the text the user gave
+// (whole) when the folder is the one it names, else the folder's name as
+// the other songs' files hold it (whole, where the store keeps a 63-byte
+// copy of a longer one).
+std::optional<std::string> RetagText(const char* given, const CLibNode* folder, const CLibNode* song,
+                                     EFolderText field) {
     const std::string name = NameOf(folder);
-    if (given != nullptr && StoredName(given) == name) return std::string(given);
-    return name;
+    // A text longer than the name it is stored as was given whole.
+    if (given != nullptr && StoredName(given) == name && given != name) return std::string(given);
+    if (folder == nullptr) return name;
+    return FolderFileText(*folder, field, name, song);
 }
 
 // The library holds only these three formats; a song of another gets no
@@ -355,8 +361,8 @@ void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const 
 
     if (retag) {
         TSongTagChange names;
-        names.artist = RetagText(artist, CLibraryNodes::ArtistOfSong(song));
-        names.album = RetagText(album, CLibraryNodes::AlbumOfSong(song));
+        names.artist = RetagText(artist, CLibraryNodes::ArtistOfSong(song), song, EFolderText::kArtist);
+        names.album = RetagText(album, CLibraryNodes::AlbumOfSong(song), song, EFolderText::kAlbum);
         ChangeSongTag(song, names, undo, false);
     }
     view_.RefreshNode(CLibraryNodes::ArtistOfSong(song));
