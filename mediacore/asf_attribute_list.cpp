@@ -115,28 +115,48 @@ TAsfMetadataRecord* FindStream0(std::vector<TAsfMetadataRecord>& records, const 
 enum class TSpellings {
     kOthers,  // those whose name differs only in case
     kAll,     // the very same name too
-    kSame,    // only the very same name
 };
+
+// Removes the file-wide descriptors and metadata records that gone names.
+template <typename Gone>
+void EraseEntries(TAsfHeader& header, Gone gone, bool* extensionChanged) {
+    std::erase_if(header.extendedContent, gone);
+    for (auto* records : {&header.metadata, &header.metadataLibrary}) {
+        const std::size_t erased =
+            std::erase_if(*records, [&](const TAsfMetadataRecord& r) { return r.stream == 0 && gone(r.attribute); });
+        if (erased > 0) *extensionChanged = true;
+    }
+}
 
 // Removes file-wide entries named like name from the descriptors and the
 // metadata records: readers would find them in place of the value just
 // stored. With kOthers, entries of the very same name stay (an attribute
 // may hold several values).
 void EraseSpellings(TAsfHeader& header, const std::u16string& name, TSpellings which, bool* extensionChanged) {
-    const auto named = [&](const std::u16string& other) {
-        switch (which) {
-            case TSpellings::kOthers: return SameName(other, name) && other != name;
-            case TSpellings::kAll: return SameName(other, name);
-            case TSpellings::kSame: return other == name;
-        }
-        return false;
-    };
-    std::erase_if(header.extendedContent, [&](const TAsfAttribute& a) { return named(a.name); });
-    for (auto* records : {&header.metadata, &header.metadataLibrary}) {
-        const std::size_t erased = std::erase_if(
-            *records, [&](const TAsfMetadataRecord& r) { return r.stream == 0 && named(r.attribute.name); });
-        if (erased > 0) *extensionChanged = true;
-    }
+    EraseEntries(
+        header,
+        [&](const TAsfAttribute& a) {
+            return SameName(a.name, name) && (which == TSpellings::kAll || a.name != name);
+        },
+        extensionChanged);
+}
+
+std::u16string TextOf(const std::vector<std::uint8_t>& value) {
+    std::u16string text = Utf16FromBytes(value);
+    while (!text.empty() && text.back() == 0) text.pop_back();
+    return text;
+}
+
+// Removes the entries of the very same name that hold text, the text
+// given: copies of a content description text (as FFmpeg writes the artist
+// a second time). An entry of that name with another text is a further
+// value of the attribute (a song's second artist), which stays.
+void EraseTextCopies(TAsfHeader& header, const std::u16string& name, const std::u16string& text,
+                     bool* extensionChanged) {
+    EraseEntries(
+        header,
+        [&](const TAsfAttribute& a) { return a.name == name && a.type == WMT_TYPE_STRING && TextOf(a.value) == text; },
+        extensionChanged);
 }
 
 void EraseOtherSpellings(TAsfHeader& header, const std::u16string& name, bool* extensionChanged) {
@@ -161,12 +181,6 @@ void RetextOtherSpellings(TAsfHeader& header, const std::u16string& name, const 
             *extensionChanged = true;
         }
     }
-}
-
-std::u16string TextOf(const std::vector<std::uint8_t>& value) {
-    std::u16string text = Utf16FromBytes(value);
-    while (!text.empty() && text.back() == 0) text.pop_back();
-    return text;
 }
 
 // Only the Metadata Library holds GUIDs. A descriptor or metadata record of
@@ -239,12 +253,14 @@ HRESULT StoreFileAttribute(TAsfHeader& header, const TAsfAttribute& attribute, b
         if (text.size() > kMaxTextUnits) return E_INVALIDARG;
         // Other programs also write these texts as descriptors ("Author" or
         // "title" beside the description's Author and Title, as FFmpeg
-        // does). One of the very same name would be a second value of the
-        // attribute, so it goes and the description's text is the only one;
-        // one whose name differs in case is an attribute of its own, which
-        // readers list apart: it stays, with the new text, so no reader
-        // shows the old one.
-        EraseSpellings(header, kAsfContentNames[field], TSpellings::kSame, extensionChanged);
+        // does). One of the very same name holding the description's text
+        // is a copy of it: it goes, so no reader shows the old text as a
+        // second value. One holding another text is a value of its own (a
+        // second artist) that the caller did not name: it stays. One whose
+        // name differs in case is an attribute of its own, which readers
+        // list apart: it stays, with the new text, so no reader shows the
+        // old one.
+        EraseTextCopies(header, kAsfContentNames[field], header.content[field], extensionChanged);
         RetextOtherSpellings(header, kAsfContentNames[field], TextValue(text), extensionChanged);
         header.content[field] = std::move(text);
         return S_OK;

@@ -13,8 +13,9 @@
 std::vector<TAsfAttribute> ListFileAttributes(const TAsfHeader& header);
 
 // Stores a file-level attribute. The five content description names take
-// text only; a descriptor or metadata record of the very same name is
-// removed, so the description holds the one value, and one whose name
+// text only; a descriptor or metadata record of the very same name that
+// holds the description's old text (a copy of it) is removed, one holding
+// another text (a further value) stays, and one whose name
 // differs only in case ("title") takes the same text; a GUID always goes into the Metadata Library (no other object
 // can hold one), taking the place of any value of that name elsewhere; any
 // other value replaces the one of that name where the file holds it, or

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ascii_case.h"
+#include "songsmith/base/tag_fields.h"
 #include "tonecore/tags/id3_genres.h"
 
 namespace {
@@ -84,4 +85,13 @@ std::int32_t GenreNumberOfText(std::string_view text) {
         if (number < kNoGenre) return number;
     }
     return kNoGenre;
+}
+
+TGenreMatch ReadGenreBox(std::string_view text) {
+    const std::string_view trimmed = TrimBlanks(text);
+    TGenreMatch match = MatchGenreNoCase(trimmed);
+    if (match.index != kNoGenre) return match;
+    match.index = GenreNumberOfText(trimmed);
+    if (match.index != kNoGenre) match.name = GenreTextOfNumber(match.index);
+    return match;
 }

@@ -37,3 +37,13 @@ std::string GenreTextOfNumber(int number);
 // The genre number of a text: a name of the table or of the engine's list
 // past it, exactly as spelled there, or "(n)" below 255; else kNoGenre.
 std::int32_t GenreNumberOfText(std::string_view text);
+
+// A genre as a box of a tag dialog gives it, trimmed: a name of the table
+// matched without regard to case gives its number and the table's spelling;
+// else a name of the engine's list past the table or "(n)" (as
+// GenreNumberOfText reads them) gives its number and GenreTextOfNumber's
+// text for it; any other
+// text is a genre of the user's own (kNoGenre with the text, which song
+// files take as their genre text). An empty box is no genre (kNoGenre, "").
+// No name becomes "no genre" on its way to a file.
+TGenreMatch ReadGenreBox(std::string_view text);

@@ -17,12 +17,6 @@ inline constexpr int kYearListLast = 1900;
 // system's clock in local time.
 int YearListFirst();
 
-// Bytes read from a text field for the required-field check, and for a
-// title, artist or album before it is trimmed (each terminator included, as
-// the fields' buffers count it).
-inline constexpr std::size_t kVerifyFieldBytes = 2048;
-inline constexpr std::size_t kTagTextBytes = 256;
-
 // The longest beginning of text that fits a buffer of bufferBytes with its
 // terminator without ending inside a UTF-8 character.
 std::string_view CutToBuffer(std::string_view text, std::size_t bufferBytes);

@@ -5,8 +5,7 @@
 std::vector<TCDTagRow> CCdDiscTagPage::CopyTagRows() const {
     std::vector<TCDTagRow> rows;
     for (int i = 0; i < disc_.RowCount(); ++i) {
-        if (const TONECORE_CMusicInfo* info = disc_.GetTrackMusicInfo(i); info != nullptr)
-            rows.push_back(CdTagRowFromInfo(*info));
+        if (const TCDTrackRow* row = disc_.Row(i); row != nullptr) rows.push_back(CdTagRowOf(*row));
     }
     return rows;
 }
@@ -17,9 +16,7 @@ int CCdDiscTagPage::TagRowCount() const {
 
 void CCdDiscTagPage::TakeTagRows(std::span<const TCDTagRow> rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (TONECORE_CMusicInfo* info = disc_.GetTrackMusicInfo(static_cast<int>(i));
-            info != nullptr)
-            StoreCdTagRow(rows[i], *info);
+        if (TCDTrackRow* row = disc_.Row(static_cast<int>(i)); row != nullptr) StoreCdTagRow(rows[i], *row);
     }
     if (disc_.changed) disc_.changed();
 }

@@ -41,7 +41,8 @@ TCDRows MakeRecordRows(const PLATTER_TTrackInfo* table, std::int32_t count, cons
                        const std::vector<std::uint8_t>& marks) {
     TCDRows rows = MakeDiscRows(table, count, record.record.discId);
     const TITLEFETCH_TRResult& source = record.record;
-    const std::int32_t genreIndex = GenreTableIndex(source.genre);
+    // A database's genre ("jazz") names the table's genre whatever its case.
+    const std::int32_t genreIndex = GenreTableIndexNoCase(source.genre);
     for (std::size_t position = 0; position < rows.size(); ++position) {
         TCDTrackRow& row = *rows[position];
         TONECORE_CMusicInfo& info = *row.info;
@@ -49,7 +50,10 @@ TCDRows MakeRecordRows(const PLATTER_TTrackInfo* table, std::int32_t count, cons
         CopyCut(info.artist, source.artist);
         CopyCut(info.album, source.title);
         const char* title = record.TrackTitle(row.discTrack - 1);
-        CopyCut(info.title, title != nullptr ? std::string(title) : DefaultTrackTitle(row.discTrack));
+        // The record's titles are whole: the row keeps a long one beside the
+        // song information's copy, for the ripped file.
+        row.typed.title = title != nullptr ? std::string(title) : DefaultTrackTitle(row.discTrack);
+        CopyCut(info.title, row.typed.title);
         info.year = source.year;
         // A record without a genre shows the placeholder, as a disc without
         // a record does.
@@ -90,7 +94,8 @@ void FillCacheEntry(INI_TEntry& entry, std::uint32_t discId, const TCDRows& rows
     std::vector<std::string> titles(static_cast<std::size_t>(tracks));
     for (const auto& row : rows) {
         const std::int32_t index = row->discTrack - 1;
-        if (index >= 0 && index < tracks) titles[static_cast<std::size_t>(index)] = row->info->title;
+        if (index >= 0 && index < tracks)
+            titles[static_cast<std::size_t>(index)] = CdWholeTexts(*row->info, row->typed).title;
     }
     // A data track keeps its place, with an empty title.
     entry.trackCount = tracks;

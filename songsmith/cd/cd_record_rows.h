@@ -15,7 +15,8 @@ class CDiscRecord;
 
 // One row per audio track of the first count entries of table, named from
 // the record: its disc ID (as the CD identifier text "%x"), artist, album,
-// year, genre (its number from the genre table, else 255) and the title of
+// year, genre (its number from the genre table, its name matched without
+// regard to case, else 255) and the title of
 // the track's table index. Row i keeps marks[i]; rows beyond marks are
 // unmarked.
 TCDRows MakeRecordRows(const PLATTER_TTrackInfo* table, std::int32_t count, const CDiscRecord& record,

@@ -424,6 +424,14 @@ void CCdRip::EndTrack() {
     CopyToField(settings_.encodedBy, track.info.encodedBy);
     auto tag = std::make_unique<TMusicInfo>();
     track.info.CopyToTMusicInfo(*tag);
+    // The texts typed for the track go in whole, past the song
+    // information's 255-byte fields.
+    const TCdTypedTexts texts = CdWholeTexts(track.info, track.typed);
+    CopyToField(texts.title, tag->title);
+    CopyToField(texts.artist, tag->artist);
+    CopyToField(texts.album, tag->album);
+    CopyToField(texts.genre, tag->genre);
+    CopyToField(texts.comment, tag->comment);
     // No genre is written for a track that has none.
     if (CdGenreToStore(tag->genre).empty()) tag->genre[0] = '\0';
     // A WAV file's genre goes in by its name, as MP3 and WMA files get it:

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platter/types.h"
+#include "songsmith/cd/cd_rows.h"
 #include "songsmith/cd/rip_names.h"
 #include "songsmith/cd/rip_settings.h"
 #include "tonecore/tags/music_info.h"
@@ -39,6 +40,8 @@ struct TRipTrack {
     // Its length in frames (1/75 s), for the overall progress.
     std::int32_t frames = 0;
     TONECORE_CMusicInfo info;
+    // The row's texts typed past info's fields (CdWholeTexts).
+    TCdTypedTexts typed;
 };
 
 // What the rip tells its page, called on the rip thread; each returns at

@@ -83,6 +83,7 @@ std::vector<TRipTrack> CCdRipControl::TracksToRip(int row) const {
         if (entry >= 0 && entry < std::min<std::int32_t>(drive.trackCount, PLATTER_MAX_TRACKS))
             track.frames = drive.trackTable[entry].lengthFrames;
         track.info = *current->info;
+        track.typed = current->typed;
         tracks.push_back(std::move(track));
     }
     return tracks;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ascii_case.h"
+#include "songsmith/base/tag_fields.h"
 
 namespace {
 
@@ -19,6 +20,31 @@ void CopyField(char* field, std::size_t size, const std::string& text) {
 }  // namespace
 
 TCDTrackRow::TCDTrackRow() : info(std::make_unique<TONECORE_CMusicInfo>()) {}
+
+namespace {
+
+// The field's text, or the typed one when the field holds its copy.
+template <std::size_t N>
+std::string Whole(const char (&field)[N], const std::string& typed) {
+    const std::string_view held = FieldText(field);
+    return !typed.empty() && CutToBuffer(typed, N) == held ? typed : std::string(held);
+}
+
+}  // namespace
+
+TCdTypedTexts CdWholeTexts(const TONECORE_CMusicInfo& info, const TCdTypedTexts& typed) {
+    return {Whole(info.title, typed.title), Whole(info.artist, typed.artist), Whole(info.album, typed.album),
+            Whole(info.genre, typed.genre), Whole(info.comment, typed.comment)};
+}
+
+void StoreCdTexts(const TCdTypedTexts& texts, TONECORE_CMusicInfo& info, TCdTypedTexts& typed) {
+    CopyToField(texts.title, info.title);
+    CopyToField(texts.artist, info.artist);
+    CopyToField(texts.album, info.album);
+    CopyToField(texts.genre, info.genre);
+    CopyToField(texts.comment, info.comment);
+    typed = texts;
+}
 
 std::int32_t TCDTrackRow::Status() const { return info->stateWords[kStatusWord]; }
 

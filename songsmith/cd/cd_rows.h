@@ -40,6 +40,24 @@ inline constexpr int kCdMessageRows = 6;
 // A row at this percentage is ripped.
 inline constexpr std::int32_t kCdRipDone = 100;
 
+// A track's tag texts as typed, whole. The song information keeps only the
+// first 255 bytes of each; these go beside it to the ripped file.
+struct TCdTypedTexts {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string genre;
+    std::string comment;
+};
+
+// The texts a track's file takes: each typed text while the song
+// information still holds its beginning as its copy, else (a lookup or a
+// numbered duplicate title changed the information since) the
+// information's own text.
+TCdTypedTexts CdWholeTexts(const TONECORE_CMusicInfo& info, const TCdTypedTexts& typed);
+// The information takes the texts' copies, typed the texts themselves.
+void StoreCdTexts(const TCdTypedTexts& texts, TONECORE_CMusicInfo& info, TCdTypedTexts& typed);
+
 // One audio track of the disc.
 struct TCDTrackRow {
     TCDTrackRow();
@@ -55,6 +73,8 @@ struct TCDTrackRow {
     // first track holds data this differs from the row's position, and it
     // is what rips, plays and looks up lengths.
     std::int32_t discTrack = 0;
+    // Texts typed longer than the song information's fields (CdWholeTexts).
+    TCdTypedTexts typed;
 
     std::int32_t Status() const;
     void SetStatus(std::int32_t status);

@@ -1,28 +1,27 @@
 #include "songsmith/cd/cd_tag_rows.h"
 
-#include "songsmith/base/tag_fields.h"
-#include "tonecore/tags/music_info.h"
+#include <utility>
 
-TCDTagRow CdTagRowFromInfo(const TONECORE_CMusicInfo& info) {
-    TCDTagRow row;
-    row.title = FieldText(info.title);
-    row.artist = FieldText(info.artist);
-    row.album = FieldText(info.album);
-    row.year = info.year;
-    row.genre = FieldText(info.genre);
-    row.genreIndex = info.genreIndex;
-    row.comment = FieldText(info.comment);
-    return row;
+#include "songsmith/cd/cd_rows.h"
+
+TCDTagRow CdTagRowOf(const TCDTrackRow& row) {
+    const TONECORE_CMusicInfo& info = *row.info;
+    TCdTypedTexts texts = CdWholeTexts(info, row.typed);
+    TCDTagRow tags;
+    tags.title = std::move(texts.title);
+    tags.artist = std::move(texts.artist);
+    tags.album = std::move(texts.album);
+    tags.year = info.year;
+    tags.genre = std::move(texts.genre);
+    tags.genreIndex = info.genreIndex;
+    tags.comment = std::move(texts.comment);
+    return tags;
 }
 
-void StoreCdTagRow(const TCDTagRow& row, TONECORE_CMusicInfo& info) {
-    CopyToField(row.title, info.title);
-    CopyToField(row.artist, info.artist);
-    CopyToField(row.album, info.album);
-    info.year = row.year;
-    CopyToField(row.genre, info.genre);
-    info.genreIndex = row.genreIndex;
-    CopyToField(row.comment, info.comment);
+void StoreCdTagRow(const TCDTagRow& tags, TCDTrackRow& row) {
+    StoreCdTexts({tags.title, tags.artist, tags.album, tags.genre, tags.comment}, *row.info, row.typed);
+    row.info->year = tags.year;
+    row.info->genreIndex = tags.genreIndex;
 }
 
 namespace {

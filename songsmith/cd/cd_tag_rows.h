@@ -12,7 +12,7 @@
 
 #include "songsmith/base/genre_table.h"
 
-class TONECORE_CMusicInfo;
+struct TCDTrackRow;
 
 struct TCDTagRow {
     std::string title;
@@ -26,10 +26,11 @@ struct TCDTagRow {
     bool operator==(const TCDTagRow&) const = default;
 };
 
-// A row's tag texts from its song information, and written back into it
-// (each text cut on a character boundary to its field).
-TCDTagRow CdTagRowFromInfo(const TONECORE_CMusicInfo& info);
-void StoreCdTagRow(const TCDTagRow& row, TONECORE_CMusicInfo& info);
+// A CD page row's tag texts, whole (CdWholeTexts), and written back into
+// it: its song information takes copies cut on a character boundary to its
+// fields, the row the whole texts.
+TCDTagRow CdTagRowOf(const TCDTrackRow& row);
+void StoreCdTagRow(const TCDTagRow& tags, TCDTrackRow& row);
 
 // The fields a use-for-all-tracks box sets on every row.
 enum class ECdTagShared { kArtist, kAlbum, kYear, kGenre };

@@ -318,6 +318,7 @@ void CCdTitleLookup::OnRecordAnswer(int code, std::unique_ptr<CAppPayload> paylo
     Log("CCDTab::WM_RDB_GOTALBUMRECORD - Got record, setting tracks.");
     // The record stays the lookup's while the user is asked about it, so
     // nothing the disc does meanwhile can take it from under the dialog.
+    missingTyped_ = {};
     if (record->HasGaps()) {
         const std::string title = KeyedText("CDTab_MissingRDBTitle");
         const bool fill = Ask("CDTab_MissingRDB", MB_YESNO | MB_ICONQUESTION, title) == IDYES;
@@ -325,7 +326,7 @@ void CCdTitleLookup::OnRecordAnswer(int code, std::unique_ptr<CAppPayload> paylo
         if (fill && fillMissingTags) {
             {
                 const CDialogScope scope(*this);
-                fillMissingTags(record->record);
+                missingTyped_ = fillMissingTags(record->record);
             }
             if (DiscChangedMeanwhile()) return;
         }
@@ -343,12 +344,18 @@ void CCdTitleLookup::SetRDBTrackInfo() {
         std::vector<std::uint8_t> marks;
         for (const auto& row : disc_.Rows()) marks.push_back(row->marked);
         TCDRows rows = MakeRecordRows(drive->trackTable, drive->trackCount, disc_.Record(), marks);
+        // Texts typed past the record's fields: each row keeps them whole.
+        for (const auto& row : rows) {
+            row->typed.artist = missingTyped_.artist;
+            row->typed.album = missingTyped_.album;
+        }
         NumberDuplicateTitles(rows);
         disc_.ReplaceRows(std::move(rows));
         if (result_ != kLookupFromCache) WriteCache();
     } else {
         Log("CCDTab::_SetRDBTrackInfo - Info not accepted.");
     }
+    missingTyped_ = {};
     disc_.SetStatusKey("CDTab_SelectTracks");
     disc_.EnableLookUp(result_ != kLookupFailed && disc_.State() != kCdStateDataCd);
     disc_.FollowRows();

@@ -16,6 +16,7 @@
 
 #include "songsmith/base/app_message.h"
 #include "songsmith/cd/cd_lookup_threads.h"
+#include "songsmith/cd/cd_rows.h"
 #include "titlefetch/cddb_records.h"
 #include "titlefetch/disc_record.h"
 #include "titlefetch/mv_list.h"
@@ -89,8 +90,9 @@ public:
     // Edit CD Track Tag at row; true when the user saved.
     std::function<bool(int row)> editTracks;
     // Missing Tag Information over a fetched record, without its submit
-    // part.
-    std::function<void(TITLEFETCH_TRResult& record)> fillMissingTags;
+    // part; the artist and album as typed, whole (the record keeps 255
+    // bytes of each), which the rows take beside the record's copies.
+    std::function<TCdTypedTexts(TITLEFETCH_TRResult& record)> fillMissingTags;
 
 private:
     // Counts the lookup's open boxes and dialogs for its lifetime.
@@ -138,6 +140,9 @@ private:
     // The disc this lookup was made for; its result applies to no other.
     std::uint32_t lookupDiscId_ = 0;
     int dialogs_ = 0;
+    // The artist and album typed in Missing Tag Information for the record
+    // the rows are made of next.
+    TCdTypedTexts missingTyped_;
     // Answers that arrived while a box or dialog was open, posted again
     // once it closed.
     std::vector<TAppMessage> held_;

@@ -5,7 +5,7 @@
 
 #include "songsmith/base/tag_fields.h"
 #include "songsmith/library/library_nodes.h"
-#include "songsmith/session/song_entry.h"
+#include "songsmith/library/song_file_texts.h"
 #include "songvault/records.h"
 
 namespace {
@@ -23,17 +23,17 @@ void CollectSongs(const CLibNode& folder, std::vector<const CLibNode*>& songs) {
 // The field's text in the song's file; none when the file cannot be read or
 // has no tag (its title would be made of its name) or holds no such text.
 std::optional<std::string> FileText(const CLibNode& song, EFolderText field) {
-    CSongEntry entry;
-    if (entry.LoadFromFile(song.text.c_str()) == 0 || entry.musicInfo.tagType == 0) return std::nullopt;
-    const std::string_view text =
-        FieldText(field == EFolderText::kArtist ? entry.musicInfo.artist : entry.musicInfo.album);
+    const std::optional<TSongFileTexts> texts = ReadSongFileTexts(song.text.c_str());
+    if (!texts || !texts->tagged) return std::nullopt;
+    const std::string& text = field == EFolderText::kArtist ? texts->artist : texts->album;
     if (TrimBlanks(text).empty()) return std::nullopt;
-    return std::string(text);
+    return text;
 }
 
 }  // namespace
 
-std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored) {
+std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored,
+                           const CLibNode* skip) {
     // A name the store cut fills its field but for the last character that
     // did not fit (at most 4 bytes of UTF-8): a shorter one is whole, and
     // the songs' files need not be read (an artist may have hundreds).
@@ -43,6 +43,7 @@ std::string FolderFileText(const CLibNode& folder, EFolderText field, std::strin
     const std::string_view name = TrimBlanks(stored);
     std::optional<std::string> found;
     for (const CLibNode* song : songs) {
+        if (song == skip) continue;
         const std::optional<std::string> text = FileText(*song, field);
         if (!text) continue;
         // A file changed since the import, or songs whose names part after

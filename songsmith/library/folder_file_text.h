@@ -15,5 +15,8 @@ enum class EFolderText { kArtist, kAlbum };
 // and those of its albums), whole: the one text every song file that can be
 // read holds, whose store copy is stored (the folder's record's artist or
 // name). Where the files disagree, none can be read, or one holds a text
-// whose copy is not stored, stored itself.
-std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored);
+// whose copy is not stored, stored itself. skip (when given) is a song whose
+// file does not count (one just moved into the folder, which still holds
+// its old folder's name).
+std::string FolderFileText(const CLibNode& folder, EFolderText field, std::string_view stored,
+                           const CLibNode* skip = nullptr);

@@ -12,6 +12,7 @@
 #include "songsmith/base/genre_table.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/library_links.h"
+#include "songsmith/library/folder_file_text.h"
 #include "songsmith/library/library_load.h"
 #include "songsmith/library/library_nodes.h"
 #include "songsmith/library/song_file_tag.h"
@@ -34,12 +35,17 @@ const char* Shown(const std::optional<std::string>& given, const char* kept) {
     return given ? given->c_str() : kept;
 }
 
-// The text a retag gives a song for its folder: the text the user gave
-// (whole) when the folder is the one it names, else the folder's name.
-std::optional<std::string> RetagText(const char* given, const CLibNode* folder) {
+// The text a retag gives song for its folder: the text the user gave
+// (whole) when the folder is the one it names, else the folder's name as
+// the other songs' files hold it (whole, where the store keeps a 63-byte
+// copy of a longer one).
+std::optional<std::string> RetagText(const char* given, const CLibNode* folder, const CLibNode* song,
+                                     EFolderText field) {
     const std::string name = NameOf(folder);
-    if (given != nullptr && StoredName(given) == name) return std::string(given);
-    return name;
+    // A text longer than the name it is stored as was given whole.
+    if (given != nullptr && StoredName(given) == name && given != name) return std::string(given);
+    if (folder == nullptr) return name;
+    return FolderFileText(*folder, field, name, song);
 }
 
 // The library holds only these three formats; a song of another gets no
@@ -62,7 +68,10 @@ TSongTagEdit ChangedFields(const TSongTagChange& change, const TSVT_Song& before
     text(change.comment, before.comment, after.comment, false, edit.comment);
     if (change.year >= 0 && before.year != after.year)
         edit.year = after.year > 0 ? std::to_string(after.year) : std::string();
-    if (change.genre >= 0 && before.genre != after.genre) edit.genre = GenreTextOfNumber(after.genre);
+    if (change.genre == kNoGenre && change.ownGenre && !change.ownGenre->empty())
+        edit.genre = *change.ownGenre;
+    else if (change.genre >= 0 && before.genre != after.genre)
+        edit.genre = GenreTextOfNumber(after.genre);
     return edit;
 }
 
@@ -352,8 +361,8 @@ void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const 
 
     if (retag) {
         TSongTagChange names;
-        names.artist = RetagText(artist, CLibraryNodes::ArtistOfSong(song));
-        names.album = RetagText(album, CLibraryNodes::AlbumOfSong(song));
+        names.artist = RetagText(artist, CLibraryNodes::ArtistOfSong(song), song, EFolderText::kArtist);
+        names.album = RetagText(album, CLibraryNodes::AlbumOfSong(song), song, EFolderText::kAlbum);
         ChangeSongTag(song, names, undo, false);
     }
     view_.RefreshNode(CLibraryNodes::ArtistOfSong(song));
@@ -424,7 +433,7 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
 }
 
 void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre,
-                                   bool undo, bool typed) {
+                                   bool undo, bool typed, const char* ownGenre) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (album == nullptr || store == nullptr) return;
     CScope scope(*this);
@@ -449,6 +458,7 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
     songChange.namesTyped = typed;
     songChange.year = year;
     songChange.genre = genre;
+    if (ownGenre != nullptr) songChange.ownGenre = ownGenre;
 
     CLibNode* currentArtist =
         album->parent != nullptr && album->parent->kind == kLibNodeArtist ? album->parent : nullptr;
@@ -532,11 +542,7 @@ void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo, const
     change.genre = number;
     // A genre of the user's own goes into the files as typed; the store,
     // which keeps numbers, holds none for it (as the Song Tag dialog does).
-    if (ownText != nullptr && *ownText != '\0' && GenreTableName(number) == nullptr) {
-        TSongTagEdit file;
-        file.genre = ownText;
-        change.file = file;
-    }
+    if (ownText != nullptr) change.ownGenre = ownText;
     CLibNode* other = nodes_.FindOrAddGenre(store, number, false);
     if (other != nullptr && other != genre) {
         // A merge: each song retagged moves to the other genre's songs.

@@ -58,6 +58,9 @@ struct TSongTagChange {
     std::optional<std::string> path;
     int year = -1;
     int genre = -1;
+    // A genre of the user's own, with genre 255: the song file takes this
+    // text as its genre (even where the record held 255 already).
+    std::optional<std::string> ownGenre;
     // The artist and album given are the user's change of the song's folder
     // names: the file takes them even where the record's copy stays as it was.
     bool namesTyped = false;
@@ -107,8 +110,9 @@ public:
     // the files take them whole even where the store's 63-byte copy stays
     // as it was (a long name changed past its 63rd byte).
     void ChangeArtistTag(CLibNode* artist, const char* name, bool undo, bool typed = false);
+    // ownGenre: as ChangeGenreTag's ownText, for a genre of 255.
     void ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre, bool undo,
-                        bool typed = false);
+                        bool typed = false, const char* ownGenre = nullptr);
     // ownText: a genre of the user's own (number 255), which the songs'
     // files take as their genre text; null or empty: the number's name.
     void ChangeGenreTag(CLibNode* genre, int number, bool undo, const char* ownText = nullptr);

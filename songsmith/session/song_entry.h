@@ -19,6 +19,7 @@
 #include "tonecore/tags/music_info.h"
 
 class CPCMSound;
+struct TMusicInfo;
 
 class CSongEntry {
 public:
@@ -50,7 +51,9 @@ public:
     // that is missing, empty or cannot be decoded keeps its path and gets a
     // title from its name, with the loaded flag 0. A playlist file (m3u,
     // pls, pl, tps) is titled by its whole file name and counts its songs.
-    std::uint32_t LoadFromFile(const char* path);
+    // tags (when given) takes the texts as the engine's tag reader read
+    // them, past what the song information's fields keep.
+    std::uint32_t LoadFromFile(const char* path, TMusicInfo* tags = nullptr);
     // Fills the entry from a sound that is already open; null leaves an
     // empty entry with the loaded flag 0.
     void LoadFromSound(CPCMSound* sound);
@@ -76,7 +79,7 @@ private:
     // LoadFromFile's part for a playlist file.
     void LoadPlaylist();
     // LoadFromFile's part for a song file; the loaded flag.
-    std::uint32_t LoadSong();
+    std::uint32_t LoadSong(TMusicInfo* tags);
     // Takes length, format text, formats and CD-quality flag from a sound.
     void TakeSoundFormats(CPCMSound& sound);
 };

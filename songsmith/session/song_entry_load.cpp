@@ -55,7 +55,7 @@ bool IsCdQuality(const WAVEFORMATEX* format) {
 
 }  // namespace
 
-std::uint32_t CSongEntry::LoadFromFile(const char* songPath) {
+std::uint32_t CSongEntry::LoadFromFile(const char* songPath, TMusicInfo* tags) {
     Reset();
     // A path too long to hold is not cut: the entry stays without one.
     if (songPath == nullptr || std::strlen(songPath) >= sizeof path) return loaded;
@@ -65,7 +65,7 @@ std::uint32_t CSongEntry::LoadFromFile(const char* songPath) {
     if (IsPlaylistPath(path)) {
         LoadPlaylist();
     } else {
-        loaded = LoadSong();
+        loaded = LoadSong(tags);
     }
     return loaded;
 }
@@ -77,11 +77,11 @@ void CSongEntry::LoadPlaylist() {
     loaded = name.empty() ? 0 : 1;
 }
 
-std::uint32_t CSongEntry::LoadSong() {
+std::uint32_t CSongEntry::LoadSong(TMusicInfo* tags) {
     bool read = false;
     if (CFileObj* file = new (std::nothrow) CFileObj) {
         if (file->Open(path, 0, 0) != 0 && file->Size() > 0)
-            read = FillRecordFromSong(*file, musicInfo);
+            read = FillRecordFromSong(*file, musicInfo, tags);
         if (file->IsOpen() != 0) file->Close();
         DeleteRefObject(&file);
     }

@@ -105,7 +105,7 @@ bool ApplyWmaAttribute(std::u16string_view name, WMT_ATTR_DATATYPE type, std::sp
     bool matched = false;
     for (const TTextField& text : texts) {
         if (!NameIs(name, text.name)) continue;
-        WmaTextToField(value, text.field, text.size);
+        if (text.field[0] == '\0') WmaTextToField(value, text.field, text.size);
         matched = true;
     }
     if (NameIs(name, u"WM/MCDI")) {

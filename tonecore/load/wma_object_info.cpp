@@ -19,10 +19,10 @@
 namespace {
 
 constexpr std::uint16_t kWmaFormatTag = 0x161;
-// Room asked for each attribute: names of 1024 characters, values of 512
-// bytes (a longer value is skipped, as a failing one is).
+// Room asked for each attribute's name: 1024 characters. A value is read
+// at the size the header states for it (a text attribute may hold 32767
+// characters), so no long title or comment is skipped.
 constexpr WORD kNameChars = 1024;
-constexpr WORD kValueBytes = 512;
 
 std::uint64_t QwordOf(const BYTE* value, WORD length) {
     std::uint64_t result = 0;
@@ -73,19 +73,27 @@ bool WMAObject::ReadAttributes(TMusicInfo* info) {
     WORD count = 0;
     if (headerInfo_->GetAttributeCount(0, &count) < 0) return false;
     std::vector<WCHAR> name(kNameChars);
-    std::vector<BYTE> value(kValueBytes);
+    std::vector<BYTE> value;
     for (WORD index = 0; index < count; ++index) {
         WORD stream = 0;
         WORD nameLength = kNameChars;
-        WORD valueLength = kValueBytes;
+        WORD valueLength = 0;
         WMT_ATTR_DATATYPE type = WMT_TYPE_DWORD;
+        // First the value's size (a null value asks for it), then the value.
+        if (headerInfo_->GetAttributeByIndex(index, &stream, name.data(), &nameLength, &type, nullptr,
+                                             &valueLength) < 0) {
+            continue;
+        }
+        value.assign(std::max<std::size_t>(valueLength, 1), 0);
+        const WORD room = valueLength;
+        nameLength = kNameChars;
         if (headerInfo_->GetAttributeByIndex(index, &stream, name.data(), &nameLength, &type, value.data(),
                                              &valueLength) < 0) {
             continue;
         }
         std::u16string_view wide(name.data(), std::min<WORD>(nameLength, kNameChars));
         if (const std::size_t end = wide.find(u'\0'); end != std::u16string_view::npos) wide = wide.substr(0, end);
-        valueLength = std::min(valueLength, kValueBytes);
+        valueLength = std::min(valueLength, room);
         if (CompareWideStringsIgnoreCase(wide, u"Duration") == 0) {
             duration_ = QwordOf(value.data(), valueLength);
         } else if (CompareWideStringsIgnoreCase(wide, u"Bitrate") == 0) {

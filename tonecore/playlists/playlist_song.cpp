@@ -35,7 +35,7 @@ void TitleFromFileName(TONECORE_CMusicInfo& record) {
     textcopy::CopyTextCut(std::string_view(name, length), record.title, sizeof record.title);
 }
 
-bool FillRecordFromSong(CFileObj& file, TONECORE_CMusicInfo& record) {
+bool FillRecordFromSong(CFileObj& file, TONECORE_CMusicInfo& record, TMusicInfo* wholeTags) {
     CPCMSound* sound = new (std::nothrow) CPCMSound;
     if (sound == nullptr) return false;
     CAudioAtom* atom = sound;
@@ -48,6 +48,7 @@ bool FillRecordFromSong(CFileObj& file, TONECORE_CMusicInfo& record) {
         std::memcpy(path, record.path, sizeof path);
         record = *tags;
         std::memcpy(record.path, path, sizeof path);
+        if (wholeTags != nullptr) *wholeTags = *tags;
     }
     record.lengthMs = sound->Length(0);
     record.pathWords[0] = static_cast<std::int32_t>(std::min<std::int64_t>(file.Size(), INT32_MAX));

@@ -4,11 +4,13 @@
 
 class CFileObj;
 class TONECORE_CMusicInfo;
+struct TMusicInfo;
 
 // Loads the song of the open file and fills the record from it, keeping the
 // record's path. False, with the record unchanged, when the song does not
-// load.
-bool FillRecordFromSong(CFileObj& file, TONECORE_CMusicInfo& record);
+// load. tags (when given) takes the tag reader's own record, whose texts
+// the record's narrower fields keep only the beginnings of.
+bool FillRecordFromSong(CFileObj& file, TONECORE_CMusicInfo& record, TMusicInfo* tags = nullptr);
 
 // Titles the record by the file name of its path less the extension (its
 // last four characters: ".mp3"); a name of four characters or fewer is kept

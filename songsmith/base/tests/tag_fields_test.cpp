@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "songsmith/cd/cd_rows.h"
 #include "songsmith/cd/cd_tag_rows.h"
 #include "tonecore/tags/music_info.h"
 
@@ -144,24 +145,27 @@ TEST(CdTagRows, SharedFieldsAgreeFromTheFirstRowThatHasText) {
     EXPECT_EQ(rows[1].year, 2);
 }
 
-TEST(CdTagRows, RowsRoundTripThroughSongInformationCutToItsFields) {
-    TONECORE_CMusicInfo info;
-    info.Initialize();
+// A row keeps its texts whole beside its song information's cut copies;
+// once the information holds another text (a lookup renamed the track),
+// that one counts.
+TEST(CdTagRows, RowsKeepTheirTextsWholeBesideTheSongInformationsCopies) {
+    TCDTrackRow track;
+    TONECORE_CMusicInfo& info = *track.info;
     info.lengthMs = 123'000;
     TCDTagRow row = Row(std::string(300, 'a'), "Album", 1999, 17);
     row.title = std::string(254, 'b') + "\xC3\xA9";  // crosses the 256-byte field's last byte
     row.genre = "Rock";
-    row.comment = "note";
-    StoreCdTagRow(row, info);
-    const TCDTagRow back = CdTagRowFromInfo(info);
-    EXPECT_EQ(back.artist, std::string(255, 'a'));
-    EXPECT_EQ(back.title, std::string(254, 'b'));
-    EXPECT_EQ(back.album, "Album");
-    EXPECT_EQ(back.year, 1999);
-    EXPECT_EQ(back.genre, "Rock");
-    EXPECT_EQ(back.genreIndex, 17);
-    EXPECT_EQ(back.comment, "note");
+    row.comment = std::string(2100, 'c');
+    StoreCdTagRow(row, track);
+    EXPECT_EQ(FieldText(info.artist), std::string(255, 'a'));
+    EXPECT_EQ(FieldText(info.title), std::string(254, 'b'));
+    EXPECT_EQ(CdTagRowOf(track), row);
     EXPECT_EQ(info.lengthMs, 123'000) << "only the tag texts are written";
+
+    CopyToField("Looked up", info.title);
+    const TCDTagRow back = CdTagRowOf(track);
+    EXPECT_EQ(back.title, "Looked up");
+    EXPECT_EQ(back.artist, std::string(300, 'a'));
 }
 
 }  // namespace

@@ -78,7 +78,12 @@ CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
     lookup_.fillMissingTags = [this](TITLEFETCH_TRResult& record) {
         // Filled in here, the record is not sent back to the database.
         CEditMissingTagDlg dialog(&record, false);
-        dialog.Create(Window());
+        TCdTypedTexts typed;
+        if (dialog.Create(Window()) == 1) {
+            typed.artist = dialog.Artist();
+            typed.album = dialog.Album();
+        }
+        return typed;
     };
     lookup_.discTimer = [this](bool run) { RunDiscTimer(run); };
     BindRipControl();

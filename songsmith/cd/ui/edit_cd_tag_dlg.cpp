@@ -23,8 +23,6 @@ constexpr int kIntroHeight = 34;
 constexpr int kFieldWidth = 270;
 constexpr int kRowHeight = CFieldRows::kRowHeight;
 constexpr int kButtonWidth = 110;
-// Bytes of a row's comment, terminator included (the song information's).
-constexpr std::size_t kCommentBytes = 2048;
 const CFieldRows kRows(kMargin + kIntroHeight + 8, 80, kWidth);
 
 QRect FieldCell(int row, int width = kFieldWidth) {
@@ -132,24 +130,28 @@ void CEditCDTagDlg::ShowRow() {
 
 void CEditCDTagDlg::StoreRow() {
     TCDTagRow& row = rows_[static_cast<std::size_t>(row_)];
-    row.title = TrimBlanks(ControlText(kTitle, kTagTextBytes));
-    row.artist = TrimBlanks(ControlText(kArtist, kTagTextBytes));
-    row.album = TrimBlanks(ControlText(kAlbum, kTagTextBytes));
+    row.title = TrimBlanks(ControlText(kTitle));
+    row.artist = TrimBlanks(ControlText(kArtist));
+    row.album = TrimBlanks(ControlText(kAlbum));
     row.year = ReadYear(Control<QComboBox>(kYear));
-    row.genre = CutToBuffer(GenreListText(Control<QComboBox>(kGenre)), kTagTextBytes);
-    // A name the table does not have leaves the number as it was.
-    if (const std::int32_t index = GenreTableIndex(row.genre); index != kNoGenre)
-        row.genreIndex = index;
-    row.comment = ControlText(kComment, kCommentBytes);
+    ReadGenre(row);
+    row.comment = ControlText(kComment);
+}
+
+void CEditCDTagDlg::ReadGenre(TCDTagRow& row) const {
+    // A name the list does not have is the track's own genre text, which
+    // its file takes: no number of an earlier genre stands in for it.
+    const TGenreMatch genre = ReadGenreBox(GenreListText(Control<QComboBox>(kGenre)));
+    row.genre = genre.name;
+    row.genreIndex = genre.index;
 }
 
 TCDTagRow CEditCDTagDlg::SharedValue() const {
     TCDTagRow value;
-    value.artist = TrimBlanks(ControlText(kArtist, kTagTextBytes));
-    value.album = TrimBlanks(ControlText(kAlbum, kTagTextBytes));
+    value.artist = TrimBlanks(ControlText(kArtist));
+    value.album = TrimBlanks(ControlText(kAlbum));
     value.year = ReadYear(Control<QComboBox>(kYear));
-    value.genre = CutToBuffer(GenreListText(Control<QComboBox>(kGenre)), kTagTextBytes);
-    value.genreIndex = GenreTableIndex(value.genre);
+    ReadGenre(value);
     return value;
 }
 

@@ -57,6 +57,8 @@ private:
     void ApplyIfTicked(ECdTagShared field);
     // The shared field's value as the controls hold it now.
     TCDTagRow SharedValue() const;
+    // The genre box's text and number into row.
+    void ReadGenre(TCDTagRow& row) const;
     // Next (1) or Previous (-1), going round at either end.
     void Move(int step);
     // The disc in the drive is another: asks whether to copy; false keeps

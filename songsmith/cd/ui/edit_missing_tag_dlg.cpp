@@ -59,8 +59,10 @@ void CEditMissingTagDlg::OnInitDialog(QDialog& dialog) {
 void CEditMissingTagDlg::OnOk() {
     if (submit_ && (!VerifyField(kArtist, "Artist") || !VerifyField(kAlbum, "Album"))) return;
     if (record_ != nullptr) {
-        CopyToField(ControlText(kArtist, kTagTextBytes), record_->artist);
-        CopyToField(ControlText(kAlbum, kTagTextBytes), record_->title);
+        artist_ = ControlText(kArtist);
+        album_ = ControlText(kAlbum);
+        CopyToField(artist_, record_->artist);
+        CopyToField(album_, record_->title);
         record_->year = ReadYear(Control<QComboBox>(kYear));
         CopyToField(GenreListText(Control<QComboBox>(kGenre)), record_->genre);
     }

@@ -4,6 +4,8 @@
 // Save writes the record; with the submit flag, artist and album are
 // required, as a record sent back to the database needs them.
 
+#include <string>
+
 #include "songsmith/dialogs/ui/small_dialog.h"
 
 struct TITLEFETCH_TRResult;
@@ -24,6 +26,11 @@ public:
     // Logs the record's values and runs the dialog over owner.
     int Create(QWidget* owner);
 
+    // After Save: the artist and album as typed, whole; the record keeps
+    // the first 255 bytes of each.
+    const std::string& Artist() const { return artist_; }
+    const std::string& Album() const { return album_; }
+
 protected:
     void OnInitDialog(QDialog& dialog) override;
     void OnOk() override;
@@ -31,4 +38,6 @@ protected:
 private:
     TITLEFETCH_TRResult* record_;
     bool submit_;
+    std::string artist_;
+    std::string album_;
 };

@@ -173,14 +173,14 @@ QComboBox* CSmallDialog::AddGenreList(int id, QRect where) {
     return list;
 }
 
-std::string CSmallDialog::ControlText(int id, std::size_t bufferBytes) const {
+std::string CSmallDialog::ControlText(int id) const {
     QString text;
     if (auto* edit = Control<QLineEdit>(id); edit != nullptr) {
         text = edit->text();
     } else if (auto* list = Control<QComboBox>(id); list != nullptr) {
         text = list->currentText();
     }
-    return std::string(CutToBuffer(text.toStdString(), bufferBytes));
+    return text.toStdString();
 }
 
 void CSmallDialog::FocusAndSelect(int id) {
@@ -194,7 +194,7 @@ void CSmallDialog::FocusAndSelect(int id) {
 }
 
 bool CSmallDialog::VerifyField(int id, const char* fieldName) {
-    if (!TrimBlanks(ControlText(id, kVerifyFieldBytes)).empty()) return true;
+    if (!TrimBlanks(ControlText(id)).empty()) return true;
     const std::string title = KeyedText("VerifyField_Title");
     ShowKeyedMessage(static_cast<QWidget*>(dialog_), "VerifyField", {fieldName},
                      MB_OK | MB_ICONWARNING, title.c_str());

@@ -86,9 +86,9 @@ protected:
     T* Control(int id) const {
         return dialog_ == nullptr ? nullptr : dialog_->findChild<T*>(QString::number(id));
     }
-    // The text of control id (an edit or a combo box) as UTF-8, cut to what
-    // a buffer of bufferBytes holds with its terminator.
-    std::string ControlText(int id, std::size_t bufferBytes) const;
+    // The text of control id (an edit or a combo box) as UTF-8, whole: what
+    // the user typed reaches the record and the song file uncut.
+    std::string ControlText(int id) const;
     // Gives control id the focus with all its text selected.
     void FocusAndSelect(int id);
     // The required-field check: the text of id, trimmed, must not be empty.

@@ -636,4 +636,38 @@ TEST_F(LibraryEditsOracleTest, AFolderShowsTheStoresNameWhereItsFilesDoNotAgree)
     }
 }
 
+// A song dropped on an album whose artist and album names pass the
+// library's 63-byte copies (as the two songs under it hold them): the
+// song's file takes both names whole, not the copies, and Undo gives it
+// back its own.
+TEST_F(LibraryEditsOracleTest, ASongDroppedOnALongNamedAlbumTakesItsNamesWhole) {
+    if (python_.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+    if (!Have("sox") || !Have("lame")) GTEST_SKIP() << "needs sox and lame";
+    const std::vector<std::string> paths = {Make("long-names-a", "drop-a.mp3"), Make("long-names-b", "drop-b.mp3"),
+                                            Make("album-rock-2001", "dropped.mp3")};
+    TLibrary library;
+    const std::vector<CLibNode*> songs = OpenWith(library, paths);
+    ASSERT_EQ(std::count(songs.begin(), songs.end(), nullptr), 0);
+    const std::map<std::string, TTags> before = Dump(paths);
+    CLibNode* album = CLibraryNodes::AlbumOfSong(songs[0]);
+    ASSERT_NE(album, nullptr);
+    ASSERT_LT(album->name.size() + 10, before.at(paths[0]).at("TALB").size());
+
+    library.Bind();
+    library.undo.NextUndoSet();
+    // As the drop onto an album moves a song.
+    library.edits->ChangeSongParents(songs[2], album->parent->name.c_str(), album->name.c_str(), true, true, true);
+    EXPECT_EQ(CLibraryNodes::AlbumOfSong(songs[2]), album);
+    std::map<std::string, TTags> expected = before;
+    expected[paths[2]]["TALB"] = before.at(paths[0]).at("TALB");
+    expected[paths[2]]["TPE1"] = before.at(paths[0]).at("TPE1");
+    EXPECT_EQ(Dump(paths), expected);
+
+    library.undo.Undo();
+    EXPECT_EQ(Dump(paths), before);
+    EXPECT_TRUE(library.view.unwritten.empty());
+    SetLibraryEditHandlers({});
+    SetLibraryPartners({});
+}
+
 }  // namespace

@@ -342,6 +342,67 @@ def long_names_song(year, title):
     return tag
 
 
+def text_of_bytes(pieces, size):
+    """Distinct pieces one after another up to exactly size bytes of UTF-8
+    (the last ones ASCII when a piece would cross the end)."""
+    text, at = "", 0
+    while len(text.encode()) < size:
+        piece = pieces[at % len(pieces)] + str(at)
+        if len((text + piece).encode()) > size:
+            piece = "x" * (size - len(text.encode()))
+        text += piece
+        at += 1
+    return text
+
+
+# Texts past the 255 bytes the song information holds of them: a title of
+# 250 and one of 300 bytes, one of 120 Chinese letters (360 bytes), and a
+# comment of 400 bytes, each in several scripts.
+LONG_TEXTS = {
+    "t250": text_of_bytes(["Titel ", "caf\u00e9 ", "na\u00efve ", "\u00df "], 250),
+    "t300": text_of_bytes(["\u0417\u0430\u0433\u043e\u043b\u043e\u0432\u043e\u043a ", "Title ",
+                           "\u0398\u03ad\u03bc\u03b1 "], 300),
+    "zh360": "".join(chr(0x4E00 + 37 * i) for i in range(120)),
+}
+LONG_COMMENT = text_of_bytes(["A comment ", "\u00fcber ", "\u65e5\u672c ", "\u2014 "], 400)
+
+
+def long_text_tag(form, title):
+    """A song whose title is LONG_TEXTS[title] and whose comment is
+    LONG_COMMENT, beside an artist, album and genre: form is v23, v24
+    (mutagen's ID3 v2 tag), wav (an INFO list and an "id3 " chunk holding
+    the same texts) or wma."""
+    def tag(path):
+        text = LONG_TEXTS[title]
+        frames = [TIT2(encoding=1, text=[text]), TPE1(encoding=3, text=["Long Artist " + title]),
+                  TALB(encoding=3, text=["Long Album"]), TCON(encoding=0, text=["Rock"]),
+                  COMM(encoding=3, lang="eng", desc="", text=[LONG_COMMENT]),
+                  TXXX(encoding=3, desc="mood", text=["calm"])]
+        if form == "wma":
+            f = mutagen.asf.ASF(path)
+            f.tags["Title"] = [text]
+            f.tags["Author"] = ["Long Artist " + title]
+            f.tags["WM/AlbumTitle"] = ["Long Album"]
+            f.tags["WM/Genre"] = ["Rock"]
+            f.tags["Description"] = [LONG_COMMENT]
+            f.tags["WM/Composer"] = ["Composer"]
+            f.save()
+        elif form == "wav":
+            wave_form(path, [
+                wave_chunk(b"INAM", text.encode() + b"\0"),
+                wave_chunk(b"IART", ("Long Artist " + title).encode() + b"\0"),
+                wave_chunk(b"IPRD", b"Long Album\0"),
+                wave_chunk(b"IGNR", b"Rock\0"),
+                wave_chunk(b"ICMT", LONG_COMMENT.encode() + b"\0"),
+            ], frames)
+        else:
+            tags = mutagen.id3.ID3()
+            for frame in frames:
+                tags.add(frame)
+            tags.save(path, v2_version=3 if form == "v23" else 4, v1=0)
+    return tag
+
+
 def wma(path):
     f = mutagen.asf.ASF(path)
     tags = f.tags
@@ -370,6 +431,18 @@ def wma(path):
     tags["GuidAttr"] = [A.ASFGUIDAttribute(b"0123456789abcdef")]
     tags["BigBytes"] = [A.ASFByteArrayAttribute(bytes(70000))]
     tags["Multi"] = ["one", "two"]
+    f.save()
+
+
+def wma_two_artists(path):
+    """A WMA file whose artist attribute holds two values: the content
+    description's and a second one after it."""
+    f = mutagen.asf.ASF(path)
+    f.tags["Title"] = ["Duet title"]
+    f.tags["Author"] = ["First Singer \u266a", "Second Singer"]
+    f.tags["WM/AlbumTitle"] = ["Duet album"]
+    f.tags["WM/Genre"] = ["Pop"]
+    f.tags["WM/AlbumArtist"] = ["Both Singers"]
     f.save()
 
 
@@ -424,9 +497,16 @@ MAKERS = {
     "polka-b": ("mp3", album_song("2004", "(75)", "Polka two")),
     "long-names-a": ("mp3", long_names_song("2005", "First long-named")),
     "long-names-b": ("mp3", long_names_song("2006", "Second long-named")),
+    "album-own-2000": ("mp3", album_song("2000", "Chiptune", "Third of three")),
     "wma": ("wma", wma),
     "wma-no-year": ("wma", wma_no_year),
+    "wma-two-artists": ("wma", wma_two_artists),
 }
+
+
+for _form, _audio in (("v23", "mp3"), ("v24", "mp3"), ("wav", "wav"), ("wma", "wma")):
+    for _title in LONG_TEXTS:
+        MAKERS["long-%s-%s" % (_form, _title)] = (_audio, long_text_tag(_form, _title))
 
 
 def make(kind, path):

@@ -7,7 +7,7 @@
 
 #include "songsmith/base/genre_table.h"
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/session/song_entry.h"
+#include "songsmith/library/song_file_texts.h"
 #include "songsmith/base/tag_fields.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "songvault/records.h"
@@ -17,45 +17,22 @@ namespace {
 constexpr int kWidth = 440;
 const CFieldRows kRows(CFieldRows::kMargin, 80, kWidth);
 
-// What the song file says: its format as the song loader names it (or
-// "<Unknown>" when the file cannot be read), its genre text, and its
-// title, artist, album and comment whole (the store keeps 63-byte copies
-// of them, which an edit would write back cut).
-struct TFileSays {
-    std::string format;
-    std::string genre;
-    bool read = false;
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string comment;
-};
-
-TFileSays ReadFile(const char* path) {
-    CSongEntry entry;
-    TFileSays says;
-    if (entry.LoadFromFile(path) == 0 || entry.formatText[0] == '\0') {
-        says.format = KeyedText("EditTag_Unknown");
-        return says;
-    }
-    const TONECORE_CMusicInfo& info = entry.musicInfo;
-    says.format = entry.formatText;
-    says.genre = info.genre;
-    // A file without a tag gives a title made of its name, not a text of
-    // its own.
-    says.read = info.tagType != 0;
-    says.title = FieldText(info.title);
-    says.artist = FieldText(info.artist);
-    says.album = FieldText(info.album);
-    says.comment = FieldText(info.comment);
-    return says;
+// What the song file says, its texts whole (the store keeps 63-byte copies
+// of them, which an edit would write back cut); "<Unknown>" as its format
+// when it cannot be read.
+TSongFileTexts ReadFile(const char* path) {
+    std::optional<TSongFileTexts> texts = ReadSongFileTexts(path);
+    if (texts) return *texts;
+    TSongFileTexts unknown;
+    unknown.format = KeyedText("EditTag_Unknown");
+    return unknown;
 }
 
 // A text field shows the file's text; where the file was not read, has no
 // tag, or holds no such text, the store's.
 template <std::size_t N>
-std::string Shown(const TFileSays& file, const std::string& fileText, const char (&stored)[N]) {
-    return file.read && !fileText.empty() ? fileText : std::string(FieldText(stored));
+std::string Shown(const TSongFileTexts& file, const std::string& fileText, const char (&stored)[N]) {
+    return file.tagged && !fileText.empty() ? fileText : std::string(FieldText(stored));
 }
 
 // The genre a song shows: a number of the list selects its line; another
@@ -69,7 +46,7 @@ std::string OtherGenreText(int number, const std::string& fileText) {
 void CEditSongTagDlg::OnInitDialog(QDialog& dialog) {
     dialog.setObjectName(QString::number(kDialogId));
     dialog.setWindowTitle(ProgString("EditSongTag_Title"));
-    const TFileSays file = ReadFile(song_.path);
+    const TSongFileTexts file = ReadFile(song_.path);
 
     AddLabel(kNoId, ProgString("EditTag_LabelTitle"), kRows.Label(0));
     AddEdit(kTitle, Shown(file, file.title, song_.title), kRows.Field(0));
@@ -112,7 +89,7 @@ void CEditSongTagDlg::OnOk() {
     const auto text = [&](int id, const QString& shown, bool trim, std::optional<std::string>& change,
                           std::optional<std::string>& written) {
         if (Control<QLineEdit>(id)->text() == shown) return;
-        const std::string typed = ControlText(id, kTagTextBytes);
+        const std::string typed = ControlText(id);
         change = trim ? std::string(TrimBlanks(typed)) : typed;
         written = change;
     };
@@ -125,8 +102,11 @@ void CEditSongTagDlg::OnOk() {
         file.year = year > 0 ? std::to_string(year) : std::string();
     }
     if (const std::string genre = GenreListText(Control<QComboBox>(kGenre)); genre != shownGenre_) {
-        changes_.genre = GenreNumberOfText(genre);
-        file.genre = changes_.genre != kNoGenre ? GenreTextOfNumber(changes_.genre) : genre;
+        // A name the list does not have is the user's own: the file takes it
+        // as typed, the store holds no number for it.
+        const TGenreMatch match = ReadGenreBox(genre);
+        changes_.genre = match.index;
+        file.genre = match.name;
     }
     changes_.file = file;
 

@@ -56,7 +56,7 @@ void CLibraryTab::OnEdit(CLibNode* node) {
             const TAlbumChange& change = dialog.Changes();
             edits_.ChangeAlbumTag(node, change.artist ? change.artist->c_str() : nullptr,
                                   change.name ? change.name->c_str() : nullptr, change.year, change.genre, true,
-                                  true);
+                                  true, change.ownGenre.c_str());
             break;
         }
         case kLibNodeGenre: {

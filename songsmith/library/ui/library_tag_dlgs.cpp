@@ -36,7 +36,7 @@ void CEditArtistDlg::OnOk() {
     // A name left as shown is no edit: the songs' files keep theirs.
     name_.reset();
     if (Control<QLineEdit>(kName)->text() != shownText_) {
-        name_ = ControlText(kName, kTagTextBytes);
+        name_ = ControlText(kName);
         CopyToField(*name_, artist_.name);
     }
     End(1);
@@ -65,11 +65,11 @@ void CEditAlbumDlg::OnOk() {
     if (!VerifyField(kArtist, "Artist") || !VerifyField(kAlbum, "Album")) return;
     changes_ = {};
     if (Control<QLineEdit>(kArtist)->text() != shownArtist_) {
-        changes_.artist = ControlText(kArtist, kTagTextBytes);
+        changes_.artist = ControlText(kArtist);
         CopyToField(*changes_.artist, album_.artist);
     }
     if (Control<QLineEdit>(kAlbum)->text() != shownName_) {
-        changes_.name = ControlText(kAlbum, kTagTextBytes);
+        changes_.name = ControlText(kAlbum);
         CopyToField(*changes_.name, album_.name);
     }
     // A year or genre left as shown is no edit: the songs keep their own.
@@ -78,7 +78,11 @@ void CEditAlbumDlg::OnOk() {
         album_.year = static_cast<std::int16_t>(year);
     }
     if (const std::string genre = GenreListText(Control<QComboBox>(kGenre)); genre != shownGenre_) {
-        changes_.genre = GenreNumberOfText(genre);
+        // Read as every genre box reads it: a name the list does not have
+        // (or has in another case) is not lost on its way to the files.
+        const TGenreMatch match = ReadGenreBox(genre);
+        changes_.genre = match.index;
+        if (match.index == kNoGenre) changes_.ownGenre = match.name;
         album_.genre = static_cast<std::int16_t>(changes_.genre);
     }
     End(1);

@@ -234,7 +234,7 @@ TEST_F(CdTagDialogTest, SavingTheSameDiscAsksNothingAndCancelChangesNothing) {
         FindControl<QComboBox>(dialog, CEditCDTagDlg::kGenre)->setEditText(QStringLiteral("Jazz"));
         ClickControl(dialog, 1);
         EXPECT_EQ(dlg.Result(), 1);
-        EXPECT_EQ(page.rows[0].title, std::string(255, 't')) << "cut to the row's field";
+        EXPECT_EQ(page.rows[0].title, std::string(300, 't')) << "whole, past the song information's field";
         EXPECT_EQ(page.rows[0].genre, "Jazz");
         EXPECT_EQ(page.rows[0].genreIndex, 8);
         EXPECT_EQ(page.rows[1].title, "Track 2");

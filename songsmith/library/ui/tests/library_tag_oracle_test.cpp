@@ -697,4 +697,185 @@ TEST_F(LibraryTagProgramTest, EditGenreWithANameOfTheUsersOwnWritesItAsText) {
     EXPECT_TRUE(ran);
 }
 
+// Titles of 250 and 300 bytes and of 120 Chinese letters (360 bytes), each
+// in MP3 with ID3 v2.3 and v2.4, in WAV (an INFO list and an "id3 " chunk
+// alike) and in WMA, every file with a comment of 400 bytes: all past the
+// 255 bytes the song information holds. The user types " (Live)" at the end
+// of the title in the Song Tag dialog, then Undo, then at the end of the
+// comment, then Undo: the dialog shows each text whole, every place the
+// file held the text holds it with the typed end (nothing cut away),
+// nothing else changes, and each Undo gives the file back.
+TEST_F(LibraryTagProgramTest, TypingAtTheEndOfTextsPastTheSongInformationKeepsThemWhole) {
+    if (!Have("ffmpeg")) GTEST_SKIP() << "needs ffmpeg for the WMA songs";
+    std::vector<std::string> paths;
+    for (const char* form : {"v23", "v24", "wav", "wma"}) {
+        const std::string_view name = form;
+        const std::string extension = name == "wav" ? ".wav" : name == "wma" ? ".wma" : ".mp3";
+        for (const char* title : {"t250", "t300", "zh360"}) {
+            const std::string kind = std::string("long-") + form + "-" + title;
+            paths.push_back(Make(kind.c_str(), (kind + extension).c_str()));
+        }
+    }
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    // A dump's text of a frame ("...text=T"), an INFO item ("text=T") or a
+    // WMA attribute ("ASFUnicodeAttribute:T:None:None"): the text the
+    // dialog must show.
+    const auto textOf = [](const TTags& tags, const char* key) {
+        constexpr std::string_view kText = "text=";
+        constexpr std::string_view kAsf = "ASFUnicodeAttribute:";
+        constexpr std::string_view kAsfEnd = ":None:None";
+        const std::string& value = tags.at(key);
+        if (value.starts_with(kAsf) && value.ends_with(kAsfEnd))
+            return value.substr(kAsf.size(), value.size() - kAsf.size() - kAsfEnd.size());
+        const std::size_t text = value.find(kText);
+        return text != std::string::npos ? value.substr(text + kText.size()) : value;
+    };
+    const struct {
+        const char* field;
+        int control;
+        const char* mp3Key;
+        const char* wavKey;
+        const char* wmaKey;
+    } fields[] = {{"title", CEditSongTagDlg::kTitle, "TIT2", "info:INAM", "asf:Title"},
+                  {"comment", CEditSongTagDlg::kComment, "COMM::eng", "info:ICMT", "asf:Description"}};
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        for (const std::string& path : paths) {
+            const TTags& held = before.at(path);
+            for (const auto& f : fields) {
+                SCOPED_TRACE(path + " " + f.field);
+                const char* key = path.ends_with(".wav") ? f.wavKey : path.ends_with(".wma") ? f.wmaKey : f.mp3Key;
+                const std::string whole = textOf(held, key);
+                ASSERT_GE(whole.size(), 250u);
+                ClickRow(page, page.Nodes().FindSongByPath(path));
+                std::string shown;
+                EditTag(program, [&](QWidget* dialog) {
+                    auto* edit = testsupport::FindControl<QLineEdit>(dialog, f.control);
+                    shown = edit->text().toStdString();
+                    edit->setFocus();
+                    QTest::keyClick(edit, Qt::Key_End);
+                    testsupport::TypeText(dialog, QStringLiteral(" (Live)"));
+                    return 1;
+                });
+                EXPECT_EQ(shown, whole);
+                // Every frame, item or attribute that held the text holds
+                // it whole with the typed end; the others stay.
+                TTags expected = held;
+                int places = 0;
+                for (auto& [name, value] : expected) {
+                    const std::size_t at = value.find(whole);
+                    if (at == std::string::npos) continue;
+                    value.insert(at + whole.size(), " (Live)");
+                    ++places;
+                }
+                EXPECT_EQ(places, path.ends_with(".wav") ? 2 : 1);
+                EXPECT_EQ(Dump({path})[path], expected);
+
+                Undo(program);
+                EXPECT_EQ(Dump({path})[path], held);
+            }
+        }
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Edit Album on an album of three songs whose genres differ (Rock, Jazz and
+// one of the user's own), with "jazz" in lower case and then with
+// "Chillwave", a name the list does not have, each followed by Undo:
+// "jazz" gives every song the list's Jazz (the song that is Jazz already
+// keeps its frame), "Chillwave" goes into every file as its genre text (the
+// store holds no number for it), and no song is left without its genre;
+// each Undo gives the files and the store back what they held.
+TEST_F(LibraryTagProgramTest, EditAlbumKeepsAGenreNamedInAnyCaseOrOfTheUsersOwn) {
+    const std::vector<std::string> paths = {Make("album-rock-2001", "rock.mp3"), Make("album-jazz-1999", "jazz.mp3"),
+                                            Make("album-own-2000", "own.mp3")};
+    SeedLibrary(paths);
+    const std::map<std::string, TTags> before = Dump(paths);
+    for (const std::string& path : paths) ASSERT_TRUE(before.at(path).count("TCON")) << path;
+    const struct {
+        const char* typed;
+        const char* written;
+        int stored;
+    } cases[] = {{"jazz", "Jazz", 8}, {"Chillwave", "Chillwave", 255}};
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        SVTENG_CSongvault* store = LibraryPartners().store;
+        ASSERT_NE(store, nullptr);
+        const auto storedGenres = [&] {
+            std::vector<int> genres;
+            for (const std::string& path : paths) {
+                TSVT_Song song{};
+                EXPECT_TRUE(store->GetSong(page.Nodes().FindSongByPath(path)->databaseId, &song));
+                genres.push_back(song.genre);
+            }
+            return genres;
+        };
+        const std::vector<int> genresBefore = storedGenres();
+        EXPECT_EQ(genresBefore, (std::vector<int>{17, 8, 255}));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            CLibNode* album = CLibraryNodes::AlbumOfSong(page.Nodes().FindSongByPath(paths[0]));
+            ASSERT_NE(album, nullptr);
+            ClickRow(page, album);
+            EditTag(program, [&](QWidget* dialog) {
+                testsupport::FindControl<QComboBox>(dialog, CEditAlbumDlg::kGenre)
+                    ->setEditText(QString::fromUtf8(c.typed));
+                return 1;
+            });
+            std::map<std::string, TTags> expected = before;
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                if (genresBefore[i] == c.stored && c.stored != 255) continue;
+                expected[paths[i]]["TCON"] = std::string("text=") + c.written;
+                expected[paths[i]]["raw:TCON"] = c.written;
+            }
+            EXPECT_EQ(Dump(paths), expected);
+            EXPECT_EQ(storedGenres(), std::vector<int>(paths.size(), c.stored));
+            TSVT_Album record{};
+            ASSERT_TRUE(store->GetAlbum(album->databaseId, &record));
+            EXPECT_EQ(record.genre, c.stored);
+
+            Undo(program);
+            EXPECT_EQ(Dump(paths), before);
+            EXPECT_EQ(storedGenres(), genresBefore);
+        }
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Edit Artist on the artist of a WMA song whose artist attribute holds a
+// second value (a second singer): the first value takes the new name, the
+// second and every other attribute stay, and Undo gives the file back.
+TEST_F(LibraryTagProgramTest, EditArtistKeepsAWmasSecondArtist) {
+    if (!Have("ffmpeg")) GTEST_SKIP() << "needs ffmpeg for the WMA song";
+    const std::string path = Make("wma-two-artists", "duet.wma");
+    SeedLibrary({path});
+    const TTags before = Dump({path})[path];
+    ASSERT_EQ(before.at("asf:Author"),
+              "ASFUnicodeAttribute:First Singer \xE2\x99\xAA:None:None|ASFUnicodeAttribute:Second Singer:0:0");
+    bool ran = false;
+    RunProgram([&](CProgram& program, CLibraryTab& page) {
+        CLibNode* artist = CLibraryNodes::ArtistOfSong(page.Nodes().FindSongByPath(path));
+        ASSERT_NE(artist, nullptr);
+        EXPECT_EQ(artist->name, "First Singer \xE2\x99\xAA");
+        ClickRow(page, artist);
+        EditTag(program, [&](QWidget* dialog) {
+            testsupport::FindControl<QLineEdit>(dialog, CEditArtistDlg::kName)
+                ->setText(QStringLiteral("Lead Singer"));
+            return 1;
+        });
+        TTags expected = before;
+        expected["asf:Author"] =
+            "ASFUnicodeAttribute:Lead Singer:None:None|ASFUnicodeAttribute:Second Singer:0:0";
+        EXPECT_EQ(Dump({path})[path], expected);
+
+        Undo(program);
+        EXPECT_EQ(Dump({path})[path], before);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace

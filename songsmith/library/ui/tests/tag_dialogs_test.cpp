@@ -203,11 +203,10 @@ TEST_F(TagDialogsTest, SongTagShowsTheRecordAndStoresTrimmedCutFields) {
         EXPECT_STREQ(song.comment, "  spaced  ") << "the comment is stored as typed";
         EXPECT_EQ(song.genre, 255);
         EXPECT_EQ(song.year, 2001);
-        // The changes, whole as read (256 bytes with the terminator): the
-        // song file's texts.
+        // The changes, whole as typed: the song file's texts.
         const TSongTagChange& changes = dlg.Changes();
         EXPECT_FALSE(changes.title);
-        EXPECT_EQ(changes.artist, std::string(255, 'a'));
+        EXPECT_EQ(changes.artist, std::string(300, 'a'));
         EXPECT_EQ(changes.album, std::string(62, 'b') + "\xC3\xA9" + "cd");
         EXPECT_EQ(changes.comment, "  spaced  ");
         EXPECT_EQ(changes.year, -1);
@@ -268,7 +267,8 @@ TEST_F(TagDialogsTest, SongTagShowsAndKeepsGenresTheListHasNoLineFor) {
         const char* typed;
         int number;
         const char* written;
-    } typedCases[] = {{"Goa", 126, "Goa"}, {"(77)", 77, "Musical"}, {"Vaporwave", 255, "Vaporwave"}, {"", 255, ""}};
+    } typedCases[] = {{"Goa", 126, "Goa"},         {"(77)", 77, "Musical"}, {"jazz", 8, "Jazz"},
+                      {"Vaporwave", 255, "Vaporwave"}, {"", 255, ""}};
     for (const auto& c : typedCases) {
         TSVT_Song song = Song("Title", 2001, 17);
         CEditSongTagDlg dlg(song);
@@ -282,9 +282,10 @@ TEST_F(TagDialogsTest, SongTagShowsAndKeepsGenresTheListHasNoLineFor) {
 }
 
 TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
-    // The song and album editors: the exact name (of the table, or of the
-    // engine's list past it) or "(n)", else 255. A genre the list has no
-    // line for shows its name or "(n)", and is kept unless changed.
+    // The song and album editors: a name of the table in any case, the
+    // exact name of the engine's list past it or "(n)", else 255 (a genre of
+    // the user's own). A genre the list has no line for shows its name or
+    // "(n)", and is kept unless changed.
     const struct {
         int shown;
         QString shownText;
@@ -300,7 +301,8 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
         {255, "", "Jazz", 8},
         {255, "", "Terror", 130},
         {17, "Rock", "(200)", 200},
-        {17, "Rock", "rock", 255},
+        {17, "Rock", "rock", 17},
+        {17, "Rock", "jAZZ", 8},
         {17, "Rock", "No Such Genre", 255},
     };
     for (const auto& c : songCases) {
@@ -360,8 +362,8 @@ TEST_F(TagDialogsTest, GenresAreReadFromTheTableByName) {
 }
 
 TEST_F(TagDialogsTest, TypingAGenreKeepsWhatWasTyped) {
-    // No completion changes a typed name: "rock" stays "rock", so the song
-    // editor's exact match finds no genre.
+    // No completion changes a typed name: "rock" stays "rock", and the
+    // table's name is matched without regard to case.
     TSVT_Genre genre{};
     genre.genre = 255;
     CEditGenreDlg dlg(genre);
