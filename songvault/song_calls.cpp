@@ -100,14 +100,19 @@ std::int32_t NextSong(SqliteDb* db, TWalkAhead& ahead, std::int32_t pos, TSVT_So
             // damaged table, or a row id past the record's 32 bits) ends
             // it there: the next step would start before it again and
             // never end.
+            // Such a table is damaged: the walk fails there rather than
+            // passing for the end.
             if (ahead.songs.back().id <= last) {
                 ahead.songs.pop_back();
-                rc = SQLITE_DONE;
+                rc = SQLITE_CORRUPT;
+                ReportFailure(db->Handle(), rc);
                 break;
             }
             last = ahead.songs.back().id;
         }
-        if (rc != SQLITE_DONE) ahead.Clear();
+        // The songs read before a failed read are served first; the step
+        // after them meets the failure again and fails, rather than
+        // passing for the end.
         ahead.changes = changes;
         if (ahead.songs.empty()) {
             if (rc == SQLITE_DONE) SetLastError(SONGVAULT_ERR_NOT_FOUND);

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -177,6 +179,9 @@ struct DamageCase {
     std::function<std::string(const testsupport::TempDir&)> make;
     const char* asidePrefix;
     const char* movedFile;
+    // The songs that still read, carried into the fresh store.
+    int fewestKept;
+    int mostKept;
 };
 
 std::string RandomBytes(const testsupport::TempDir& dir) {
@@ -232,11 +237,11 @@ std::string StaleLog(const testsupport::TempDir& dir) {
 
 TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
     const DamageCase cases[] = {
-        {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", ""},
-        {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", ""},
-        {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", ""},
-        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", ""},
-        {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal"},
+        {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", "", 0, 0},
+        {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", "", 1, 399},
+        {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", "", 0, 0},
+        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", "", 3, 3},
+        {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal", 0, 0},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,9 +256,12 @@ TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
         ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
         LogDeinit();
         EXPECT_TRUE(vault.FoundDamagedStore());
-        EXPECT_EQ(vault.GetSongCount(), 0);
+        const std::int32_t kept = vault.SongsKeptFromDamage();
+        EXPECT_GE(kept, c.fewestKept);
+        EXPECT_LE(kept, c.mostKept);
+        EXPECT_EQ(vault.GetSongCount(), kept);
         TSVT_Song song = svtest::MakeSong("/music/new.mp3");
-        EXPECT_EQ(vault.AddSong(&song, false), 1);
+        EXPECT_GT(vault.AddSong(&song, false), kept) << "ids of kept songs are not given again";
 
         // One set moves aside: the companions keep their suffixes behind
         // the set's new name.
@@ -502,6 +510,42 @@ void DamageMiddlePages(const std::string& file) {
     ASSERT_NE(svtest::QueryText(file, "PRAGMA quick_check"), "ok") << "the fixture must be damaged";
 }
 
+// "id path" of each song of ids 1 to last that reads whole in the store's
+// file, each looked up alone, in id order (a copy is read: the file stays as it
+// is).
+std::vector<std::string> SongsThatRead(const std::string& file, int last) {
+    testsupport::TempDir copy;
+    WriteWholeFile(copy.File("copy.mdb"), ReadWholeFile(file));
+    std::vector<std::string> songs;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(copy.File("copy.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return songs;
+    }
+    for (int id = 1; id <= last; ++id) {
+        sqlite3_stmt* query = nullptr;
+        // Every column of the row, as a row that reads whole gives them.
+        const std::string sql = "SELECT id || ' ' || path, * FROM song WHERE id = " + std::to_string(id);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            songs.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return songs;
+}
+
+// "id path" of every song of a store, in id order.
+std::vector<std::string> AllSongs(const std::string& file) {
+    std::vector<std::string> songs;
+    std::string text = svtest::QueryText(file, "SELECT group_concat(id || ' ' || path, '|') FROM (SELECT * FROM song ORDER BY id)");
+    for (std::size_t at = 0; !text.empty() && at <= text.size();) {
+        const std::size_t bar = std::min(text.find('|', at), text.size());
+        songs.push_back(text.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return songs;
+}
+
 // A run in a process of its own that ends without closing the store.
 void RunAndEndUnclean(const std::function<void()>& run) {
     const pid_t child = fork();
@@ -572,10 +616,16 @@ TEST(StoreLife, AfterAnUncleanEndADamagedStoreIsMovedAside) {
         SVTENG_CSongvault vault;
         ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
         EXPECT_TRUE(vault.FoundDamagedStore());
-        EXPECT_EQ(vault.GetSongCount(), 0);
         const std::vector<std::string> aside = NamesStartingWith(dir.Path(), std::string(kStore) + ".damaged-");
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), damaged) << "kept as it was found";
+        // Every song that still reads in the damaged file, looked up one by
+        // one, is in the store that took its place, and the count said is
+        // theirs.
+        const std::vector<std::string> readable = SongsThatRead(dir.File(aside[0]), 800);
+        EXPECT_EQ(vault.SongsKeptFromDamage(), static_cast<std::int32_t>(readable.size()));
+        EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage());
+        EXPECT_EQ(AllSongs(dir.File(kStore)), readable);
         // The ended run's mark is gone; this open's own is there until the
         // close takes it away.
         const std::vector<std::string> marks = NamesStartingWith(dir.Path(), std::string(kStore) + ".open-");
@@ -584,6 +634,43 @@ TEST(StoreLife, AfterAnUncleanEndADamagedStoreIsMovedAside) {
         EXPECT_NE(marks[0].find("-" + std::to_string(getpid()) + "-"), std::string::npos) << marks[0];
         ASSERT_TRUE(vault.Shutdown(nullptr));
         EXPECT_TRUE(NamesStartingWith(dir.Path(), std::string(kStore) + ".open-").empty());
+    }
+}
+
+// A process id names a process only within one boot: a mark made in an
+// earlier boot by a process whose id runs again now stands for a run that
+// ended without closing the store, and calls for the full check; the same
+// id in this boot is a copy of the program that runs, and does not.
+TEST(StoreLife, AMarkOfAnotherBootCallsForTheFullCheck) {
+    std::string thisBoot;
+    {
+        std::ifstream file("/proc/sys/kernel/random/boot_id");
+        std::getline(file, thisBoot);
+        std::erase(thisBoot, '-');
+    }
+    if (thisBoot.size() != 32) GTEST_SKIP() << "no boot id here";
+    std::string otherBoot = thisBoot;
+    otherBoot[0] = otherBoot[0] == 'a' ? 'b' : 'a';
+    const struct {
+        const char* name;
+        std::string boot;
+        bool checked;
+    } cases[] = {{"this boot", thisBoot, false}, {"another boot", otherBoot, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        MakeStoreWithSongs(dir.Path(), 800);
+        // Damage only a check of every page finds.
+        DamageMiddlePages(dir.File(kStore));
+        // The process of the mark runs: this test's own.
+        const std::string mark = std::string(kStore) + ".open-" + std::to_string(getpid()) + "-3." + c.boot;
+        WriteWholeFile(dir.File(mark), "");
+        SGSMarovelle description;
+        SVTENG_CSongvault vault;
+        ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+        EXPECT_EQ(vault.FoundDamagedStore(), c.checked);
+        EXPECT_EQ(std::filesystem::exists(dir.File(mark)), !c.checked) << "an ended run's mark goes";
+        ASSERT_TRUE(vault.Shutdown(nullptr));
     }
 }
 

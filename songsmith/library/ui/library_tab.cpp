@@ -111,6 +111,10 @@ public:
         ShowMessageKey(owner_, "LibTab_CorruptWarning", MB_OK | MB_ICONWARNING,
                        KeyedText("LibTab_CorruptCaption").c_str());
     }
+    void WarnDamagedStore(std::int32_t keptSongs) override {
+        ShowFormattedMessageKey(owner_, "LibTab_DamagedKept", {static_cast<int>(keptSongs)},
+                                MB_OK | MB_ICONWARNING, KeyedText("LibTab_CorruptCaption").c_str());
+    }
 
 private:
     // The start-up progress window while the program has one (the first
