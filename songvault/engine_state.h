@@ -3,9 +3,11 @@
 // one lock that every call takes for its whole length.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,13 @@ struct SVTENG_CSongvault::Impl {
     std::atomic<std::uint64_t> opens{0};
     // Set when a call met damage in the open store.
     std::atomic<bool> damageSeen{false};
+    // The background check's thread (StartBackgroundCheck), its stop and
+    // its wake; apart from the engine's lock, which the check takes only
+    // for a moment and Shutdown holds while it stops the check.
+    std::mutex checkLock;
+    std::condition_variable checkWake;
+    std::atomic<bool> checkStop{false};
+    std::thread checkThread;
     // The caller's hook, told once per open store of the first damage met.
     std::mutex hookLock;
     std::function<void()> damageHook;

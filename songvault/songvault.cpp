@@ -225,6 +225,8 @@ bool SVTENG_CSongvault::CheckWholeStore(std::int64_t maxAgeSeconds, const std::a
 }
 
 bool SVTENG_CSongvault::Shutdown(const char* folder) {
+    // Before the lock: the check takes it at its start.
+    StopBackgroundCheck();
     std::lock_guard guard(impl_->lock);
     if (!impl_->db.IsOpen()) return true;
     if (folder != nullptr) {

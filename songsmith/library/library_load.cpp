@@ -82,9 +82,10 @@ private:
 bool CLoad::Run() {
     if (prefs_.LibLoadFailed != 0) OfferStartOver();
     SetLoadFailed(1);
-    bool loaded = LoadOnce();
-    // A damaged file is replaced by what still reads of it, and that is
-    // what the page shows.
+    // Damage met before (a search, an edit) or during the load: the damaged
+    // file is replaced by what still reads of it, and that is what the page
+    // shows.
+    bool loaded = !store_.StoreDamaged() && LoadOnce();
     if (!loaded && store_.StoreDamaged()) {
         Log("CLibraryTab::_LoadNodeList - [ Corruption Check ] The library's file is damaged; keeping what reads");
         if (store_.ReplaceDamagedStore()) loaded = LoadOnce();

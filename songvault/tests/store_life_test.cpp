@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <future>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include "songvault/songvault.h"
 #include "songvault/tests/failing_vfs.h"
 #include "songvault/tests/store_fixture.h"
+#include "testsupport/hang_limit.h"
 #include "testsupport/temp_dir.h"
 
 using svtest::FolderNames;
@@ -672,6 +676,76 @@ TEST(StoreLife, AMarkOfAnotherBootCallsForTheFullCheck) {
         EXPECT_EQ(std::filesystem::exists(dir.File(mark)), !c.checked) << "an ended run's mark goes";
         ASSERT_TRUE(vault.Shutdown(nullptr));
     }
+}
+
+// Damage that no read has met yet is found by the check of every page, run
+// when the last one is a day old (its time kept beside the store): the
+// damage hook is told once, and the store, replaced while open, holds what
+// still reads. The engine's own thread runs the same check.
+TEST(StoreLife, TheDailyCheckFindsDamageNoReadMetAndTheStoreIsReplacedWhileOpen) {
+    testsupport::TempDir dir;
+    MakeStoreWithSongs(dir.Path(), 800);
+    DamageMiddlePages(dir.File(kStore));
+    const std::string stamp = dir.File(std::string(kStore) + ".checked");
+    const long long now = static_cast<long long>(std::time(nullptr));
+    constexpr std::int64_t kDay = 24 * 60 * 60;
+
+    SGSMarovelle description;
+    SVTENG_CSongvault vault;
+    ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+    ASSERT_FALSE(vault.FoundDamagedStore()) << "a clean close: only the cheap check at open";
+    std::atomic<int> told{0};
+    vault.SetDamageHook([&told] { ++told; });
+
+    // Checked an hour ago: not due.
+    WriteWholeFile(stamp, std::to_string(now - 3600) + "\n");
+    EXPECT_TRUE(vault.CheckWholeStore(kDay, nullptr));
+    EXPECT_EQ(told.load(), 0);
+    EXPECT_FALSE(vault.StoreDamaged());
+    // Two days ago, or a time ahead of the clock: due, and the damage found.
+    for (long long checked : {now - 2 * kDay, now + kDay}) {
+        WriteWholeFile(stamp, std::to_string(checked) + "\n");
+        SetLastError(0);
+        EXPECT_FALSE(vault.CheckWholeStore(kDay, nullptr));
+        EXPECT_EQ(GetLastError(), SONGVAULT_ERR_DAMAGED);
+        EXPECT_TRUE(vault.StoreDamaged());
+    }
+    EXPECT_EQ(told.load(), 1) << "told once per open store";
+
+    ASSERT_TRUE(vault.ReplaceDamagedStore());
+    EXPECT_TRUE(vault.FoundDamagedStore());
+    EXPECT_FALSE(vault.StoreDamaged());
+    // The file goes aside with its companions (the open store's log).
+    std::vector<std::string> aside = NamesStartingWith(dir.Path(), std::string(kStore) + ".damaged-");
+    std::erase_if(aside, [](const std::string& name) {
+        return name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+    });
+    ASSERT_EQ(aside.size(), 1u);
+    const std::vector<std::string> readable = SongsThatRead(dir.File(aside[0]), 800);
+    EXPECT_EQ(vault.SongsKeptFromDamage(), static_cast<std::int32_t>(readable.size()));
+    EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage());
+    TSVT_Song song = svtest::MakeSong("/music/after.mp3");
+    EXPECT_GT(vault.AddSong(&song, false), 0) << "the store in place is in use";
+    EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage() + 1);
+    // The fresh store counts as checked; the engine's thread finds it sound.
+    EXPECT_TRUE(vault.CheckWholeStore(kDay, nullptr));
+    EXPECT_TRUE(vault.StartBackgroundCheck(0, 3600));
+    EXPECT_FALSE(vault.StartBackgroundCheck(0, 3600)) << "one at a time";
+    ASSERT_TRUE(vault.Shutdown(nullptr));
+    EXPECT_EQ(told.load(), 1);
+
+    // A damaged store left to the engine's thread: the hook is told.
+    testsupport::TempDir other;
+    MakeStoreWithSongs(other.Path(), 800);
+    DamageMiddlePages(other.File(kStore));
+    SVTENG_CSongvault second;
+    ASSERT_TRUE(second.Initialize(&description, other.Path().c_str()));
+    std::promise<void> found;
+    second.SetDamageHook([&found] { found.set_value(); });
+    ASSERT_TRUE(second.StartBackgroundCheck(kDay, 3600));
+    EXPECT_EQ(found.get_future().wait_for(testsupport::kHangLimit), std::future_status::ready);
+    EXPECT_TRUE(second.StoreDamaged());
+    ASSERT_TRUE(second.Shutdown(nullptr));
 }
 
 // A store closed cleanly and opened again keeps every song, whatever the

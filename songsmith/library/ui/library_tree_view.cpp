@@ -252,6 +252,13 @@ CLibTreeView::CLibTreeView(CLibraryTab& page, QTreeWidget& tree) : QObject(&tree
             [this] { AutoScrollStep(tree_.viewport()->mapFromGlobal(QCursor::pos())); });
 }
 
+void CLibTreeView::ForgetRows() {
+    CancelDrag();
+    hot_ = {};
+    source_ = {};
+    zone_ = kLibZoneNone;
+}
+
 TLibRow CLibTreeView::RowAt(QPoint at) const {
     QTreeWidgetItem* item = tree_.itemAt(at);
     if (item == nullptr) return {};

@@ -72,6 +72,8 @@ public:
     // One step of the scroll timer, with the cursor at this viewport point.
     void AutoScrollStep(QPoint cursor);
     bool ScrollTimerRunning() const { return scrollTimer_.isActive(); }
+    // The page's nodes are about to go: no row is held any more.
+    void ForgetRows();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
