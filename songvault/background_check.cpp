@@ -9,23 +9,27 @@
 #include "filekit/log.h"
 #include "songvault/engine_state.h"
 
-bool SVTENG_CSongvault::StartBackgroundCheck(std::int64_t maxAgeSeconds, std::int64_t recheckSeconds) {
+bool SVTENG_CSongvault::StartBackgroundCheck(std::int64_t maxAgeSeconds, std::int64_t firstSeconds,
+                                             std::int64_t recheckSeconds) {
     std::lock_guard guard(impl_->checkLock);
     if (impl_->checkThread.joinable()) return false;
     impl_->checkStop = false;
     try {
-        impl_->checkThread = std::thread([this, maxAgeSeconds, recheckSeconds] {
+        impl_->checkThread = std::thread([this, maxAgeSeconds, firstSeconds, recheckSeconds] {
             // Reading the whole file gives way to everything else the
             // machine does.
             setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-            for (;;) {
+            // True when stopped meanwhile.
+            auto rest = [this](std::int64_t seconds) {
+                std::unique_lock waiting(impl_->checkLock);
+                return impl_->checkWake.wait_for(waiting, std::chrono::seconds(seconds),
+                                                 [this] { return impl_->checkStop.load(); });
+            };
+            if (rest(firstSeconds)) return;
+            do {
                 if (!CheckWholeStore(maxAgeSeconds, &impl_->checkStop) && !impl_->checkStop)
                     Log("SVTENG_CSongvault::StartBackgroundCheck - The library did not pass its check");
-                std::unique_lock waiting(impl_->checkLock);
-                if (impl_->checkWake.wait_for(waiting, std::chrono::seconds(recheckSeconds),
-                                              [this] { return impl_->checkStop.load(); }))
-                    return;
-            }
+            } while (!rest(recheckSeconds));
         });
     } catch (const std::system_error&) {
         return false;

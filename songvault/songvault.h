@@ -79,12 +79,13 @@ public:
     // file, but holds up none of the engine's other calls.
     bool CheckWholeStore(std::int64_t maxAgeSeconds, const std::atomic<bool>* stop);
     // Runs CheckWholeStore(maxAgeSeconds) on a thread of the engine's own,
-    // which the machine runs last: at once, and again every recheckSeconds
-    // while it runs, so a store in use for days is still checked daily. A
-    // store replaced meanwhile is the one checked next. Shutdown (and so the
-    // destructor) stops and joins it first. False when it already runs or
-    // could not start.
-    bool StartBackgroundCheck(std::int64_t maxAgeSeconds, std::int64_t recheckSeconds);
+    // which the machine runs last: firstSeconds from now (the start of the
+    // program is left alone), and again every recheckSeconds while it runs,
+    // so a store in use for days is still checked daily. A store replaced
+    // meanwhile is the one checked next. Shutdown (and so the destructor)
+    // stops and joins it first. False when it already runs or could not
+    // start.
+    bool StartBackgroundCheck(std::int64_t maxAgeSeconds, std::int64_t firstSeconds, std::int64_t recheckSeconds);
     // Stops the background check (at once, even in the middle of a check)
     // and joins its thread; nothing when none runs.
     void StopBackgroundCheck();

@@ -729,8 +729,8 @@ TEST(StoreLife, TheDailyCheckFindsDamageNoReadMetAndTheStoreIsReplacedWhileOpen)
     EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage() + 1);
     // The fresh store counts as checked; the engine's thread finds it sound.
     EXPECT_TRUE(vault.CheckWholeStore(kDay, nullptr));
-    EXPECT_TRUE(vault.StartBackgroundCheck(0, 3600));
-    EXPECT_FALSE(vault.StartBackgroundCheck(0, 3600)) << "one at a time";
+    EXPECT_TRUE(vault.StartBackgroundCheck(0, 0, 3600));
+    EXPECT_FALSE(vault.StartBackgroundCheck(0, 0, 3600)) << "one at a time";
     ASSERT_TRUE(vault.Shutdown(nullptr));
     EXPECT_EQ(told.load(), 1);
 
@@ -742,7 +742,7 @@ TEST(StoreLife, TheDailyCheckFindsDamageNoReadMetAndTheStoreIsReplacedWhileOpen)
     ASSERT_TRUE(second.Initialize(&description, other.Path().c_str()));
     std::promise<void> found;
     second.SetDamageHook([&found] { found.set_value(); });
-    ASSERT_TRUE(second.StartBackgroundCheck(kDay, 3600));
+    ASSERT_TRUE(second.StartBackgroundCheck(kDay, 0, 3600));
     EXPECT_EQ(found.get_future().wait_for(testsupport::kHangLimit), std::future_status::ready);
     EXPECT_TRUE(second.StoreDamaged());
     ASSERT_TRUE(second.Shutdown(nullptr));

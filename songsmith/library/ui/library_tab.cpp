@@ -51,9 +51,11 @@ constexpr int kMargin = 7;
 constexpr int kGap = 6;
 constexpr int kTextHeight = 20;
 
-// The store's every page is checked when its last check is a day old, and
-// whether that is so is asked every hour while the program runs.
+// The store's every page is checked when its last check is a day old;
+// whether that is so is asked half a minute after the start, when the
+// program has settled, and then every hour while it runs.
 constexpr std::int64_t kStoreCheckAgeSeconds = 24 * 60 * 60;
+constexpr std::int64_t kStoreFirstCheckSeconds = 30;
 constexpr std::int64_t kStoreRecheckSeconds = 60 * 60;
 
 // The import button's two images: a note going into a box, and a stop
@@ -177,10 +179,10 @@ bool CLibraryTab::Create(QWidget* parent, int x, int y, int width, int height) {
             PostAppMessage(page, TAppMessage{WM_LIBRARY_DAMAGED, 0, 0, nullptr});
         });
     LoadNodeList();
-    // Damage no read has met yet is looked for once the page is up, on the
-    // store's own thread: at least once a day of use.
+    // Damage no read has met yet is looked for on the store's own thread, a
+    // while after the start: at least once a day of use.
     if (SVTENG_CSongvault* store = LibraryPartners().store)
-        store->StartBackgroundCheck(kStoreCheckAgeSeconds, kStoreRecheckSeconds);
+        store->StartBackgroundCheck(kStoreCheckAgeSeconds, kStoreFirstCheckSeconds, kStoreRecheckSeconds);
     if (SVTENG_CSongvault* store = LibraryPartners().store; store != nullptr && prefs_ != nullptr)
         importer_ = std::make_unique<CLibraryImport>(*prefs_, *store);
     OfferInitialImport();

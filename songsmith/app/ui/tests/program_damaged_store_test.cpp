@@ -80,7 +80,86 @@ std::set<std::int64_t> LeafRowIds(const std::string& page) {
     return ids;
 }
 
-class ProgramDamagedStoreTest : public ProgramFixture {};
+class ProgramDamagedStoreTest : public ProgramFixture {
+protected:
+    // The store in the program's library folder: made by the library, then
+    // filled with songs of several scripts (each text its own) by SQLite in
+    // one go, and closed cleanly.
+    void MakeStore() {
+        {
+            SGSMarovelle description;
+            SVTENG_CSongvault vault;
+            ASSERT_TRUE(vault.Initialize(&description, ""));
+            ASSERT_TRUE(vault.Shutdown(""));
+        }
+        Sql(file_,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kSongs) +
+                ") INSERT INTO song(path, title, artist, album, genre, year) SELECT '/music/' || i || '.mp3', "
+                "CASE i % 3 WHEN 0 THEN 'Песня ' WHEN 1 THEN 'Τραγούδι ' ELSE 'Chanson é ' END || i, "
+                "'Artist ' || (i % 41), 'Album ' || (i % 307), i % 20, 1960 + i % 60 FROM n");
+        ASSERT_EQ(Sql(file_, "SELECT count(*) FROM song"), std::vector<std::string>{std::to_string(kSongs)});
+        ASSERT_FALSE(fs::exists(file_ + "-wal")) << "closed cleanly";
+    }
+
+    // Overwrites the middle one of the song table's leaf pages with garbage;
+    // lost_ receives the ids of its rows, page_ the garbage.
+    void DamageMiddleLeaf() {
+        const std::vector<std::string> leaves =
+            Sql(file_, "SELECT pageno FROM dbstat WHERE name = 'song' AND pagetype = 'leaf' ORDER BY pageno");
+        ASSERT_GT(leaves.size(), 10u);
+        const std::int64_t pageSize = std::stoll(Sql(file_, "PRAGMA page_size").at(0));
+        const std::int64_t page = std::stoll(leaves[leaves.size() / 2]);
+        std::string bytes = testsupport::ReadWholeFile(file_);
+        offset_ = static_cast<std::size_t>((page - 1) * pageSize);
+        page_ = bytes.substr(offset_, static_cast<std::size_t>(pageSize));
+        lost_ = LeafRowIds(page_);
+        ASSERT_GT(lost_.size(), 5u);
+        for (std::size_t i = 0; i < page_.size(); ++i) page_[i] = static_cast<char>(0xA7 ^ (i * 37 % 251));
+        bytes.replace(offset_, page_.size(), page_);
+        testsupport::WriteWholeFile(file_, bytes);
+    }
+
+    // Every id but those of the damaged page.
+    std::vector<std::string> IdsKept() const {
+        std::vector<std::string> ids;
+        for (int id = 1; id <= kSongs; ++id)
+            if (lost_.count(id) == 0) ids.push_back(std::to_string(id));
+        return ids;
+    }
+
+    // The text of the warning that said how many songs were kept.
+    std::string Warning() const {
+        std::string warning;
+        for (const auto& call : ui_.Calls())
+            if (call.key == "LibTab_DamagedKept") warning = call.text;
+        return warning;
+    }
+
+    // The damaged file is kept aside, its damaged page as it was found.
+    void ExpectSetAside() const {
+        std::vector<std::string> aside;
+        const std::string asideName = std::string(SGSMarovelle().FileName()) + ".damaged-";
+        for (const auto& entry : fs::directory_iterator(GetUserDataDir())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(asideName, 0) == 0 && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos)
+                aside.push_back(entry.path().string());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(testsupport::ReadWholeFile(aside[0]).substr(offset_, page_.size()), page_);
+    }
+
+    static std::string CountShown(CProgram& program) {
+        CLibraryTab* page = program.mainWindow.TabPane()->GetLibraryTab();
+        auto* count = testsupport::FindControl<QLabel>(page->Window(), kLibCountId);
+        return count != nullptr ? count->text().toStdString() : std::string();
+    }
+
+    const std::string file_ = GetUserDataDir() + SGSMarovelle().FileName();
+    std::set<std::int64_t> lost_;
+    std::size_t offset_ = 0;
+    std::string page_;
+};
 
 // The store was closed cleanly (no mark, no log), so nothing tells the open
 // to check every page; the load's walk meets the damaged page. The warning
@@ -88,73 +167,60 @@ class ProgramDamagedStoreTest : public ProgramFixture {};
 // damaged one's place, and the warning and the page's count both say as
 // many as the new store holds.
 TEST_F(ProgramDamagedStoreTest, APageOfTheSongTableOverwrittenIsFoundAtStartAndTheRowsThatReadAreKept) {
-    const std::string file = GetUserDataDir() + SGSMarovelle().FileName();
-    {
-        SGSMarovelle description;
-        SVTENG_CSongvault vault;
-        ASSERT_TRUE(vault.Initialize(&description, ""));
-        ASSERT_TRUE(vault.Shutdown(""));
-    }
-    // Songs of several scripts, each text its own, written in one go.
-    Sql(file,
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kSongs) +
-            ") INSERT INTO song(path, title, artist, album, genre, year) SELECT '/music/' || i || '.mp3', "
-            "CASE i % 3 WHEN 0 THEN 'Песня ' WHEN 1 THEN 'Τραγούδι ' ELSE 'Chanson é ' END || i, "
-            "'Artist ' || (i % 41), 'Album ' || (i % 307), i % 20, 1960 + i % 60 FROM n");
-    ASSERT_EQ(Sql(file, "SELECT count(*) FROM song"), std::vector<std::string>{std::to_string(kSongs)});
-    ASSERT_FALSE(fs::exists(file + "-wal")) << "closed cleanly";
-
-    // The middle one of the song table's leaf pages.
-    const std::vector<std::string> leaves =
-        Sql(file, "SELECT pageno FROM dbstat WHERE name = 'song' AND pagetype = 'leaf' ORDER BY pageno");
-    ASSERT_GT(leaves.size(), 10u);
-    const std::int64_t pageSize = std::stoll(Sql(file, "PRAGMA page_size").at(0));
-    const std::int64_t page = std::stoll(leaves[leaves.size() / 2]);
-    std::string bytes = testsupport::ReadWholeFile(file);
-    const std::size_t offset = static_cast<std::size_t>((page - 1) * pageSize);
-    const std::set<std::int64_t> lost = LeafRowIds(bytes.substr(offset, static_cast<std::size_t>(pageSize)));
-    ASSERT_GT(lost.size(), 5u);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(pageSize); ++i)
-        bytes[offset + i] = static_cast<char>(0xA7 ^ (i * 37 % 251));
-    testsupport::WriteWholeFile(file, bytes);
-
+    MakeStore();
+    DamageMiddleLeaf();
     ui_.ExpectMessage("LibTab_DamagedKept", IDOK);
     std::string countShown;
     TProgramOptions options = Options();
     options.whenShown = [&](CProgram& program) {
-        CLibraryTab* page = program.mainWindow.TabPane()->GetLibraryTab();
-        auto* count = testsupport::FindControl<QLabel>(page->Window(), kLibCountId);
-        if (count != nullptr) countShown = count->text().toStdString();
+        countShown = CountShown(program);
         program.mainWindow.Window()->close();
     };
     CProgram program(options);
     EXPECT_EQ(program.Run({}), CProgram::kResultRan);
 
     // The store now in place holds every song but those of the page.
-    std::vector<std::string> expected;
-    for (int id = 1; id <= kSongs; ++id)
-        if (lost.count(id) == 0) expected.push_back(std::to_string(id));
-    const std::vector<std::string> kept = Sql(file, "SELECT id FROM song ORDER BY id");
-    EXPECT_EQ(kept, expected);
+    const std::vector<std::string> kept = Sql(file_, "SELECT id FROM song ORDER BY id");
+    EXPECT_EQ(kept, IdsKept());
     const int keptCount = static_cast<int>(kept.size());
     EXPECT_EQ(countShown, FormatKeyedText("LibTab_Count", {keptCount}));
-    std::string warning;
-    for (const auto& call : ui_.Calls())
-        if (call.key == "LibTab_DamagedKept") warning = call.text;
-    EXPECT_EQ(warning, FormatKeyedText("LibTab_DamagedKept", {keptCount}));
-    EXPECT_NE(warning.find(std::to_string(keptCount)), std::string::npos) << warning;
-    // The damaged file is kept aside, its damaged page as it was found.
-    std::vector<std::string> aside;
-    const std::string asideName = std::string(SGSMarovelle().FileName()) + ".damaged-";
-    for (const auto& entry : fs::directory_iterator(GetUserDataDir())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(asideName, 0) == 0 && name.find("-wal") == std::string::npos &&
-            name.find("-shm") == std::string::npos)
-            aside.push_back(entry.path().string());
-    }
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(testsupport::ReadWholeFile(aside[0]).substr(offset, static_cast<std::size_t>(pageSize)),
-              bytes.substr(offset, static_cast<std::size_t>(pageSize)));
+    EXPECT_EQ(Warning(), FormatKeyedText("LibTab_DamagedKept", {keptCount}));
+    EXPECT_NE(Warning().find(std::to_string(keptCount)), std::string::npos) << Warning();
+    ExpectSetAside();
+}
+
+// Damage that comes while the program runs is found by the check of every
+// page (due: never checked yet), on a thread of its own; the Library page
+// then loads what still reads, as at a start.
+TEST_F(ProgramDamagedStoreTest, DamageFoundWhileTheProgramRunsReloadsThePageWithWhatReads) {
+    MakeStore();
+    std::string countBefore;
+    std::string countAfter;
+    bool checkFailed = false;
+    bool reloaded = false;
+    TProgramOptions options = Options();
+    options.whenShown = [&](CProgram& program) {
+        countBefore = CountShown(program);
+        DamageMiddleLeaf();
+        ui_.ExpectMessage("LibTab_DamagedKept", IDOK);
+        checkFailed = !program.library.CheckWholeStore(0, nullptr);
+        CLibraryTab* page = program.mainWindow.TabPane()->GetLibraryTab();
+        reloaded = WaitFor([&] { return page->Nodes().SongCount() == kSongs - lost_.size(); });
+        countAfter = CountShown(program);
+        program.mainWindow.Window()->close();
+    };
+    CProgram program(options);
+    EXPECT_EQ(program.Run({}), CProgram::kResultRan);
+    EXPECT_EQ(countBefore, FormatKeyedText("LibTab_Count", {kSongs}));
+    EXPECT_TRUE(checkFailed);
+    EXPECT_TRUE(reloaded);
+
+    const std::vector<std::string> kept = Sql(file_, "SELECT id FROM song ORDER BY id");
+    EXPECT_EQ(kept, IdsKept());
+    const int keptCount = static_cast<int>(kept.size());
+    EXPECT_EQ(countAfter, FormatKeyedText("LibTab_Count", {keptCount}));
+    EXPECT_EQ(Warning(), FormatKeyedText("LibTab_DamagedKept", {keptCount}));
+    ExpectSetAside();
 }
 
 }  // namespace
