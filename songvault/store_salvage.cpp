@@ -63,7 +63,16 @@ std::int64_t FirstReadableAfter(SqliteDb& source, const std::string& table, std:
 // Ids probed one by one in a stretch the table's walk cannot cross: a
 // damaged page may still give some of its rows to a look-up of each, and
 // rows between damaged pages are found this way too.
-constexpr std::int64_t kMostIdsProbedAlone = 65536;
+constexpr std::int64_t kMostIdsProbedAlone = 4096;
+
+// The highest id the table handed out, as its counter says; 0 when that
+// does not read.
+std::int64_t HighestIdGiven(SqliteDb& source, const std::string& table) {
+    Statement read(source.Handle(), "SELECT seq FROM sqlite_sequence WHERE name = ?1");
+    if (!read.Prepared()) return 0;
+    read.BindText(1, table);
+    return read.Step() == SQLITE_ROW ? read.Int(0) : 0;
+}
 
 // Copies the rows read gives into write (a statement that inserts one row
 // of the table); rows counts those added, after receives the last id read.
@@ -73,6 +82,9 @@ int CopyRows(Statement& read, Statement& write, SqliteDb& fresh, std::int64_t& a
     const int columns = sqlite3_column_count(read.Raw());
     int rc = SQLITE_ROW;
     while ((rc = read.Step()) == SQLITE_ROW) {
+        // Ids only grow along a walk: a row that breaks the order is damage
+        // (the walk would go round and round).
+        if (read.Int(0) <= after) return SQLITE_CORRUPT;
         for (int column = 0; column < columns; ++column)
             sqlite3_bind_value(write.Raw(), column + 1, sqlite3_column_value(read.Raw(), column));
         if (!write.Run()) return SQLITE_ABORT;
@@ -104,6 +116,7 @@ bool CopyTable(SqliteDb& source, SqliteDb& fresh, const std::string& table, std:
     if (!write.Prepared()) return false;
     std::int64_t after = 0;
     for (;;) {
+        const std::int64_t from = after;
         walk.Reset();
         walk.Bind(1, after);
         walk.Bind(2, kHighestId);
@@ -120,16 +133,20 @@ bool CopyTable(SqliteDb& source, SqliteDb& fresh, const std::string& table, std:
         const std::int64_t next = FirstReadableAfter(source, table, after + 1);
         LogFmt("SVTENG_CSongvault - The damaged library's %s rows after id %lld do not read; going on from id %lld",
                table.c_str(), static_cast<long long>(after), static_cast<long long>(next));
-        // The stretch the walk cannot cross, id by id.
-        const std::int64_t last = next != 0 ? next - 1 : std::min(after + kMostIdsProbedAlone, kHighestId);
-        for (std::int64_t id = after + 1; id <= last && id - after <= kMostIdsProbedAlone; ++id) {
+        // The stretch the walk cannot cross, id by id: up to the next id
+        // that reads, or past the last one to the highest id given.
+        const std::int64_t last = std::min(next != 0 ? next - 1 : HighestIdGiven(source, table),
+                                           after + kMostIdsProbedAlone);
+        for (std::int64_t id = after + 1; id <= last; ++id) {
             one.Reset();
             one.Bind(1, id);
             std::int64_t ignored = 0;
             if (CopyRows(one, write, fresh, ignored, rows) == SQLITE_ABORT) return false;
         }
         if (next == 0) return true;
-        after = next - 1;
+        // Every turn moves on: a row the walk met failing where a look-up
+        // of it alone did not is passed over rather than met again.
+        after = std::max(next - 1, from + 1);
     }
 }
 
