@@ -2,8 +2,12 @@
 // The engine's state behind SVTENG_CSongvault: one connection, guarded by
 // one lock that every call takes for its whole length.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -41,12 +45,36 @@ struct SVTENG_CSongvault::Impl {
     std::string folder;
     std::string fileName;
     bool foundDamage = false;
+    // The songs the last open carried out of a damaged file.
+    std::int32_t keptSongs = 0;
+    // Counts the opens, so damage met on a connection of a store closed
+    // since is not laid at the door of the one open now.
+    std::atomic<std::uint64_t> opens{0};
+    // Set when a call met damage in the open store.
+    std::atomic<bool> damageSeen{false};
+    // The background check's thread (StartBackgroundCheck), its stop and
+    // its wake; apart from the engine's lock, which the check takes only
+    // for a moment and Shutdown holds while it stops the check.
+    std::mutex checkLock;
+    std::condition_variable checkWake;
+    std::atomic<bool> checkStop{false};
+    std::thread checkThread;
+    // The caller's hook, told once per open store of the first damage met.
+    std::mutex hookLock;
+    std::function<void()> damageHook;
     // The open's mark beside the store (songvault/open_mark.h).
     std::string openMark;
     songvault::TImportSettings import;
     songvault::SearchState search;
     // The songs a walk (GetFirstSong, GetNextSong) has read ahead.
     songvault::TWalkAhead walkAhead;
+
+    // Notes damage met on a connection of the store opened as open number
+    // `open`, and tells the hook the first time. Takes no engine lock: it
+    // runs inside failing calls.
+    void NoteDamage(std::uint64_t open);
+    // Has a connection to the open store report its damage here.
+    void WatchDamage(songvault::SqliteDb& connection);
 
     // The open connection, or null with SONGVAULT_ERR_NOT_OPEN as the last
     // error. Called with the lock held.

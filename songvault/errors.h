@@ -24,6 +24,10 @@ inline constexpr std::uint32_t SONGVAULT_ERR_ALREADY_OPEN = 0x20000505;
 inline constexpr std::uint32_t SONGVAULT_ERR_STORE_IN_USE = 0x20000506;
 // The database engine failed for a reason that is not a file-system error.
 inline constexpr std::uint32_t SONGVAULT_ERR_DATABASE = 0x20000507;
+// The store's file is damaged: a page the engine read does not hold what
+// it should (or the file is not a database at all). The engine then says
+// so through its damage hook (SVTENG_CSongvault::SetDamageHook).
+inline constexpr std::uint32_t SONGVAULT_ERR_DAMAGED = 0x2000050A;
 // A song's file could not be moved to the desktop trash.
 inline constexpr std::uint32_t SONGVAULT_ERR_FILE_TRASH = 0x20000508;
 // Ids are 32-bit; the store has handed out the last one.

@@ -8,10 +8,12 @@
 
 namespace songvault {
 
-bool CKnownPaths::Holds(std::string_view path) {
+bool CKnownPaths::Holds(std::string_view path, bool& held) {
     query_.Reset();
     query_.BindText(1, path);
-    return query_.Step() == SQLITE_ROW;
+    const int rc = query_.Step();
+    held = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 bool AddNewSongs(SqliteDb& db, std::vector<TSVT_Song>& songs, std::vector<bool>& added) {

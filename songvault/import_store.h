@@ -15,7 +15,9 @@ namespace songvault {
 class CKnownPaths {
 public:
     explicit CKnownPaths(SqliteDb& db) : query_(db.Handle(), "SELECT 1 FROM song WHERE path = ?1") {}
-    bool Holds(std::string_view path);
+    // held receives the answer; false when the store could not be read (a
+    // failed read is no answer: the path is not taken for a new one).
+    bool Holds(std::string_view path, bool& held);
 
 private:
     Statement query_;

@@ -106,9 +106,13 @@ bool CImportWalk::NewPaths(const std::vector<std::string>& files, std::vector<st
     }
     CKnownPaths known(store_.db);
     for (const std::string& path : files) {
+        bool held = false;
         if (path.size() >= MAX_PATH) {
             LogFmt("SVTENG_CSongvault::Import - Path too long, skipped: %s", path.c_str());
-        } else if (known.Holds(path)) {
+        } else if (!known.Holds(path, held)) {
+            // The store failed: the import fails with it.
+            return false;
+        } else if (held) {
             ++songCount;
         } else {
             fresh.push_back(path);

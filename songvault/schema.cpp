@@ -93,22 +93,7 @@ int QueryValue(SqliteDb& db, const char* sql, std::int64_t& value) {
     return rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
-bool IsDamage(int rc) {
-    const int primary = rc & 0xFF;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 StoreVerdict FailureVerdict(int rc) { return IsDamage(rc) ? StoreVerdict::kDamaged : StoreVerdict::kUnreadable; }
-
-// quick_check answers one row "ok", or rows that describe the damage.
-int QuickCheck(SqliteDb& db, bool& ok) {
-    Statement check(db.Handle(), "PRAGMA quick_check");
-    if (!check.Prepared()) return check.PrepareResult();
-    int rc = check.Step();
-    ok = rc == SQLITE_ROW && check.Text(0) == "ok";
-    while (rc == SQLITE_ROW) rc = check.Step();
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
 
 // The schema's entries (kind, name, table and the SQL text), one line each
 // in name order; the engine's result code.
@@ -145,6 +130,16 @@ bool SchemaAsMade(SqliteDb& db, std::int64_t version, int& rc) {
 
 }  // namespace
 
+// quick_check answers one row "ok", or rows that describe the damage.
+int CheckEveryPage(SqliteDb& db, bool& ok) {
+    Statement check(db.Handle(), "PRAGMA quick_check");
+    if (!check.Prepared()) return check.PrepareResult();
+    int rc = check.Step();
+    ok = rc == SQLITE_ROW && check.Text(0) == "ok";
+    while (rc == SQLITE_ROW) rc = check.Step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 StoreVerdict InspectStore(SqliteDb& db, StoreCheck check) {
     std::int64_t applicationId = 0;
     std::int64_t version = 0;
@@ -161,7 +156,7 @@ StoreVerdict InspectStore(SqliteDb& db, StoreCheck check) {
 
     if (check == StoreCheck::kFull) {
         bool ok = false;
-        rc = QuickCheck(db, ok);
+        rc = CheckEveryPage(db, ok);
         if (rc != SQLITE_OK) return FailureVerdict(rc);
         if (!ok) return StoreVerdict::kDamaged;
     }

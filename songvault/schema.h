@@ -36,6 +36,11 @@ enum class StoreCheck {
 // consistency check of the whole file.
 StoreVerdict InspectStore(SqliteDb& db, StoreCheck check);
 
+// The engine's check of every page (quick_check): ok tells whether it found
+// the file sound. The result is the engine's code (a check that could not
+// run to its end).
+int CheckEveryPage(SqliteDb& db, bool& ok);
+
 // Sets the connection up for use: write-ahead log, FULL synchronisation
 // (every commit is on the disk when it returns).
 bool ConfigureConnection(SqliteDb& db);

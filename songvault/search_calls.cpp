@@ -105,6 +105,7 @@ bool SVTENG_CSongvault::PrepareTextSearch() {
     {
         SqliteDb reader;
         if (reader.Open(path, false) != SQLITE_OK) return false;
+        impl_->WatchDamage(reader);
         const bool read = built.Build(reader);
         // A reader leaves the write-ahead log to the engine's connection.
         reader.Close(true);

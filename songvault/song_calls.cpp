@@ -26,17 +26,28 @@ bool ReadOneSong(Statement& query, TSVT_Song* song) {
     return true;
 }
 
-bool SongExists(SqliteDb& db, std::int32_t id) {
-    Statement query(db.Handle(), "SELECT 1 FROM song WHERE id = ?1");
-    query.Bind(1, id);
-    return query.Step() == SQLITE_ROW;
+// The id of the song that a look-up (its one parameter bound) selects; 0
+// when there is none. False when the store could not be read: a failed
+// read is no answer, and taken for "none" it would add a second song.
+bool SongIdOf(Statement& query, std::int32_t& id) {
+    const int rc = query.Step();
+    id = rc == SQLITE_ROW ? static_cast<std::int32_t>(query.Int(0)) : 0;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-// The id of the song with that path; 0 when there is none.
-std::int32_t SongIdOfPath(SqliteDb& db, std::string_view path) {
-    Statement query(db.Handle(), "SELECT id FROM song WHERE path = ?1");
-    query.BindText(1, path);
-    return query.Step() == SQLITE_ROW ? static_cast<std::int32_t>(query.Int(0)) : 0;
+// The song of a record: the one of its id when there is one, else the one
+// of its path, else 0.
+bool StoredSongOf(SqliteDb& db, const TSVT_Song& song, std::int32_t& id) {
+    id = 0;
+    if (song.id > 0) {
+        Statement byId(db.Handle(), "SELECT id FROM song WHERE id = ?1");
+        byId.Bind(1, song.id);
+        if (!SongIdOf(byId, id)) return false;
+        if (id > 0) return true;
+    }
+    Statement byPath(db.Handle(), "SELECT id FROM song WHERE path = ?1");
+    byPath.BindText(1, FieldText(song.path));
+    return SongIdOf(byPath, id);
 }
 
 // Runs an insert or update of a song; a path that another song has is
@@ -100,14 +111,19 @@ std::int32_t NextSong(SqliteDb* db, TWalkAhead& ahead, std::int32_t pos, TSVT_So
             // damaged table, or a row id past the record's 32 bits) ends
             // it there: the next step would start before it again and
             // never end.
+            // Such a table is damaged: the walk fails there rather than
+            // passing for the end.
             if (ahead.songs.back().id <= last) {
                 ahead.songs.pop_back();
-                rc = SQLITE_DONE;
+                rc = SQLITE_CORRUPT;
+                ReportFailure(db->Handle(), rc);
                 break;
             }
             last = ahead.songs.back().id;
         }
-        if (rc != SQLITE_DONE) ahead.Clear();
+        // The songs read before a failed read are served first; the step
+        // after them meets the failure again and fails, rather than
+        // passing for the end.
         ahead.changes = changes;
         if (ahead.songs.empty()) {
             if (rc == SQLITE_DONE) SetLastError(SONGVAULT_ERR_NOT_FOUND);
@@ -182,7 +198,9 @@ std::int32_t SVTENG_CSongvault::AddSong(TSVT_Song* song, bool /*flag*/) {
     if (!transaction.Begun()) return -1;
     // A zero-filled record (id 0) or a stale id never names a song: the song
     // of the record's path is updated, or a new one added.
-    if (fitted.id <= 0 || !SongExists(*db, fitted.id)) fitted.id = SongIdOfPath(*db, FieldText(fitted.path));
+    std::int32_t stored = 0;
+    if (!StoredSongOf(*db, fitted, stored)) return -1;
+    fitted.id = stored;
     const bool written = (fitted.id > 0) ? UpdateSongRow(*db, fitted) : InsertSong(*db, fitted);
     if (!written || !transaction.Commit()) return -1;
     *song = fitted;

@@ -7,8 +7,10 @@
 #include "filekit/log.h"
 #include "platform/last_error.h"
 #include "platform/user_folders.h"
+#include "songvault/check_stamp.h"
 #include "songvault/engine_state.h"
 #include "songvault/errors.h"
+#include "songvault/schema.h"
 #include "songvault/open_mark.h"
 #include "songvault/query_sql.h"
 #include "songvault/store_copy.h"
@@ -90,6 +92,48 @@ songvault::SqliteDb* SVTENG_CSongvault::Impl::OpenDb(const void* argument) {
     return open;
 }
 
+void SVTENG_CSongvault::Impl::NoteDamage(std::uint64_t open) {
+    if (open != opens.load() || damageSeen.exchange(true)) return;
+    Log("SVTENG_CSongvault - The library's file is damaged");
+    std::function<void()> hook;
+    {
+        std::lock_guard guard(hookLock);
+        hook = damageHook;
+    }
+    if (hook) hook();
+}
+
+void SVTENG_CSongvault::Impl::WatchDamage(songvault::SqliteDb& connection) {
+    connection.WatchDamage([this, open = opens.load()] { NoteDamage(open); });
+}
+
+bool SVTENG_CSongvault::OpenAt(const std::string& path, const std::string& fileName, bool knownDamaged) {
+    Impl& impl = *impl_;
+    TStoreOpening opening;
+    const bool opened = OpenStore(impl.db, path, knownDamaged, opening);
+    impl.foundDamage = opening.damaged;
+    impl.keptSongs = opening.keptSongs;
+    if (!opened) {
+        LogFmt("SVTENG_CSongvault::Initialize - Opening %s failed, error 0x%x", path.c_str(), GetLastError());
+        return false;
+    }
+    if (!RegisterQueryFunctions(impl.db)) {
+        impl.db.Close();
+        RemoveOpenMark(opening.mark);
+        return false;
+    }
+    impl.openMark = opening.mark;
+    ++impl.opens;
+    impl.damageSeen = false;
+    impl.WatchDamage(impl.db);
+    impl.search.index.Invalidate();
+    impl.walkAhead.Clear();
+    impl.import.refused.Clear();
+    impl.folder = FolderOf(path);
+    impl.fileName = fileName;
+    return true;
+}
+
 SVTENG_CSongvault::SVTENG_CSongvault() : impl_(std::make_unique<Impl>()) {}
 
 SVTENG_CSongvault::~SVTENG_CSongvault() { Shutdown(nullptr); }
@@ -107,22 +151,7 @@ bool SVTENG_CSongvault::Initialize(const SGSMarovelle* description, const char* 
     }
     const std::string path = StorePathIn(folder, description->FileName());
     if (path.empty()) return false;
-    if (!OpenStore(impl_->db, path, impl_->foundDamage, impl_->openMark)) {
-        LogFmt("SVTENG_CSongvault::Initialize - Opening %s failed, error 0x%x", path.c_str(), GetLastError());
-        return false;
-    }
-    if (!RegisterQueryFunctions(impl_->db)) {
-        impl_->db.Close();
-        RemoveOpenMark(impl_->openMark);
-        impl_->openMark.clear();
-        return false;
-    }
-    impl_->search.index.Invalidate();
-    impl_->walkAhead.Clear();
-    impl_->import.refused.Clear();
-    impl_->folder = FolderOf(path);
-    impl_->fileName = description->FileName();
-    return true;
+    return OpenAt(path, description->FileName(), false);
 }
 
 bool SVTENG_CSongvault::FoundDamagedStore() const {
@@ -130,7 +159,74 @@ bool SVTENG_CSongvault::FoundDamagedStore() const {
     return impl_->foundDamage;
 }
 
+std::int32_t SVTENG_CSongvault::SongsKeptFromDamage() const {
+    std::lock_guard guard(impl_->lock);
+    return impl_->keptSongs;
+}
+
+void SVTENG_CSongvault::SetDamageHook(std::function<void()> hook) {
+    std::lock_guard guard(impl_->hookLock);
+    impl_->damageHook = std::move(hook);
+}
+
+bool SVTENG_CSongvault::StoreDamaged() const { return impl_->damageSeen.load(); }
+
+bool SVTENG_CSongvault::ReplaceDamagedStore() {
+    std::lock_guard guard(impl_->lock);
+    if (impl_->OpenDb() == nullptr) return false;
+    const std::string path = impl_->folder + impl_->fileName;
+    impl_->search.Reset();
+    impl_->walkAhead.Clear();
+    // Closed as it was found: its log still holds writes the file lacks,
+    // and the rows that read are carried from both.
+    impl_->db.Close(true);
+    RemoveOpenMark(impl_->openMark);
+    impl_->openMark.clear();
+    impl_->folder.clear();
+    return OpenAt(path, std::string(impl_->fileName), true);
+}
+
+bool SVTENG_CSongvault::CheckWholeStore(std::int64_t maxAgeSeconds, const std::atomic<bool>* stop) {
+    std::string path;
+    std::uint64_t open = 0;
+    {
+        std::lock_guard guard(impl_->lock);
+        if (impl_->OpenDb() == nullptr) return false;
+        path = impl_->folder + impl_->fileName;
+        open = impl_->opens.load();
+    }
+    if (!FullCheckDue(path, maxAgeSeconds)) return true;
+    Log("SVTENG_CSongvault::CheckWholeStore - Checking every page of the library");
+    bool ok = false;
+    int rc = SQLITE_OK;
+    {
+        SqliteDb checker;
+        if (checker.Open(path, false) != SQLITE_OK) return false;
+        checker.WatchDamage([impl = impl_.get(), open] { impl->NoteDamage(open); });
+        // A stop asked for ends the check within a few thousand steps.
+        if (stop != nullptr)
+            sqlite3_progress_handler(
+                checker.Handle(), 1000,
+                [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool>*>(stop));
+        rc = CheckEveryPage(checker, ok);
+        // A reader leaves the write-ahead log to the engine's connection.
+        checker.Close(true);
+    }
+    if (rc != SQLITE_OK) return false;
+    if (!ok) {
+        LogFmt("SVTENG_CSongvault::CheckWholeStore - %s fails its check", path.c_str());
+        impl_->NoteDamage(open);
+        SetLastError(SONGVAULT_ERR_DAMAGED);
+        return false;
+    }
+    NoteFullCheck(path);
+    return true;
+}
+
 bool SVTENG_CSongvault::Shutdown(const char* folder) {
+    // Before the lock: the check takes it at its start.
+    StopBackgroundCheck();
     std::lock_guard guard(impl_->lock);
     if (!impl_->db.IsOpen()) return true;
     if (folder != nullptr) {

@@ -16,8 +16,11 @@
 // SONGVAULT_ERR_NOT_OPEN as the thread's last error. Failures leave their
 // reason in the thread's last-error value (songvault/errors.h).
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "songvault/description.h"
 #include "songvault/import_types.h"
@@ -43,9 +46,49 @@ public:
     // in its place: FoundDamagedStore then answers true. False also when a
     // store is already open (SONGVAULT_ERR_ALREADY_OPEN).
     bool Initialize(const SGSMarovelle* description, const char* folder);
-    // Whether the last Initialize replaced a damaged or foreign file (or the
-    // left-over companion files of a deleted one) with a fresh store.
+    // Whether the last Initialize (or ReplaceDamagedStore) replaced a
+    // damaged or foreign file (or the left-over companion files of a
+    // deleted one) with a fresh store.
     bool FoundDamagedStore() const;
+    // How many songs the fresh store holds that were carried out of the
+    // damaged file it replaced: every song row that still read.
+    std::int32_t SongsKeptFromDamage() const;
+
+    // Damage met while the store is in use. Any call that reads a part of
+    // the file that is damaged fails with SONGVAULT_ERR_DAMAGED, and the
+    // engine then calls hook (once per open store, on the failing call's
+    // thread, perhaps inside the engine's lock: it may only take note, e.g.
+    // post a message, and must not call the engine). The hook stays until
+    // replaced; empty: none.
+    void SetDamageHook(std::function<void()> hook);
+    // Whether a call met damage in the store open now.
+    bool StoreDamaged() const;
+    // Carries every row that still reads out of the open (damaged) store
+    // into a fresh one, moves the damaged file aside with its companions
+    // and opens the fresh store in its place: FoundDamagedStore and
+    // SongsKeptFromDamage then say what happened. False when no store is
+    // open or the fresh one could not be made (the store is then closed).
+    bool ReplaceDamagedStore();
+    // Checks every page of the store, through a connection of its own, when
+    // the last such check (or the open's own full check) is maxAgeSeconds
+    // old or more; the time of a check that passes is kept beside the store.
+    // True when the store is sound (or was checked recently). Damage found
+    // fails it with SONGVAULT_ERR_DAMAGED and is told to the damage hook as
+    // a failed read is. stop (may be null), once set, ends the check early
+    // (false). For a thread of the caller's own: the check reads the whole
+    // file, but holds up none of the engine's other calls.
+    bool CheckWholeStore(std::int64_t maxAgeSeconds, const std::atomic<bool>* stop);
+    // Runs CheckWholeStore(maxAgeSeconds) on a thread of the engine's own,
+    // which the machine runs last: firstSeconds from now (the start of the
+    // program is left alone), and again every recheckSeconds while it runs,
+    // so a store in use for days is still checked daily. A store replaced
+    // meanwhile is the one checked next. Shutdown (and so the destructor)
+    // stops and joins it first. False when it already runs or could not
+    // start.
+    bool StartBackgroundCheck(std::int64_t maxAgeSeconds, std::int64_t firstSeconds, std::int64_t recheckSeconds);
+    // Stops the background check (at once, even in the middle of a check)
+    // and joins its thread; nothing when none runs.
+    void StopBackgroundCheck();
 
     // Closes the store, saving it into folder (null: closes without saving;
     // empty: the per-user data folder). The store's own folder: its log is
@@ -86,7 +129,9 @@ public:
 
     // The walk over every song (trash included) in id order. Each fills song
     // and returns its position for the next step; -1 ends the walk and leaves
-    // song as it was. Songs added or removed during a walk do not disturb it.
+    // song as it was: past the last song with SONGVAULT_ERR_NOT_FOUND as the
+    // last error, any other code a failed read, which is no end. Songs added
+    // or removed during a walk do not disturb it.
     std::int32_t GetFirstSong(TSVT_Song* song);
     std::int32_t GetNextSong(std::int32_t pos, TSVT_Song* song);
 
@@ -158,7 +203,8 @@ public:
     // or by a search before); false when the store is not open or cannot be
     // read, or closed meanwhile. For a thread of the caller's own.
     bool PrepareTextSearch();
-    // Fills song with result i of the last search; false past the end. A
+    // Fills song with result i of the last search; false past the end
+    // (ERROR_NO_MORE_ITEMS as the last error) or when the read failed. A
     // song removed or moved to the trash since the search comes back with id
     // -1 and an empty path (the rest zero), so a reader skips it and goes on.
     bool GetQueryResult(std::int32_t index, TSVT_Song* song);
@@ -224,6 +270,10 @@ public:
     void DeallocString(char* text);
 
 private:
+    // Opens the store at path (the engine's lock held): Initialize, and the
+    // reopen after damage (knownDamaged).
+    bool OpenAt(const std::string& path, const std::string& fileName, bool knownDamaged);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

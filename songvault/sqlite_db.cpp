@@ -1,14 +1,61 @@
 #include "songvault/sqlite_db.h"
 
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
 #include "platform/last_error.h"
 #include "songvault/errors.h"
 
 namespace songvault {
 
+namespace {
+
+// The damage hooks of the open connections. A failure is reported with the
+// engine's connection alone at hand, so the hooks are found by it.
+struct TDamageHooks {
+    std::mutex lock;
+    std::unordered_map<sqlite3*, std::function<void()>> hooks;
+};
+
+TDamageHooks& DamageHooks() {
+    static TDamageHooks hooks;
+    return hooks;
+}
+
+void TellDamage(sqlite3* db) {
+    std::function<void()> hook;
+    {
+        TDamageHooks& all = DamageHooks();
+        std::lock_guard guard(all.lock);
+        const auto found = all.hooks.find(db);
+        if (found != all.hooks.end()) hook = found->second;
+    }
+    if (hook) hook();
+}
+
+void ForgetDamageHook(sqlite3* db) {
+    TDamageHooks& all = DamageHooks();
+    std::lock_guard guard(all.lock);
+    all.hooks.erase(db);
+}
+
+}  // namespace
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 void ReportFailure(sqlite3* db, int rc) {
     const int primary = rc & 0xFF;
     const int err = (db != nullptr) ? sqlite3_system_errno(db) : 0;
-    if (primary == SQLITE_FULL) {
+    if (IsDamage(rc)) {
+        SetLastError(SONGVAULT_ERR_DAMAGED);
+        if (db != nullptr) TellDamage(db);
+        // The hook may have used the thread's last error.
+        SetLastError(SONGVAULT_ERR_DAMAGED);
+    } else if (primary == SQLITE_FULL) {
         SetLastError(ERROR_DISK_FULL);
     } else if (err != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
                             primary == SQLITE_PERM || primary == SQLITE_READONLY)) {
@@ -37,6 +84,7 @@ int SqliteDb::Open(const std::string& path, bool create) {
 
 void SqliteDb::Close(bool keepFiles) {
     if (db_ == nullptr) return;
+    ForgetDamageHook(db_);
     if (keepFiles) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -46,6 +94,13 @@ int SqliteDb::Exec(const char* sql) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) ReportFailure(db_, rc);
     return rc;
+}
+
+void SqliteDb::WatchDamage(std::function<void()> hook) {
+    if (db_ == nullptr) return;
+    TDamageHooks& all = DamageHooks();
+    std::lock_guard guard(all.lock);
+    all.hooks[db_] = std::move(hook);
 }
 
 Statement::Statement(sqlite3* db, const char* sql) : db_(db) {

@@ -6,15 +6,21 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace songvault {
 
 // Leaves the reason of a failed call on db in the thread's last-error value:
-// the system's errno when the engine saw one, a full disk, or
+// the system's errno when the engine saw one, a full disk, a damaged file
+// (SONGVAULT_ERR_DAMAGED, and the connection's damage hook is called), or
 // SONGVAULT_ERR_DATABASE.
 void ReportFailure(sqlite3* db, int rc);
+
+// Whether a result code means the file is damaged (corrupt pages, or not a
+// database at all) rather than that it could not be read just now.
+bool IsDamage(int rc);
 
 // How long a connection waits for a file another connection holds.
 inline constexpr int kBusyWaitMs = 2000;
@@ -39,6 +45,11 @@ public:
     // failure the reason is already reported.
     int Exec(const char* sql);
 
+    // Called (on the failing call's thread, possibly with the caller's
+    // locks held: it must only take note) whenever a call on this
+    // connection meets damage, until the connection closes.
+    void WatchDamage(std::function<void()> hook);
+
 private:
     sqlite3* db_ = nullptr;
 };
@@ -51,6 +62,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool Prepared() const { return stmt_ != nullptr; }
+    sqlite3_stmt* Raw() const { return stmt_; }
     int PrepareResult() const { return prepareRc_; }
 
     // Parameters are numbered from 1, as the engine numbers them.

@@ -10,15 +10,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "filekit/log.h"
 #include "platform/last_error.h"
+#include "songvault/check_stamp.h"
 #include "songvault/errors.h"
 #include "songvault/open_mark.h"
 #include "songvault/schema.h"
 #include "songvault/store_files.h"
+#include "songvault/store_salvage.h"
 
 namespace songvault {
 
@@ -49,7 +52,7 @@ bool EndedUnclean(const std::string& path, std::vector<std::string>& endedMarks)
     const std::string storeName = fs::path(path).filename().string();
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(FolderOf(path), error))
-        if (OwnerOfName(entry.path().filename().string(), storeName, kOpenMarkKind) > 0) return false;
+        if (OwnerRuns(entry.path().filename().string(), storeName, kOpenMarkKind)) return false;
     return true;
 }
 
@@ -92,20 +95,25 @@ bool PutFreshInPlace(const std::string& fresh, const std::string& path) {
            errno == EEXIST;
 }
 
-// Makes a fresh store under a name of its own and puts it in place, so that
-// a crash while it is made never leaves a half-made store behind, and two
+// Makes a fresh store under a name of its own, holding what still reads of
+// the damaged store at salvageFrom (null: nothing), and puts it in place;
+// beforePlacing runs just before (the damaged file is moved aside there). A
+// crash while it is made never leaves a half-made store behind, and two
 // copies of the program starting together end with one store between them.
-bool MakeFreshStore(const std::string& path) {
+bool MakeFreshStore(const std::string& path, const std::string* salvageFrom, std::int32_t& keptSongs,
+                    const std::function<bool()>& beforePlacing) {
+    keptSongs = 0;
     const std::string temporary = OwnedName(path, kFreshKind);
     if (!DeleteStoreFiles(temporary)) return false;
     bool made = false;
     {
         SqliteDb fresh;
-        made = fresh.Open(temporary, true) == SQLITE_OK && ConfigureConnection(fresh) && UpgradeStore(fresh);
+        made = fresh.Open(temporary, true) == SQLITE_OK && ConfigureConnection(fresh) && UpgradeStore(fresh) &&
+               (salvageFrom == nullptr || SalvageStore(*salvageFrom, fresh, keptSongs));
         // Closing copies the log into the file and removes it.
     }
     // Each failing step has left its reason in the last error.
-    made = made && SyncFile(temporary);
+    made = made && SyncFile(temporary) && (!beforePlacing || beforePlacing());
     if (made && !PutFreshInPlace(temporary, path)) {
         SetLastErrorFromErrno(errno);
         made = false;
@@ -115,6 +123,11 @@ bool MakeFreshStore(const std::string& path) {
     SetLastError(reason);
     if (made) SyncFolder(FolderOf(path));
     return made;
+}
+
+bool MakeEmptyStore(const std::string& path) {
+    std::int32_t none = 0;
+    return MakeFreshStore(path, nullptr, none, {});
 }
 
 bool MoveAsideAndLog(const std::string& path, const char* why, const char* reason) {
@@ -138,44 +151,48 @@ bool MakeUsable(SqliteDb& db) { return ConfigureConnection(db) && UpgradeStore(d
 
 }  // namespace
 
-bool OpenStore(SqliteDb& db, const std::string& path, bool& damaged, std::string& mark) {
-    damaged = false;
-    mark.clear();
+bool OpenStore(SqliteDb& db, const std::string& path, bool knownDamaged, TStoreOpening& opening) {
+    opening = TStoreOpening{};
     // A fresh store that a crash of an older version left half-made is of
     // no use to anyone.
     DeleteStoreFiles(path + ".new");
     DeleteAbandonedFreshStores(path);
-    if (FileSize(path) <= 0) {
+    if (!knownDamaged && FileSize(path) <= 0) {
         // A log or journal without its store's file belongs to a store that
         // is gone; the engine would apply it to the new one. The store's
         // file is looked for again, as another copy of the program may have
         // just made it and be writing its log.
         if (CompanionsHoldData(path) && FileSize(path) <= 0) {
             if (!MoveAsideAndLog(path, "stale", "Companion files without their library")) return false;
-            damaged = true;
+            opening.damaged = true;
         }
         // An empty file is opened as it is: the engine reads it as a store
         // with no tables, and the upgrade below makes them in one
         // transaction. Only a missing file is made afresh.
-        if (FileSize(path) < 0 && !MakeFreshStore(path)) return false;
+        if (FileSize(path) < 0 && !MakeEmptyStore(path)) return false;
     }
 
     // Every page is read only when the last run may have left the file half
     // written; otherwise the header and the schema vouch for it, which
     // costs a few pages however large the store.
     std::vector<std::string> endedMarks;
-    const bool unclean = EndedUnclean(path, endedMarks);
+    const bool unclean = !knownDamaged && EndedUnclean(path, endedMarks);
     if (unclean) LogFmt("SVTENG_CSongvault::Initialize - %s was not closed by its last run; checking all of it", path.c_str());
     auto opened = [&] {
         for (const std::string& ended : endedMarks) RemoveOpenMark(ended);
-        mark = PlaceOpenMark(path);
+        opening.mark = PlaceOpenMark(path);
         return true;
     };
 
-    switch (OpenAndInspect(db, path, unclean ? StoreCheck::kFull : StoreCheck::kCheap)) {
+    const StoreVerdict verdict =
+        knownDamaged ? StoreVerdict::kDamaged : OpenAndInspect(db, path, unclean ? StoreCheck::kFull : StoreCheck::kCheap);
+    switch (verdict) {
     case StoreVerdict::kCurrent:
     case StoreVerdict::kOlder:
-        if (MakeUsable(db)) return opened();
+        if (MakeUsable(db)) {
+            if (unclean) NoteFullCheck(path);
+            return opened();
+        }
         db.Close(true);
         return false;
     case StoreVerdict::kNewer:
@@ -192,10 +209,17 @@ bool OpenStore(SqliteDb& db, const std::string& path, bool& damaged, std::string
     }
 
     db.Close(true);
-    if (!MoveAsideAndLog(path, "damaged", "Damaged or foreign library")) return false;
-    damaged = true;
-    if (!MakeFreshStore(path)) return false;
-    if (OpenAndInspect(db, path, StoreCheck::kCheap) == StoreVerdict::kCurrent && MakeUsable(db)) return opened();
+    // A store of ours gives what still reads of it to the one that takes
+    // its place; another program's file is only set aside.
+    const std::string* salvageFrom = verdict == StoreVerdict::kDamaged ? &path : nullptr;
+    const auto moveAside = [&] { return MoveAsideAndLog(path, "damaged", "Damaged or foreign library"); };
+    if (!MakeFreshStore(path, salvageFrom, opening.keptSongs, moveAside)) return false;
+    opening.damaged = true;
+    if (OpenAndInspect(db, path, StoreCheck::kCheap) == StoreVerdict::kCurrent && MakeUsable(db)) {
+        // Made just now from rows that read: as good as checked.
+        NoteFullCheck(path);
+        return opened();
+    }
     db.Close(true);
     return false;
 }

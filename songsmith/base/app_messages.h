@@ -67,6 +67,9 @@ inline constexpr std::uint32_t WM_SESSION_SONGREAD = WM_USER + 27;
 // (songsmith/base/found_songs.h); also posted by the page to itself while it
 // has songs left after a slice of its time.
 inline constexpr std::uint32_t WM_IMPORT_FOUNDSONGS = WM_USER + 28;
+// Library page: the song store met damage (posted from the store's damage
+// hook, on whichever thread read it).
+inline constexpr std::uint32_t WM_LIBRARY_DAMAGED = WM_USER + 29;
 // Library page, from the song database library during an import
 // (WM_USER + 100 to 102, named where the library defines them); each
 // carries a record as its payload.

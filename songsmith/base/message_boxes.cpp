@@ -72,7 +72,12 @@ std::int32_t ShowMessageKey(void* owner, const char* key, std::uint32_t flags, c
 
 std::int32_t ShowFileMessageKey(void* owner, const char* key, const std::string& path, std::uint32_t flags,
                                 const char* caption) {
-    const std::string text = FormatKeyedText(key, {path});
+    return ShowFormattedMessageKey(owner, key, {path}, flags, caption);
+}
+
+std::int32_t ShowFormattedMessageKey(void* owner, const char* key, std::initializer_list<CTextArg> args,
+                                     std::uint32_t flags, const char* caption) {
+    const std::string text = FormatKeyedText(key, args);
     return Show(owner, MakeMessageRequest(key, text.c_str(), flags, caption));
 }
 

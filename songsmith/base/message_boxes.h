@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "songsmith/base/keyed_format.h"
 #include "songsmith/base/ui_services.h"
 
 // The box as shown: the text's "\n" and "\r" escapes become line breaks, and
@@ -27,6 +28,10 @@ std::int32_t ShowMessageKey(void* owner, const char* key, std::uint32_t flags,
 // so that the box names the file it is about.
 std::int32_t ShowFileMessageKey(void* owner, const char* key, const std::string& path, std::uint32_t flags,
                                 const char* caption = nullptr);
+
+// As ShowMessageKey with the key's text formatted with args.
+std::int32_t ShowFormattedMessageKey(void* owner, const char* key, std::initializer_list<CTextArg> args,
+                                     std::uint32_t flags, const char* caption = nullptr);
 
 // 1 when the check box of the last box was ticked, else 0. While a box is
 // open it reads 1.

@@ -215,7 +215,9 @@ std::pair<std::int32_t, std::int32_t> ClampFindRange(std::int32_t low, std::int3
 }
 
 const char* FindCountKey(std::int32_t count) {
-    if (count <= 0) return "AdvFind_CountNone";
+    // A count the store could not make is no count of none.
+    if (count < 0) return "SearchFailed";
+    if (count == 0) return "AdvFind_CountNone";
     if (count == 1) return "AdvFind_CountOne";
     return "AdvFind_CountSome";
 }

@@ -123,5 +123,6 @@ inline constexpr std::int32_t kFindBpmLast = 999;
 std::pair<std::int32_t, std::int32_t> ClampFindRange(std::int32_t low, std::int32_t high,
                                                      std::int32_t first, std::int32_t last);
 
-// The keyed text of the match count line, and whether it takes the count.
+// The keyed text of the match count line (below 0: the store could not
+// count), and whether it takes the count.
 const char* FindCountKey(std::int32_t count);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "filekit/log.h"
+#include "platform/last_error.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/session/song_entry.h"
 #include "songvault/songvault.h"
@@ -105,6 +106,9 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
     if (store != nullptr)
         count = byText ? store->FindSongsByText(text.c_str(), 0, static_cast<std::int32_t>(firstRows))
                        : store->FindSongsBySQL(query.List());
+    // A search the store could not answer says so; it never passes for one
+    // that found nothing.
+    storeFailed_ = count < 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
         searchStarted_ = true;
@@ -118,7 +122,8 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
     std::int32_t next = 0;
     std::int32_t lastId = 0;
     TFoundSongs page;
-    bool cancelled = count > 0 && !ListBatch(*store, count, firstRows, kFirstPageReaders, next, lastId, page);
+    bool cancelled = storeFailed_ ||
+                     (count > 0 && !ListBatch(*store, count, firstRows, kFirstPageReaders, next, lastId, page));
     const bool more = byText && count == static_cast<std::int32_t>(firstRows);
     if (!cancelled && (more || next < count)) cancelled = !WaitWhileHeld();
     // The rest of a text search: the songs after the page's last one, so a
@@ -126,12 +131,12 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
     // nor makes another one missed. The store's search holds the store and
     // cannot be stopped: it runs before the priority is lowered, so nothing
     // that waits for the store waits on a thread the machine puts last. A
-    // rest the store could not give ends the search as stopped, rather than
+    // rest the store could not give ends the search as failed, rather than
     // letting the page pass for the whole result.
     if (!cancelled && more) {
         count = store->FindSongsByText(text.c_str(), lastId);
         next = 0;
-        cancelled = count < 0;
+        storeFailed_ = cancelled = count < 0;
     }
     if (!cancelled && next < count) LowerThisThreadsPriority();
     while (!cancelled && next < count) {
@@ -139,15 +144,22 @@ void CFindSearch::SearchWorker(SVTENG_CSongvault* store, std::string text, const
         cancelled = !ListBatch(*store, count, static_cast<std::size_t>(kBatchRows), 1, next, lastId, batch) ||
                     (next < count && !WaitWhileHeld());
     }
+    bool stopped = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!searchRun_) cancelled = true;
+        stopped = !searchRun_;
         searchRun_ = false;
     }
-    Log(cancelled ? "CFindTab::SearchWorkerThread - Search cancelled."
-                  : "CFindTab::SearchWorkerThread - Done adding songs");
+    // A stop asked for is a stop, whatever the store did meanwhile.
+    const std::uintptr_t end = stopped ? kFindEndStopped
+                               : storeFailed_ ? kFindEndFailed
+                               : cancelled   ? kFindEndStopped
+                                             : kFindEndDone;
+    Log(end == kFindEndFailed   ? "CFindTab::SearchWorkerThread - The library could not be searched."
+        : end == kFindEndStopped ? "CFindTab::SearchWorkerThread - Search cancelled."
+                                 : "CFindTab::SearchWorkerThread - Done adding songs");
     Log("CFindTab::SearchWorkerThread - Sending WM_FIND_FINISHED");
-    post_(TAppMessage{WM_FIND_FINISHED, cancelled ? 1u : 0u, static_cast<std::intptr_t>(Generation()), nullptr});
+    post_(TAppMessage{WM_FIND_FINISHED, end, static_cast<std::intptr_t>(Generation()), nullptr});
 }
 
 bool CFindSearch::ListBatch(SVTENG_CSongvault& store, std::int32_t count, std::size_t rows, std::size_t readers,
@@ -184,9 +196,14 @@ bool CFindSearch::ReadBatch(SVTENG_CSongvault& store, std::int32_t count, std::s
     for (; next < count && songs.size() < rows; ++next) {
         if (!StillSearching()) return false;
         TSVT_Song song{};
-        // The listing stops at a song the store cannot give (past a text
-        // search's first page, whose rest is asked for afresh).
+        // The listing stops at the end of what the store holds of the
+        // result (past a text search's first page, whose rest is asked for
+        // afresh); a read that failed fails the search.
         if (!store.GetQueryResult(next, &song)) {
+            if (GetLastError() != ERROR_NO_MORE_ITEMS) {
+                storeFailed_ = true;
+                return false;
+            }
             next = count;
             break;
         }

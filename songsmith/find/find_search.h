@@ -4,7 +4,8 @@
 // - the search worker runs the store's search, then reads the result one
 //   song at a time, loads each song's entry from its file and posts the
 //   songs to the page (WM_FIND_FOUNDSONG), and at the end posts
-//   WM_FIND_FINISHED (wParam 1 when it was stopped); a text search asks the
+//   WM_FIND_FINISHED (wParam kFindEndStopped when it was stopped,
+//   kFindEndFailed when the store failed to answer); a text search asks the
 //   store for the first page's songs alone first and for the rest once
 //   that page is posted;
 // - the import feed takes the songs of a running library import that the
@@ -35,6 +36,12 @@
 #include "songvault/records.h"
 
 class SVTENG_CSongvault;
+
+// How a search ended, as WM_FIND_FINISHED's wParam says.
+inline constexpr std::uintptr_t kFindEndDone = 0;
+inline constexpr std::uintptr_t kFindEndStopped = 1;
+// The store could not answer (the songs listed before stay listed).
+inline constexpr std::uintptr_t kFindEndFailed = 2;
 
 // What one WM_FIND_FOUNDSONG carries: the rows of the songs whose files
 // loaded, in the order found (a song whose file does not load is left out).
@@ -144,6 +151,8 @@ private:
     bool importDrain_ = false;
     bool noHurry_ = false;
     bool holdListing_ = false;
+    // The search worker's own: the store failed to answer this search.
+    bool storeFailed_ = false;
     std::uint32_t generation_ = 0;
     int pendingRows_ = 0;
     int firstPageRows_ = kBatchRows;

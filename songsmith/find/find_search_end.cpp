@@ -6,16 +6,17 @@
 #include "songsmith/prefs/preferences.h"
 #include "songvault/songvault.h"
 
-void CFindSearchEnd::SearchFinished(bool cancelled) {
+void CFindSearchEnd::SearchFinished(bool cancelled, bool failed) {
     // A feed that fails to start ends the search as a stop does: the end
     // runs once more, stopped.
     for (;;) {
         Log("CFindTab::WM_FIND_FINISHED - Start");
         if (!view_.IsSearching()) return;
         view_.ReleaseList();
-        // The rows posted before the end are listed before it is shown.
-        if (!cancelled) view_.ListArrivedRows();
-        if (cancelled) {
+        // The rows posted before the end are listed before it is shown; a
+        // search the store failed lists what it found and goes no further.
+        if (!cancelled || failed) view_.ListArrivedRows();
+        if (cancelled || failed) {
             EndStopped();
             return;
         }

@@ -49,7 +49,9 @@ public:
         : search_(search), library_(library), prefs_(prefs), view_(view) {}
 
     // The search worker ended (cancelled: it was stopped).
-    void SearchFinished(bool cancelled);
+    // failed: the store could not answer; the search ends as a stopped one
+    // does, with the rows it found listed.
+    void SearchFinished(bool cancelled, bool failed = false);
     // The library's import ended: the feed ends once it has posted what it
     // holds. True when the page ends the search after listing those rows.
     bool ImportFinished();

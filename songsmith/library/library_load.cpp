@@ -9,7 +9,9 @@
 #include "filekit/log.h"
 #include "platform/tick.h"
 #include "songsmith/library/library_nodes.h"
+#include "platform/last_error.h"
 #include "songsmith/prefs/preferences.h"
+#include "songvault/errors.h"
 #include "songvault/songvault.h"
 
 namespace {
@@ -38,6 +40,10 @@ public:
     bool Run();
 
 private:
+    // One load of the store as it is; false when a read of it failed.
+    bool LoadOnce();
+    // Notes a failed read (logged with what was read).
+    void ReadFailed(const char* what);
     void OfferStartOver();
     void ReadCounts();
     void LoadArtists(MvList<TSVT_Artist*>& list);
@@ -64,6 +70,7 @@ private:
     ILibraryLoadHost& host_;
     TRecordCounts counts_;
     bool corrupt_ = false;
+    bool readFailed_ = false;
     std::string lastArtistName_;
     CLibNode* lastArtist_ = nullptr;
     std::string lastAlbumName_;
@@ -74,9 +81,30 @@ private:
 
 bool CLoad::Run() {
     if (prefs_.LibLoadFailed != 0) OfferStartOver();
-    // A damaged or foreign store file was set aside when the store opened.
-    if (store_.FoundDamagedStore()) corrupt_ = true;
     SetLoadFailed(1);
+    // Damage met before (a search, an edit) or during the load: the damaged
+    // file is replaced by what still reads of it, and that is what the page
+    // shows.
+    bool loaded = !store_.StoreDamaged() && LoadOnce();
+    if (!loaded && store_.StoreDamaged()) {
+        Log("CLibraryTab::_LoadNodeList - [ Corruption Check ] The library's file is damaged; keeping what reads");
+        if (store_.ReplaceDamagedStore()) loaded = LoadOnce();
+    }
+    if (!loaded) corrupt_ = true;
+    host_.EndProgress();
+    // A damaged or foreign store file was set aside, at the open or above.
+    if (store_.FoundDamagedStore())
+        host_.WarnDamagedStore(store_.SongsKeptFromDamage());
+    else if (corrupt_)
+        host_.WarnCorruption();
+    SetLoadFailed(0);
+    return corrupt_ || store_.FoundDamagedStore();
+}
+
+bool CLoad::LoadOnce() {
+    readFailed_ = false;
+    lastArtist_ = lastAlbumArtist_ = lastAlbum_ = nullptr;
+    genres_.fill(nullptr);
     ReadCounts();
     const std::uint32_t started = GetTickCount();
 
@@ -88,11 +116,11 @@ bool CLoad::Run() {
     MvList<TSVT_Artist*> artists;
     MvList<TSVT_Album*> albums;
     MvList<TSVT_Genre*> genres;
-    store_.FindArtists(artists);
+    if (!store_.FindArtists(artists)) ReadFailed("artist list");
     LoadArtists(artists);
-    store_.FindAlbums(albums);
+    if (!store_.FindAlbums(albums)) ReadFailed("album list");
     LoadAlbums(albums);
-    store_.FindGenres(genres);
+    if (!store_.FindGenres(genres)) ReadFailed("genre list");
     LoadGenres(genres);
     if (counts_.songs != 0) {
         host_.ShowSongCount(static_cast<std::size_t>(counts_.songs > 0 ? counts_.songs : 0));
@@ -103,12 +131,17 @@ bool CLoad::Run() {
     store_.DeallocAlbumList(&albums, false);
     store_.DeallocGenreList(&genres, false);
     LogFmt("Tick count: %ld", static_cast<long>(GetTickCount() - started));
-
+    // The count shown is that of the songs the page holds.
+    if (counts_.songs != 0 || nodes_.SongCount() != 0) host_.ShowSongCount(nodes_.SongCount());
+    if (readFailed_) return false;
     WeedEmptyFolders();
-    host_.EndProgress();
-    if (corrupt_) host_.WarnCorruption();
-    SetLoadFailed(0);
-    return corrupt_;
+    return true;
+}
+
+void CLoad::ReadFailed(const char* what) {
+    LogFmt("CLibraryTab::_LoadNodeList - [ Corruption Check ] Reading the %s failed, error 0x%x", what,
+           GetLastError());
+    readFailed_ = true;
 }
 
 void CLoad::OfferStartOver() {
@@ -140,6 +173,7 @@ void CLoad::ReadCounts() {
             LogFmt("CLibraryTab::_LoadNodeList - [ Corruption Check ] Invalid %s count! %ld", entry.what,
                    static_cast<long>(entry.value));
             corrupt_ = true;
+            readFailed_ = true;
         } else {
             total += entry.value;
         }
@@ -212,10 +246,13 @@ void CLoad::LoadGenres(MvList<TSVT_Genre*>& list) {
 
 void CLoad::LoadSongs() {
     TSVT_Song song{};
-    for (std::int32_t pos = store_.GetFirstSong(&song); pos != -1; pos = store_.GetNextSong(pos, &song)) {
+    std::int32_t pos = store_.GetFirstSong(&song);
+    for (; pos != -1; pos = store_.GetNextSong(pos, &song)) {
         host_.StepProgress();
         PlaceSong(song);
     }
+    // The walk ends past the last song; any other -1 is a read that failed.
+    if (GetLastError() != SONGVAULT_ERR_NOT_FOUND) ReadFailed("song walk");
 }
 
 void CLoad::PlaceSong(TSVT_Song& song) {

@@ -1,12 +1,18 @@
 #pragma once
 // Loading the Library page's node tree from the song store, with the checks
 // that find a damaged store and the repairs that follow: bad records are
-// deleted, empty folders weeded out, and one warning shown at the end. The
+// deleted, empty folders weeded out, and one warning shown at the end. A
+// read of the store that fails is never taken for its end: a damaged file
+// is replaced by a fresh store holding every row that still reads, which is
+// then loaded, and the warning says how many songs were kept; any other
+// failed read leaves the folders as they are (a folder whose songs were not
+// read is not empty) and warns. The
 // preference "LibLoadFailed" is 1 (and saved) exactly while a load runs, so a
 // load that dies is noticed at the next start, which then offers to delete
 // the library and start over.
 
 #include <cstddef>
+#include <cstdint>
 
 class CLibraryNodes;
 class CPreferences;
@@ -28,6 +34,9 @@ public:
     virtual void ShowSongCount(std::size_t count) = 0;
     // "Possible Library Corruption", once per load.
     virtual void WarnCorruption() = 0;
+    // The same warning when the store's damaged file was replaced: it says
+    // how many songs were kept.
+    virtual void WarnDamagedStore(std::int32_t keptSongs) = 0;
 };
 
 // Fills nodes (reset first) from the store. True when something counted as

@@ -93,11 +93,12 @@ TEST(CrashSafety, EveryReportedWriteSurvivesAKill) {
         ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
         EXPECT_FALSE(vault.FoundDamagedStore());
         // Nothing half-made or moved aside is left behind, nor the killed
-        // writer's open mark: only this open's own.
+        // writer's open mark: only this open's own, and the time of the
+        // full check the killed writer's mark called for.
         const std::string ownMark = "Marovelle.mdb.open-" + std::to_string(getpid()) + "-";
         for (const std::string& name : svtest::FolderNames(dir.Path())) {
             EXPECT_TRUE(name == "Marovelle.mdb" || name == "Marovelle.mdb-wal" || name == "Marovelle.mdb-shm" ||
-                        name.rfind(ownMark, 0) == 0)
+                        name == "Marovelle.mdb.checked" || name.rfind(ownMark, 0) == 0)
                 << name;
         }
         for (const auto& [id, n] : written) {

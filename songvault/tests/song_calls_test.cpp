@@ -222,10 +222,10 @@ TEST_F(SongCalls, TheWalkVisitsEverySongInIdOrderOverGapsAndTrash) {
 }
 
 // A row the walk cannot place after the one before it (its id past the
-// record's 32 bits, as a damaged or foreign-written file holds) ends the
-// walk: read as a smaller id, it would start the walk over before itself
-// again and again.
-TEST_F(SongCalls, ARowOutOfTheWalksOrderEndsIt) {
+// record's 32 bits, as a damaged or foreign-written file holds) fails the
+// walk there: read as a smaller id, it would start the walk over before
+// itself again and again. The failure is damage, never the walk's end.
+TEST_F(SongCalls, ARowOutOfTheWalksOrderFailsIt) {
     for (int i = 1; i <= 3; ++i) Add("/music/" + std::to_string(i) + ".mp3");
     svtest::RunSql(StoreFile(), "INSERT INTO song(id, path) VALUES (4294967298, '/music/far.mp3')");
     std::vector<std::int32_t> seen;
@@ -234,6 +234,8 @@ TEST_F(SongCalls, ARowOutOfTheWalksOrderEndsIt) {
         seen.push_back(song.id);
         ASSERT_LT(seen.size(), 10u) << "the walk does not end";
     }
+    EXPECT_EQ(GetLastError(), SONGVAULT_ERR_DAMAGED);
+    EXPECT_TRUE(vault.StoreDamaged());
     EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2, 3}));
 }
 

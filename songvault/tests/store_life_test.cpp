@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <future>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -22,6 +27,7 @@
 #include "songvault/songvault.h"
 #include "songvault/tests/failing_vfs.h"
 #include "songvault/tests/store_fixture.h"
+#include "testsupport/hang_limit.h"
 #include "testsupport/temp_dir.h"
 
 using svtest::FolderNames;
@@ -177,6 +183,9 @@ struct DamageCase {
     std::function<std::string(const testsupport::TempDir&)> make;
     const char* asidePrefix;
     const char* movedFile;
+    // The songs that still read, carried into the fresh store.
+    int fewestKept;
+    int mostKept;
 };
 
 std::string RandomBytes(const testsupport::TempDir& dir) {
@@ -232,11 +241,11 @@ std::string StaleLog(const testsupport::TempDir& dir) {
 
 TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
     const DamageCase cases[] = {
-        {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", ""},
-        {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", ""},
-        {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", ""},
-        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", ""},
-        {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal"},
+        {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", "", 0, 0},
+        {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", "", 1, 399},
+        {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", "", 0, 0},
+        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", "", 3, 3},
+        {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal", 0, 0},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,9 +260,12 @@ TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
         ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
         LogDeinit();
         EXPECT_TRUE(vault.FoundDamagedStore());
-        EXPECT_EQ(vault.GetSongCount(), 0);
+        const std::int32_t kept = vault.SongsKeptFromDamage();
+        EXPECT_GE(kept, c.fewestKept);
+        EXPECT_LE(kept, c.mostKept);
+        EXPECT_EQ(vault.GetSongCount(), kept);
         TSVT_Song song = svtest::MakeSong("/music/new.mp3");
-        EXPECT_EQ(vault.AddSong(&song, false), 1);
+        EXPECT_GT(vault.AddSong(&song, false), kept) << "ids of kept songs are not given again";
 
         // One set moves aside: the companions keep their suffixes behind
         // the set's new name.
@@ -502,6 +514,42 @@ void DamageMiddlePages(const std::string& file) {
     ASSERT_NE(svtest::QueryText(file, "PRAGMA quick_check"), "ok") << "the fixture must be damaged";
 }
 
+// "id path" of each song of ids 1 to last that reads whole in the store's
+// file, each looked up alone, in id order (a copy is read: the file stays as it
+// is).
+std::vector<std::string> SongsThatRead(const std::string& file, int last) {
+    testsupport::TempDir copy;
+    WriteWholeFile(copy.File("copy.mdb"), ReadWholeFile(file));
+    std::vector<std::string> songs;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(copy.File("copy.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return songs;
+    }
+    for (int id = 1; id <= last; ++id) {
+        sqlite3_stmt* query = nullptr;
+        // Every column of the row, as a row that reads whole gives them.
+        const std::string sql = "SELECT id || ' ' || path, * FROM song WHERE id = " + std::to_string(id);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            songs.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return songs;
+}
+
+// "id path" of every song of a store, in id order.
+std::vector<std::string> AllSongs(const std::string& file) {
+    std::vector<std::string> songs;
+    std::string text = svtest::QueryText(file, "SELECT group_concat(id || ' ' || path, '|') FROM (SELECT * FROM song ORDER BY id)");
+    for (std::size_t at = 0; !text.empty() && at <= text.size();) {
+        const std::size_t bar = std::min(text.find('|', at), text.size());
+        songs.push_back(text.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return songs;
+}
+
 // A run in a process of its own that ends without closing the store.
 void RunAndEndUnclean(const std::function<void()>& run) {
     const pid_t child = fork();
@@ -572,10 +620,16 @@ TEST(StoreLife, AfterAnUncleanEndADamagedStoreIsMovedAside) {
         SVTENG_CSongvault vault;
         ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
         EXPECT_TRUE(vault.FoundDamagedStore());
-        EXPECT_EQ(vault.GetSongCount(), 0);
         const std::vector<std::string> aside = NamesStartingWith(dir.Path(), std::string(kStore) + ".damaged-");
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), damaged) << "kept as it was found";
+        // Every song that still reads in the damaged file, looked up one by
+        // one, is in the store that took its place, and the count said is
+        // theirs.
+        const std::vector<std::string> readable = SongsThatRead(dir.File(aside[0]), 800);
+        EXPECT_EQ(vault.SongsKeptFromDamage(), static_cast<std::int32_t>(readable.size()));
+        EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage());
+        EXPECT_EQ(AllSongs(dir.File(kStore)), readable);
         // The ended run's mark is gone; this open's own is there until the
         // close takes it away.
         const std::vector<std::string> marks = NamesStartingWith(dir.Path(), std::string(kStore) + ".open-");
@@ -585,6 +639,113 @@ TEST(StoreLife, AfterAnUncleanEndADamagedStoreIsMovedAside) {
         ASSERT_TRUE(vault.Shutdown(nullptr));
         EXPECT_TRUE(NamesStartingWith(dir.Path(), std::string(kStore) + ".open-").empty());
     }
+}
+
+// A process id names a process only within one boot: a mark made in an
+// earlier boot by a process whose id runs again now stands for a run that
+// ended without closing the store, and calls for the full check; the same
+// id in this boot is a copy of the program that runs, and does not.
+TEST(StoreLife, AMarkOfAnotherBootCallsForTheFullCheck) {
+    std::string thisBoot;
+    {
+        std::ifstream file("/proc/sys/kernel/random/boot_id");
+        std::getline(file, thisBoot);
+        std::erase(thisBoot, '-');
+    }
+    if (thisBoot.size() != 32) GTEST_SKIP() << "no boot id here";
+    std::string otherBoot = thisBoot;
+    otherBoot[0] = otherBoot[0] == 'a' ? 'b' : 'a';
+    const struct {
+        const char* name;
+        std::string boot;
+        bool checked;
+    } cases[] = {{"this boot", thisBoot, false}, {"another boot", otherBoot, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        MakeStoreWithSongs(dir.Path(), 800);
+        // Damage only a check of every page finds.
+        DamageMiddlePages(dir.File(kStore));
+        // The process of the mark runs: this test's own.
+        const std::string mark = std::string(kStore) + ".open-" + std::to_string(getpid()) + "-3." + c.boot;
+        WriteWholeFile(dir.File(mark), "");
+        SGSMarovelle description;
+        SVTENG_CSongvault vault;
+        ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+        EXPECT_EQ(vault.FoundDamagedStore(), c.checked);
+        EXPECT_EQ(std::filesystem::exists(dir.File(mark)), !c.checked) << "an ended run's mark goes";
+        ASSERT_TRUE(vault.Shutdown(nullptr));
+    }
+}
+
+// Damage that no read has met yet is found by the check of every page, run
+// when the last one is a day old (its time kept beside the store): the
+// damage hook is told once, and the store, replaced while open, holds what
+// still reads. The engine's own thread runs the same check.
+TEST(StoreLife, TheDailyCheckFindsDamageNoReadMetAndTheStoreIsReplacedWhileOpen) {
+    testsupport::TempDir dir;
+    MakeStoreWithSongs(dir.Path(), 800);
+    DamageMiddlePages(dir.File(kStore));
+    const std::string stamp = dir.File(std::string(kStore) + ".checked");
+    const long long now = static_cast<long long>(std::time(nullptr));
+    constexpr std::int64_t kDay = 24 * 60 * 60;
+
+    SGSMarovelle description;
+    SVTENG_CSongvault vault;
+    ASSERT_TRUE(vault.Initialize(&description, dir.Path().c_str()));
+    ASSERT_FALSE(vault.FoundDamagedStore()) << "a clean close: only the cheap check at open";
+    std::atomic<int> told{0};
+    vault.SetDamageHook([&told] { ++told; });
+
+    // Checked an hour ago: not due.
+    WriteWholeFile(stamp, std::to_string(now - 3600) + "\n");
+    EXPECT_TRUE(vault.CheckWholeStore(kDay, nullptr));
+    EXPECT_EQ(told.load(), 0);
+    EXPECT_FALSE(vault.StoreDamaged());
+    // Two days ago, or a time ahead of the clock: due, and the damage found.
+    for (long long checked : {now - 2 * kDay, now + kDay}) {
+        WriteWholeFile(stamp, std::to_string(checked) + "\n");
+        SetLastError(0);
+        EXPECT_FALSE(vault.CheckWholeStore(kDay, nullptr));
+        EXPECT_EQ(GetLastError(), SONGVAULT_ERR_DAMAGED);
+        EXPECT_TRUE(vault.StoreDamaged());
+    }
+    EXPECT_EQ(told.load(), 1) << "told once per open store";
+
+    ASSERT_TRUE(vault.ReplaceDamagedStore());
+    EXPECT_TRUE(vault.FoundDamagedStore());
+    EXPECT_FALSE(vault.StoreDamaged());
+    // The file goes aside with its companions (the open store's log).
+    std::vector<std::string> aside = NamesStartingWith(dir.Path(), std::string(kStore) + ".damaged-");
+    std::erase_if(aside, [](const std::string& name) {
+        return name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+    });
+    ASSERT_EQ(aside.size(), 1u);
+    const std::vector<std::string> readable = SongsThatRead(dir.File(aside[0]), 800);
+    EXPECT_EQ(vault.SongsKeptFromDamage(), static_cast<std::int32_t>(readable.size()));
+    EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage());
+    TSVT_Song song = svtest::MakeSong("/music/after.mp3");
+    EXPECT_GT(vault.AddSong(&song, false), 0) << "the store in place is in use";
+    EXPECT_EQ(vault.GetSongCount(), vault.SongsKeptFromDamage() + 1);
+    // The fresh store counts as checked; the engine's thread finds it sound.
+    EXPECT_TRUE(vault.CheckWholeStore(kDay, nullptr));
+    EXPECT_TRUE(vault.StartBackgroundCheck(0, 0, 3600));
+    EXPECT_FALSE(vault.StartBackgroundCheck(0, 0, 3600)) << "one at a time";
+    ASSERT_TRUE(vault.Shutdown(nullptr));
+    EXPECT_EQ(told.load(), 1);
+
+    // A damaged store left to the engine's thread: the hook is told.
+    testsupport::TempDir other;
+    MakeStoreWithSongs(other.Path(), 800);
+    DamageMiddlePages(other.File(kStore));
+    SVTENG_CSongvault second;
+    ASSERT_TRUE(second.Initialize(&description, other.Path().c_str()));
+    std::promise<void> found;
+    second.SetDamageHook([&found] { found.set_value(); });
+    ASSERT_TRUE(second.StartBackgroundCheck(kDay, 0, 3600));
+    EXPECT_EQ(found.get_future().wait_for(testsupport::kHangLimit), std::future_status::ready);
+    EXPECT_TRUE(second.StoreDamaged());
+    ASSERT_TRUE(second.Shutdown(nullptr));
 }
 
 // A store closed cleanly and opened again keeps every song, whatever the

@@ -235,7 +235,8 @@ TEST(AdvancedFindLists, ValueListsAndCountTexts) {
          {kFindFieldNone, kFindFieldAny, kFindFieldTitle, kFindFieldLength, kFindFieldDate})
         EXPECT_TRUE(FindValueList(field).empty()) << field;
     EXPECT_STREQ(FindCountKey(0), "AdvFind_CountNone");
-    EXPECT_STREQ(FindCountKey(-1), "AdvFind_CountNone");
+    // A count the store failed to make says so.
+    EXPECT_STREQ(FindCountKey(-1), "SearchFailed");
     EXPECT_STREQ(FindCountKey(1), "AdvFind_CountOne");
     EXPECT_STREQ(FindCountKey(2), "AdvFind_CountSome");
 }

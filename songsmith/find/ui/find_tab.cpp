@@ -331,6 +331,7 @@ void CFindTab::OnAdvancedFind() {
 void CFindTab::OnSearch(CQueryList query) {
     CWaitCursor wait;
     statusKey_ = "Searching";
+    searchFailed_ = false;
     // A text search empties the field query; a field query is kept for the
     // worker and for matching the songs an import finds.
     storedQuery_ = std::move(query);
@@ -448,7 +449,7 @@ std::intptr_t CFindTab::OnMessage(TAppMessage& message) {
             return 0;
         case WM_FIND_FINISHED:
             if (static_cast<std::uint32_t>(message.lParam) == search_.Generation())
-                OnFindFinished(message.wParam == 1);
+                OnFindFinished(message.wParam == kFindEndStopped, message.wParam == kFindEndFailed);
             return 0;
         case WM_IMPORT_FINISHED:
             OnImportFinished();
@@ -605,7 +606,10 @@ void CFindTab::EndSearch() {
 void CFindTab::ShowCount() {
     if (status_ == nullptr) return;
     const int count = GetSongCount();
-    if (count == 0) {
+    if (searchFailed_) {
+        // Never "No songs found.": the songs were not looked for.
+        status_->setText(ProgString("SearchFailed"));
+    } else if (count == 0) {
         status_->setText(ProgString("FoundNone"));
     } else if (count == 1) {
         status_->setText(ProgString("FoundOne"));

@@ -166,7 +166,10 @@ private:
     void OnFindButton();
     void OnSearch(CQueryList query = {});
     void OnAdvancedFind();
-    void OnFindFinished(bool cancelled) { searchEnd_.SearchFinished(cancelled); }
+    void OnFindFinished(bool cancelled, bool failed = false) {
+        searchFailed_ = failed;
+        searchEnd_.SearchFinished(cancelled, failed);
+    }
     // What the end of a search asks of the page.
     void EndSearch() override;
     void ListArrivedRows() override;
@@ -211,6 +214,8 @@ private:
     bool flushQueued_ = false;
     // Rows are listed from a search's start until it is stopped.
     bool listing_ = false;
+    // The store could not answer the last search: the status says so.
+    bool searchFailed_ = false;
     std::vector<int> measured_;
     mutable std::optional<CTextWidths> textWidths_;
     int foundCount_ = 0;

@@ -44,8 +44,13 @@ public:
     void EndProgress() override {}
     void ShowSongCount(std::size_t) override {}
     void WarnCorruption() override { ++warnings; }
+    void WarnDamagedStore(std::int32_t keptSongs) override {
+        ++warnings;
+        kept.push_back(keptSongs);
+    }
 
     int startOver = 0;
+    std::vector<std::int32_t> kept;
     int asked = 0;
     int warnings = 0;
     int steps = 0;

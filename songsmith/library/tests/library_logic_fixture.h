@@ -82,6 +82,7 @@ public:
     void EndProgress() override {}
     void ShowSongCount(std::size_t) override {}
     void WarnCorruption() override {}
+    void WarnDamagedStore(std::int32_t) override {}
 
     CLibraryRemovals* removals = nullptr;
     CLibraryChecks* checks = nullptr;

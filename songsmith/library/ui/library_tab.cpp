@@ -51,6 +51,13 @@ constexpr int kMargin = 7;
 constexpr int kGap = 6;
 constexpr int kTextHeight = 20;
 
+// The store's every page is checked when its last check is a day old;
+// whether that is so is asked half a minute after the start, when the
+// program has settled, and then every hour while it runs.
+constexpr std::int64_t kStoreCheckAgeSeconds = 24 * 60 * 60;
+constexpr std::int64_t kStoreFirstCheckSeconds = 30;
+constexpr std::int64_t kStoreRecheckSeconds = 60 * 60;
+
 // The import button's two images: a note going into a box, and a stop
 // square.
 QIcon ImportImage(int image) {
@@ -111,6 +118,10 @@ public:
         ShowMessageKey(owner_, "LibTab_CorruptWarning", MB_OK | MB_ICONWARNING,
                        KeyedText("LibTab_CorruptCaption").c_str());
     }
+    void WarnDamagedStore(std::int32_t keptSongs) override {
+        ShowFormattedMessageKey(owner_, "LibTab_DamagedKept", {static_cast<int>(keptSongs)},
+                                MB_OK | MB_ICONWARNING, KeyedText("LibTab_CorruptCaption").c_str());
+    }
 
 private:
     // The start-up progress window while the program has one (the first
@@ -143,6 +154,8 @@ CLibraryTab::~CLibraryTab() {
     SetLibrarySongImportedHandler(nullptr);
     SetLibraryLocateHandler(nullptr);
     SetLibraryEditHandlers({});
+    if (SVTENG_CSongvault* store = LibraryPartners().store; store != nullptr && receiver_ != nullptr)
+        store->SetDamageHook({});
     Lock();
     Unlock();
     // The rows point at the nodes: the window goes first.
@@ -159,7 +172,17 @@ bool CLibraryTab::Create(QWidget* parent, int x, int y, int width, int height) {
     SetLibrarySongImportedHandler([this](const char* path) { MarkImportedSong(path); });
     SetLibraryLocateHandler([this](const char* path) { LocateSongByPath(path); });
     BindEdits();
+    // Damage any read meets, on any thread, comes to the page, which sets
+    // the store right; met during the load, the load does it itself.
+    if (SVTENG_CSongvault* store = LibraryPartners().store)
+        store->SetDamageHook([page = receiver_->Id()] {
+            PostAppMessage(page, TAppMessage{WM_LIBRARY_DAMAGED, 0, 0, nullptr});
+        });
     LoadNodeList();
+    // Damage no read has met yet is looked for on the store's own thread, a
+    // while after the start: at least once a day of use.
+    if (SVTENG_CSongvault* store = LibraryPartners().store)
+        store->StartBackgroundCheck(kStoreCheckAgeSeconds, kStoreFirstCheckSeconds, kStoreRecheckSeconds);
     if (SVTENG_CSongvault* store = LibraryPartners().store; store != nullptr && prefs_ != nullptr)
         importer_ = std::make_unique<CLibraryImport>(*prefs_, *store);
     OfferInitialImport();
@@ -282,8 +305,30 @@ std::intptr_t CLibraryTab::OnMessage(TAppMessage& message) {
         case WM_IMPORT_KNOWNDIR: OnKnownDir(message); return 0;
         case WM_IMPORT_CURRENTDIR: OnCurrentDir(message); return 0;
         case WM_IMPORT_FINISHED: OnImportFinished(); return 0;
+        case WM_LIBRARY_DAMAGED: OnStoreDamaged(); return 0;
         default: return 0;
     }
+}
+
+void CLibraryTab::OnStoreDamaged() {
+    SVTENG_CSongvault* store = LibraryPartners().store;
+    // Set right already (the load met it first), or no store at all.
+    if (store == nullptr || !store->StoreDamaged()) return;
+    Log("CLibraryTab::OnStoreDamaged - The library's file is damaged; loading what still reads of it");
+    KillImportThread();
+    // Every node goes with the load: nothing may hold one, and no row may
+    // be drawn from one meanwhile.
+    for (const CLibNode* node : nodes_.All()) ForgetNode(node);
+    if (treeView_ != nullptr) treeView_->ForgetRows();
+    // The albums' years and genres kept for the import are the old store's.
+    albumFacts_.Forget();
+    if (tree_ != nullptr) {
+        populating_ = true;
+        tree_->clear();
+        populating_ = false;
+    }
+    // The load replaces the damaged store and says how many songs it kept.
+    LoadNodeList();
 }
 
 void CLibraryTab::OnRipTrackDone(TAppMessage& message) {

@@ -198,6 +198,9 @@ private:
     void OnKnownDir(TAppMessage& message);
     void OnCurrentDir(TAppMessage& message);
     void OnImportFinished();
+    // The store met damage after the load: it is replaced by what still
+    // reads of it and the page loads that again.
+    void OnStoreDamaged();
     void OnImportButton();
     // The main window's status bar (text may be null) and title.
     void PostImportState(const char* statusKey);

@@ -294,6 +294,13 @@ void CLibTreeView::ForgetRowWidths() {
     tree_.header()->resizeSection(0, 0);
 }
 
+void CLibTreeView::ForgetRows() {
+    CancelDrag();
+    hot_ = {};
+    source_ = {};
+    zone_ = kLibZoneNone;
+}
+
 TLibRow CLibTreeView::RowAt(QPoint at) const {
     QTreeWidgetItem* item = tree_.itemAt(at);
     if (item == nullptr) return {};

@@ -81,6 +81,8 @@ public:
     // change of its rows, which an import makes many times a second.)
     void RowDrawn(int right);
     void ForgetRowWidths();
+    // The page's nodes are about to go: no row is held any more.
+    void ForgetRows();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

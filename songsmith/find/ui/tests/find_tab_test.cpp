@@ -314,6 +314,39 @@ TEST_F(FindTabTest, StopsReturnAtOnceWithRowsPending) {
     ASSERT_TRUE(WaitUntilIdle());
 }
 
+// A search the store could not answer says so, never "No songs found.":
+// the store gone once the first page was listed (the rest of the result is
+// asked for then), or gone before the search. The rows listed before stay,
+// and no import follows a search that failed.
+TEST_F(FindTabTest, ASearchTheStoreCouldNotAnswerSaysSo) {
+    Open(0);
+    Page()->Window()->window()->resize(1200, 800);
+    Control<QCheckBox>(kFindImportBoxId)->setChecked(true);
+    int importsStarted = 0;
+    Page()->partners.startLibraryImport = [&] { ++importsStarted; };
+    const std::string failed = ProgString("SearchFailed").toStdString();
+    ASSERT_NE(failed, "SearchFailed") << "a keyed text";
+
+    Page()->Search().HoldListingForTesting(true);
+    // Every song matches: the first page, then the rest.
+    SearchFor("track");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page()->GetSongCount() > 0; }, testsupport::kHangLimitMs));
+    const int firstPage = Page()->GetSongCount();
+    ASSERT_TRUE(store_.Shutdown(nullptr));
+    Page()->Search().HoldListingForTesting(false);
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Status(), failed);
+    EXPECT_EQ(Page()->GetSongCount(), firstPage);
+    EXPECT_LT(firstPage, static_cast<int>(songs_.size()));
+
+    SearchFor("song 1");
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Status(), failed);
+    EXPECT_EQ(Page()->GetSongCount(), 0);
+    EXPECT_EQ(importsStarted, 0);
+    EXPECT_TRUE(Control<QLineEdit>(kFindEditId)->isEnabled());
+}
+
 TEST_F(FindTabTest, AWorkerThatCannotStartEndsTheSearch) {
     Open(0);
     Control<QCheckBox>(kFindImportBoxId)->setChecked(true);
