@@ -2,6 +2,7 @@
 // The engine's state behind SVTENG_CSongvault: one connection, guarded by
 // one lock that every call takes for its whole length.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +45,9 @@ struct SVTENG_CSongvault::Impl {
     // The open's mark beside the store (songvault/open_mark.h).
     std::string openMark;
     songvault::TImportSettings import;
+    // Counts the program's writes and deletes of artist, album and genre
+    // records (CatalogEdits); read without the lock.
+    std::atomic<std::uint32_t> catalogEdits{0};
     songvault::SearchState search;
     // The songs a walk (GetFirstSong, GetNextSong) has read ahead.
     songvault::TWalkAhead walkAhead;
