@@ -160,30 +160,36 @@ bool SVTENG_CSongvault::GetGenre(std::int32_t id, TSVT_Genre* genre, bool /*flag
 
 bool SVTENG_CSongvault::UpdateArtist(TSVT_Artist* artist) {
     std::lock_guard guard(impl_->lock);
+    ++impl_->catalogEdits;
     return Write(impl_->OpenDb(artist), artist);
 }
 
 bool SVTENG_CSongvault::UpdateAlbum(TSVT_Album* album) {
     std::lock_guard guard(impl_->lock);
+    ++impl_->catalogEdits;
     return Write(impl_->OpenDb(album), album);
 }
 
 bool SVTENG_CSongvault::UpdateGenre(TSVT_Genre* genre) {
     std::lock_guard guard(impl_->lock);
+    ++impl_->catalogEdits;
     return Write(impl_->OpenDb(genre), genre);
 }
 
 bool SVTENG_CSongvault::DeleteArtist(std::int32_t id) {
     std::lock_guard guard(impl_->lock);
+    ++impl_->catalogEdits;
     return DeleteOne<TSVT_Artist>(impl_->OpenDb(), id);
 }
 
 bool SVTENG_CSongvault::DeleteAlbum(std::int32_t id) {
     std::lock_guard guard(impl_->lock);
+    ++impl_->catalogEdits;
     return DeleteOne<TSVT_Album>(impl_->OpenDb(), id);
 }
 
 bool SVTENG_CSongvault::DeleteGenre(std::int32_t id) {
     std::lock_guard guard(impl_->lock);
+    ++impl_->catalogEdits;
     return DeleteOne<TSVT_Genre>(impl_->OpenDb(), id);
 }

@@ -65,6 +65,9 @@ struct SVTENG_CSongvault::Impl {
     // The open's mark beside the store (songvault/open_mark.h).
     std::string openMark;
     songvault::TImportSettings import;
+    // Counts the program's writes and deletes of artist, album and genre
+    // records (CatalogEdits); read without the lock.
+    std::atomic<std::uint32_t> catalogEdits{0};
     songvault::SearchState search;
     // The songs a walk (GetFirstSong, GetNextSong) has read ahead.
     songvault::TWalkAhead walkAhead;

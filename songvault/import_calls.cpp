@@ -32,13 +32,15 @@ struct TWalkSession {
 // installed probe, or null (the reason as the last error) when either is
 // missing.
 std::unique_ptr<TWalkSession> StartWalk(std::recursive_mutex& lock, SqliteDb* db, TImportSettings& settings,
-                                        void* target, std::uint32_t flags) {
+                                        const std::atomic<std::uint32_t>& catalogEdits, void* target,
+                                        std::uint32_t flags) {
     if (db == nullptr) return nullptr;
     if (settings.probe == nullptr) {
         SetLastError(SONGVAULT_ERR_NO_PROBE);
         return nullptr;
     }
-    return std::make_unique<TWalkSession>(TImportStore{lock, *db}, *settings.probe, settings, target, flags);
+    return std::make_unique<TWalkSession>(TImportStore{lock, *db, settings.filing, catalogEdits}, *settings.probe,
+                                          settings, target, flags);
 }
 
 // The walk's answer as the calls give it.
@@ -58,6 +60,13 @@ void SVTENG_CSongvault::SetPostHook(SVT_PostHook hook) {
     std::lock_guard guard(impl_->lock);
     impl_->import.hook = std::move(hook);
 }
+
+void SVTENG_CSongvault::SetImportFiling(bool file, SVT_GenreName genreName) {
+    std::lock_guard guard(impl_->lock);
+    impl_->import.filing = TImportFiling{file, genreName};
+}
+
+std::uint32_t SVTENG_CSongvault::CatalogEdits() const { return impl_->catalogEdits.load(); }
 
 void SVTENG_CSongvault::SetImporting(bool importing) { impl_->import.importing.store(importing); }
 
@@ -103,7 +112,7 @@ bool SVTENG_CSongvault::ImportFavorites(void* target, std::uint32_t flags, const
     std::unique_ptr<TWalkSession> session;
     {
         std::lock_guard guard(impl_->lock);
-        session = StartWalk(impl_->lock, impl_->OpenDb(), impl_->import, target, flags);
+        session = StartWalk(impl_->lock, impl_->OpenDb(), impl_->import, impl_->catalogEdits, target, flags);
     }
     if (!session) return false;
     if (favorites == nullptr) return true;
@@ -126,7 +135,7 @@ bool SVTENG_CSongvault::ImportAllFolders(void* target, std::uint32_t flags, cons
     std::unique_ptr<TWalkSession> session;
     {
         std::lock_guard guard(impl_->lock);
-        session = StartWalk(impl_->lock, impl_->OpenDb(), impl_->import, target, flags);
+        session = StartWalk(impl_->lock, impl_->OpenDb(), impl_->import, impl_->catalogEdits, target, flags);
     }
     if (!session) return false;
     session->walk.Skip(skipList);
@@ -168,15 +177,18 @@ bool SVTENG_CSongvault::ImportSong(void* target, std::uint32_t flags, const TSVT
     if (impl_->OpenDb() == nullptr) return false;
     std::vector<TSVT_Song> songs{song};
     std::vector<bool> added;
-    if (!AddNewSongs(*db, songs, added)) return false;
+    std::vector<TSongFolders> folders;
+    if (!AddNewSongs(*db, songs, added, impl_->import.filing, folders)) return false;
     // A walk may have stored the file meanwhile: its song is the one.
     if (!added[0] && !FindSongByPath(&songs[0], path.c_str())) return false;
+    const std::uint32_t catalogEdits = impl_->catalogEdits.load();
     guard.unlock();
-    if (added[0] && post) poster.FoundSong(songs[0]);
+    if (added[0] && post) poster.FoundSong(songs[0], folders[0], catalogEdits);
     if (songOut != nullptr) *songOut = songs[0];
     return true;
 }
 
+// The song a post carries is the first member of its TSVT_FoundSong.
 void SVTENG_CSongvault::DeallocBuffer(TSVT_Song* song) { FreePostedSong(song); }
 void SVTENG_CSongvault::DeallocKnownDir(TKnownDirInfo* info) { FreePostedKnownDir(info); }
 void SVTENG_CSongvault::DeallocString(char* text) { FreePostedString(text); }

@@ -7,7 +7,7 @@
 
 namespace songvault {
 
-void FreePostedSong(void* payload) { delete static_cast<TSVT_Song*>(payload); }
+void FreePostedSong(void* payload) { delete static_cast<TSVT_FoundSong*>(payload); }
 void FreePostedKnownDir(void* payload) { delete static_cast<TKnownDirInfo*>(payload); }
 void FreePostedString(void* payload) { delete[] static_cast<char*>(payload); }
 
@@ -16,9 +16,9 @@ void CImportPoster::Post(std::uint32_t message, std::uintptr_t wParam, std::intp
     if (!hook_(target_, message, wParam, lParam, freePayload)) freePayload(payload);
 }
 
-void CImportPoster::FoundSong(const TSVT_Song& song) {
+void CImportPoster::FoundSong(const TSVT_Song& song, const TSongFolders& folders, std::uint32_t catalogEdits) {
     if (hook_ == nullptr) return;
-    auto* copy = new (std::nothrow) TSVT_Song(song);
+    auto* copy = new (std::nothrow) TSVT_FoundSong{song, folders.artist, folders.album, folders.genre, catalogEdits};
     if (copy == nullptr) return;
     Post(WM_IMPORT_FOUNDSONG, 0, reinterpret_cast<std::intptr_t>(copy), copy, FreePostedSong);
 }

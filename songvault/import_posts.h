@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "songvault/import_filing.h"
 #include "songvault/import_types.h"
 
 namespace songvault {
@@ -24,8 +25,9 @@ public:
     // Nothing is posted (and nothing allocated) without a hook.
     CImportPoster(SVT_PostHook hook, void* target) : hook_(std::move(hook)), target_(target) {}
 
-    // WM_IMPORT_FOUNDSONG with a copy of a newly stored song.
-    void FoundSong(const TSVT_Song& song);
+    // WM_IMPORT_FOUNDSONG with a copy of a newly stored song and the
+    // records it was filed under.
+    void FoundSong(const TSVT_Song& song, const TSongFolders& folders, std::uint32_t catalogEdits);
     // WM_IMPORT_KNOWNDIR for a folder holding songCount songs; the folder's
     // modification time is its sort number. A path that does not fit the
     // record is not posted.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "songvault/import_filing.h"
 #include "songvault/import_song.h"
 #include "songvault/import_types.h"
 #include "songvault/song_probe.h"
@@ -17,6 +18,9 @@ struct TImportSettings {
     // Set and read under the engine lock; not owned.
     ISongProbe* probe = nullptr;
     SVT_PostHook hook;
+    // Whether (and by which genre names) the import files songs under
+    // their artist, album and genre records.
+    TImportFiling filing;
     // Files the walks' probe refused during this run.
     CRefusedFiles refused;
 };

@@ -1,5 +1,6 @@
 #include "songvault/import_store.h"
 
+#include <optional>
 #include <string>
 
 #include "songvault/engine_state.h"
@@ -16,8 +17,10 @@ bool CKnownPaths::Holds(std::string_view path, bool& held) {
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool AddNewSongs(SqliteDb& db, std::vector<TSVT_Song>& songs, std::vector<bool>& added) {
+bool AddNewSongs(SqliteDb& db, std::vector<TSVT_Song>& songs, std::vector<bool>& added, const TImportFiling& filing,
+                 std::vector<TSongFolders>& folders) {
     added.assign(songs.size(), false);
+    folders.assign(songs.size(), TSongFolders{});
     if (songs.empty()) return true;
     // The path column is unique: "OR IGNORE" turns a path stored meanwhile
     // (by another import) into no change instead of a failure.
@@ -26,16 +29,21 @@ bool AddNewSongs(SqliteDb& db, std::vector<TSVT_Song>& songs, std::vector<bool>&
     if (!transaction.Begun()) return false;
     Statement insert(db.Handle(), kInsertNewSql.c_str());
     if (!insert.Prepared()) return false;
+    std::optional<CImportFiler> filer;
+    if (filing.on) filer.emplace(db, filing.genreName);
+    if (filer && !filer->Prepared()) return false;
     for (std::size_t i = 0; i < songs.size(); ++i) {
         insert.Reset();
         BindSongValues(insert, songs[i]);
         if (!insert.Run()) return false;
         if (sqlite3_changes(db.Handle()) == 0) continue;
         if (!InsertedId(db, songs[i].id)) return false;
+        if (filer && !filer->File(songs[i], folders[i])) return false;
         added[i] = true;
     }
     if (transaction.Commit()) return true;
     added.assign(songs.size(), false);
+    folders.assign(songs.size(), TSongFolders{});
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "songvault/import_filing.h"
 #include "songvault/records.h"
 #include "songvault/sqlite_db.h"
 
@@ -24,8 +25,11 @@ private:
 };
 
 // Adds each song whose path no song has, in one transaction; added[i] tells
-// whether songs[i] was added (its id is then set). False, with nothing
-// added, when the store cannot be written.
-bool AddNewSongs(SqliteDb& db, std::vector<TSVT_Song>& songs, std::vector<bool>& added);
+// whether songs[i] was added (its id is then set). With filing on, each
+// added song is filed in the same transaction (folders[i]; zeros when
+// off), so a song is never stored without its records nor they without
+// it. False, with nothing added, when the store cannot be written.
+bool AddNewSongs(SqliteDb& db, std::vector<TSVT_Song>& songs, std::vector<bool>& added, const TImportFiling& filing,
+                 std::vector<TSongFolders>& folders);
 
 }  // namespace songvault

@@ -3,8 +3,10 @@
 // records of a folder check and of a single-file import, the messages the
 // import posts, and the hook that delivers them.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 #include "platform/types.h"
 #include "songvault/records.h"
@@ -26,9 +28,30 @@ inline constexpr std::int32_t SVT_IMPORT_ANY_DEPTH = 9999;
 // Messages the import posts (the program's WM_USER + 100 to 102). The
 // payload of each belongs to the receiver, which frees it with the call
 // named beside it.
-inline constexpr std::uint32_t WM_IMPORT_FOUNDSONG = 1124;   // lParam TSVT_Song*: DeallocBuffer
+inline constexpr std::uint32_t WM_IMPORT_FOUNDSONG = 1124;   // lParam TSVT_FoundSong*: DeallocBuffer
 inline constexpr std::uint32_t WM_IMPORT_KNOWNDIR = 1125;    // wParam TKnownDirInfo*: DeallocKnownDir
 inline constexpr std::uint32_t WM_IMPORT_CURRENTDIR = 1126;  // wParam char* folder: DeallocString
+
+// The name of a genre number's record, or null for a number that names
+// none (such a song is filed under no genre). The program's genre table.
+using SVT_GenreName = const char* (*)(int number);
+
+// A song an import stored, as WM_IMPORT_FOUNDSONG carries it (lParam points
+// at it and at its song, which comes first). With filing on
+// (SetImportFiling), the ids name the artist, album and genre records the
+// song was filed under in the transaction that stored it; 0: none filed.
+// catalogEdits is the store's count of the program's own artist, album and
+// genre writes then (CatalogEdits): while the count is unchanged, every id
+// still names the record it was filed under, as it was.
+struct TSVT_FoundSong {
+    TSVT_Song song;
+    std::int32_t artistId = 0;
+    std::int32_t albumId = 0;
+    std::int32_t genreId = 0;
+    std::uint32_t catalogEdits = 0;
+};
+// A pointer to the song is one to the whole record (DeallocBuffer).
+static_assert(std::is_standard_layout_v<TSVT_FoundSong> && offsetof(TSVT_FoundSong, song) == 0);
 
 // Delivers one message to target (the window the import call was given).
 // freePayload frees the message's record (the pointer in wParam or lParam);

@@ -123,18 +123,23 @@ bool CImportWalk::NewPaths(const std::vector<std::string>& files, std::vector<st
 
 bool CImportWalk::Flush(std::vector<TSVT_Song>& songs, std::int32_t& songCount) {
     std::vector<bool> added;
+    std::vector<TSongFolders> folders;
+    std::uint32_t catalogEdits = 0;
     {
         std::lock_guard guard(store_.lock);
         if (!store_.db.IsOpen()) {
             SetLastError(SONGVAULT_ERR_NOT_OPEN);
             return false;
         }
-        if (!AddNewSongs(store_.db, songs, added)) return false;
+        if (!AddNewSongs(store_.db, songs, added, store_.filing, folders)) return false;
+        // Read under the lock: no edit of the program's comes between the
+        // records filed and the count their posts carry.
+        catalogEdits = store_.catalogEdits.load();
     }
     // A song that another import stored meanwhile is counted, not posted.
     songCount += static_cast<std::int32_t>(songs.size());
     for (std::size_t i = 0; i < songs.size(); ++i)
-        if (added[i]) poster_.FoundSong(songs[i]);
+        if (added[i]) poster_.FoundSong(songs[i], folders[i], catalogEdits);
     songs.clear();
     return true;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "songvault/folder_set.h"
+#include "songvault/import_filing.h"
 #include "songvault/import_posts.h"
 #include "songvault/import_song.h"
 #include "songvault/song_probe.h"
@@ -28,10 +29,13 @@
 
 namespace songvault {
 
-// The engine's connection and the lock that guards it.
+// The engine's connection and the lock that guards it, how songs are
+// filed, and the count of the program's own catalog edits their posts carry.
 struct TImportStore {
     std::recursive_mutex& lock;
     SqliteDb& db;
+    TImportFiling filing;
+    const std::atomic<std::uint32_t>& catalogEdits;
 };
 
 class CImportWalk {

@@ -233,6 +233,16 @@ public:
     // without a hook nothing is posted.
     void SetSongProbe(ISongProbe* probe);
     void SetPostHook(SVT_PostHook hook);
+    // With file set, every song an import stores is filed under its artist,
+    // album and genre records (found by name or made, import_filing.h) in
+    // the same transaction, and its post names them (TSVT_FoundSong);
+    // genreName names the records of genre numbers. Off by default: the
+    // import stores songs alone.
+    void SetImportFiling(bool file, SVT_GenreName genreName);
+    // How many times the program wrote or deleted an artist, album or genre
+    // record (Update*, Delete* above). Read without waiting on the store:
+    // the window's thread asks it for each imported song.
+    std::uint32_t CatalogEdits() const;
     // false stops a running folder walk at its next file or folder and
     // keeps later walks from starting; true lets them run (the default).
     // Single-file imports ignore it.

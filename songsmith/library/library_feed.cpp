@@ -106,16 +106,23 @@ const CAlbumFacts::TFacts* CAlbumFacts::Find(std::int32_t album) const {
     return found != facts_.end() ? &found->second : nullptr;
 }
 
-CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Song& song, CAlbumFacts* known) {
+CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_FoundSong& found, CAlbumFacts* known) {
+    TSVT_Song& song = found.song;
     LogFmt("CLibraryTab::WM_IMPORT_FOUNDSONG - ImportSong returned ID %d on %s", song.id, song.path);
-    CLibNode* artist = nodes.FindOrAddArtist(&store, song.artist, true);
+    // The records the song was filed under, while they are still as filed.
+    const bool filed = found.catalogEdits == store.CatalogEdits();
+    const std::int32_t filedArtist = filed ? found.artistId : 0;
+    const std::int32_t filedAlbum = filed ? found.albumId : 0;
+    CLibNode* artist = nodes.FindOrAddArtist(&store, song.artist, true, filedArtist);
     // A new album is written with its first song's year and genre at once.
     CLibNode* album = nodes.FindOrAddAlbum(&store, song.album, artist, false);
     if (album == nullptr) {
-        album = nodes.FindOrAddAlbum(&store, song.album, artist, true, &song);
-        if (album != nullptr && known != nullptr) known->Set(album->databaseId, {song.year, song.genre});
+        album = nodes.FindOrAddAlbum(&store, song.album, artist, true, &song, filedAlbum);
+        // A filed album may be one the store had before, with facts of its own.
+        if (album != nullptr && known != nullptr && album->databaseId != filedAlbum)
+            known->Set(album->databaseId, {song.year, song.genre});
     }
-    CLibNode* genre = nodes.FindOrAddGenre(&store, song.genre, true);
+    CLibNode* genre = nodes.FindOrAddGenre(&store, song.genre, true, filed ? found.genreId : 0);
     if (ShownTitle(song) != song.title) {
         const char* name = SongNameOfPath(song.path);
         const std::size_t length = std::min(std::strlen(name), sizeof song.title - 1);
@@ -126,6 +133,7 @@ CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_S
                                       song.trash, song.path);
     if (node == nullptr) return nullptr;
     CLibraryNodes::LinkGenre(node, genre != nullptr ? genre : nodes.NoGenre());
-    AgreeAlbumWithSong(store, album, song, known);
+    // The import agreed the album it filed the song under with the song.
+    if (album == nullptr || album->databaseId != filedAlbum) AgreeAlbumWithSong(store, album, song, known);
     return node;
 }

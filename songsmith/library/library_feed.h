@@ -10,6 +10,7 @@
 class CLibraryNodes;
 struct CLibNode;
 class SVTENG_CSongvault;
+struct TSVT_FoundSong;
 struct TSVT_Song;
 
 // The year and genre of albums as the page last read or wrote them in the
@@ -38,7 +39,12 @@ private:
 CLibNode* AddRippedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Song& song);
 
 // Places a song the import stored; a blank title becomes the file name,
-// also in the record. Always a new node. known, when given, spares the
-// store's album being read for each song.
-CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_Song& song,
+// also in the record. Always a new node. Folders missing from the tree take
+// the records the import filed the song under while no edit of the
+// program's changed a folder record since (the store's catalog edits as
+// the post counts them); then nothing is written or read here. Else they
+// are found or made in the store as for any song, and the album's year and
+// genre agreed with the song's; known, when given, spares the store's
+// album being read for each song.
+CLibNode* AddImportedSong(CLibraryNodes& nodes, SVTENG_CSongvault& store, TSVT_FoundSong& found,
                           CAlbumFacts* known = nullptr);

@@ -38,6 +38,7 @@ void CLibraryNodes::Reset() {
     songsByPath_.clear();
     songsByTitle_.clear();
     byId_.clear();
+    foldersById_.clear();
     lookupsBuilt_ = false;
     owned_.clear();
     all_.clear();
@@ -132,8 +133,19 @@ CLibNode* CLibraryNodes::IndexFirst(const TNameIndex& index, std::string_view ke
     return entry == index.end() ? nullptr : entry->second.first;
 }
 
+bool CLibraryNodes::IsCatalogKind(std::uint32_t kind) {
+    return kind == kLibNodeArtist || kind == kLibNodeAlbum || kind == kLibNodeGenre;
+}
+
+void CLibraryNodes::RemoveFolderId(const CLibNode* node) {
+    if (!IsCatalogKind(node->kind)) return;
+    const auto entry = foldersById_.find(node->databaseId);
+    if (entry != foldersById_.end() && !entry->second.Remove(node)) foldersById_.erase(entry);
+}
+
 void CLibraryNodes::AddToIndexes(CLibNode* node) {
     if (lookupsBuilt_) byId_[node->databaseId].Add(node);
+    if (IsCatalogKind(node->kind)) foldersById_[node->databaseId].Add(node);
     switch (node->kind) {
         case kLibNodeArtist:
             if (node->parent == artistRoot_) IndexAdd(artistsByName_, node->name, node);
@@ -158,6 +170,7 @@ void CLibraryNodes::AddToIndexes(CLibNode* node) {
 void CLibraryNodes::RemoveFromIndexes(CLibNode* node) {
     if (const auto entry = byId_.find(node->databaseId); entry != byId_.end() && !entry->second.Remove(node))
         byId_.erase(entry);
+    RemoveFolderId(node);
     // (Before the look-ups are built, the songs' and the id index are empty.)
     switch (node->kind) {
         case kLibNodeArtist: IndexRemove(artistsByName_, node->name, node); break;
@@ -188,8 +201,10 @@ void CLibraryNodes::RemoveFromIndexes(CLibNode* node) {
 void CLibraryNodes::SetId(CLibNode* node, std::int32_t id) {
     if (const auto entry = byId_.find(node->databaseId); entry != byId_.end() && !entry->second.Remove(node))
         byId_.erase(entry);
+    RemoveFolderId(node);
     node->databaseId = id;
     if (lookupsBuilt_) byId_[id].Add(node);
+    if (IsCatalogKind(node->kind)) foldersById_[id].Add(node);
 }
 
 void CLibraryNodes::Reserve(std::size_t songs, std::size_t folders) {
@@ -239,13 +254,27 @@ CLibNode* CLibraryNodes::CreateNode(std::uint32_t kind, std::string_view name, C
     return node;
 }
 
-CLibNode* CLibraryNodes::FindOrAddArtist(SVTENG_CSongvault* store, std::string_view name, bool make) {
+CLibNode* CLibraryNodes::AdoptFiled(std::uint32_t kind, std::string_view name, CLibNode* parent,
+                                    std::int32_t filedId, std::string_view text) {
+    if (filedId <= 0) return nullptr;
+    if (const auto entry = foldersById_.find(filedId); entry != foldersById_.end()) {
+        const TBucket& bucket = entry->second;
+        if (bucket.first->kind == kind) return nullptr;
+        for (const CLibNode* node : bucket.more)
+            if (node->kind == kind) return nullptr;
+    }
+    return CreateNode(kind, name, parent, filedId, 0, text);
+}
+
+CLibNode* CLibraryNodes::FindOrAddArtist(SVTENG_CSongvault* store, std::string_view name, bool make,
+                                         std::int32_t filedId) {
     // Node names are trimmed: so is the name they are compared with, and a
     // name of blanks only names no artist (nor makes a record without node).
     name = TrimBlanks(name);
     if (name.empty()) return nullptr;
     if (CLibNode* found = IndexFirst(artistsByName_, name)) return found;
     if (!make) return nullptr;
+    if (CLibNode* adopted = AdoptFiled(kLibNodeArtist, name, artistRoot_, filedId, {})) return adopted;
     TSVT_Artist record{};
     record.id = SVT_NEW_RECORD;
     CopyToField(name, record.name);
@@ -254,7 +283,7 @@ CLibNode* CLibraryNodes::FindOrAddArtist(SVTENG_CSongvault* store, std::string_v
 }
 
 CLibNode* CLibraryNodes::FindOrAddAlbum(SVTENG_CSongvault* store, std::string_view name, CLibNode* artist,
-                                        bool make, const TSVT_Song* firstSong) {
+                                        bool make, const TSVT_Song* firstSong, std::int32_t filedId) {
     name = TrimBlanks(name);
     if (name.empty()) return nullptr;
     CLibNode* found = nullptr;
@@ -265,6 +294,8 @@ CLibNode* CLibraryNodes::FindOrAddAlbum(SVTENG_CSongvault* store, std::string_vi
         found = IndexFirst(albumsByName_, name);
     }
     if (found != nullptr || !make) return found;
+    CLibNode* parent = artist != nullptr ? artist : untagged_;
+    if (CLibNode* adopted = AdoptFiled(kLibNodeAlbum, name, parent, filedId, {})) return adopted;
     TSVT_Album record{};
     record.id = SVT_NEW_RECORD;
     // No genre until its songs give it one (genre 0 would be "Blues").
@@ -273,14 +304,16 @@ CLibNode* CLibraryNodes::FindOrAddAlbum(SVTENG_CSongvault* store, std::string_vi
     CopyToField(name, record.name);
     if (artist != nullptr) CopyToField(artist->name, record.artist);
     if (store != nullptr) store->UpdateAlbum(&record);
-    return CreateNode(kLibNodeAlbum, name, artist != nullptr ? artist : untagged_, record.id, 0, {});
+    return CreateNode(kLibNodeAlbum, name, parent, record.id, 0, {});
 }
 
-CLibNode* CLibraryNodes::FindOrAddGenre(SVTENG_CSongvault* store, int number, bool make) {
+CLibNode* CLibraryNodes::FindOrAddGenre(SVTENG_CSongvault* store, int number, bool make, std::int32_t filedId) {
     const char* name = GenreTableName(number);
     if (name == nullptr) return noGenre_;
     if (CLibNode* found = IndexFirst(genresByName_, name)) return found;
     if (!make) return nullptr;
+    if (CLibNode* adopted = AdoptFiled(kLibNodeGenre, name, genreRoot_, filedId, std::to_string(number)))
+        return adopted;
     TSVT_Genre record{};
     record.id = SVT_NEW_RECORD;
     record.genre = static_cast<std::int16_t>(number);

@@ -91,14 +91,17 @@ public:
     // Find a folder by exact name; with make set a missing one is made
     // together with a new store record (id -1 through the store's Update
     // call; the node takes the id the store gives). Empty names find none.
-    CLibNode* FindOrAddArtist(SVTENG_CSongvault* store, std::string_view name, bool make);
+    // filedId, when above 0, is the record of that name an import filed the
+    // song under: a missing folder takes it, writing nothing, unless a node
+    // has that id already (the record then stands for another folder).
+    CLibNode* FindOrAddArtist(SVTENG_CSongvault* store, std::string_view name, bool make, std::int32_t filedId = 0);
     // Under artist when given, else among every album (a new one goes under
     // "<Untagged>" with an empty artist name). A new album has no year and
     // no genre, or those of firstSong when it is made for that song.
     CLibNode* FindOrAddAlbum(SVTENG_CSongvault* store, std::string_view name, CLibNode* artist, bool make,
-                             const TSVT_Song* firstSong = nullptr);
+                             const TSVT_Song* firstSong = nullptr, std::int32_t filedId = 0);
     // Genre 255 (or any number without a name) gives "<No Genre>".
-    CLibNode* FindOrAddGenre(SVTENG_CSongvault* store, int number, bool make);
+    CLibNode* FindOrAddGenre(SVTENG_CSongvault* store, int number, bool make, std::int32_t filedId = 0);
 
     CLibNode* FindSongByPath(std::string_view path) const;
     // kind kLibNodeAnyKind matches every kind.
@@ -160,6 +163,10 @@ private:
     };
     using TAlbumIndex = std::unordered_map<std::pair<const CLibNode*, std::string_view>, TBucket, TAlbumKeyHash>;
 
+    // The folder made for a record an import filed (see FindOrAddArtist);
+    // null when filedId names none or a node has it.
+    CLibNode* AdoptFiled(std::uint32_t kind, std::string_view name, CLibNode* parent, std::int32_t filedId,
+                         std::string_view text);
     CLibNode* MakeSpecial(std::uint32_t kind, const char* name, CLibNode* parent, std::int32_t indent);
     CLibNode* Own(std::unique_ptr<CLibNode> node);
     std::vector<CLibNode*>* ListOfKind(std::uint32_t kind);
@@ -193,6 +200,13 @@ private:
     mutable TNameIndex songsByPath_;
     mutable TNameIndex songsByTitle_;
     mutable std::unordered_map<std::int32_t, TBucket> byId_;
+    // Artists, albums and genres by id, kept always (there are few beside
+    // the songs): placing an imported song asks whether a folder has the
+    // record it was filed under, which must not build the look-ups above
+    // (every song's) in the middle of an import.
+    std::unordered_map<std::int32_t, TBucket> foldersById_;
+    static bool IsCatalogKind(std::uint32_t kind);
+    void RemoveFolderId(const CLibNode* node);
 
     CLibNode* trash_ = nullptr;
     CLibNode* artistRoot_ = nullptr;

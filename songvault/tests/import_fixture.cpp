@@ -69,11 +69,15 @@ void FakeProbe::SetUnreadable(const std::string& path) {
 bool PostRecorder::Hook(void* target, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
                         void (*freePayload)(void*)) {
     EXPECT_EQ(target, Target());
-    TPost post{message, wParam, lParam, freePayload, {}, 0, 0, {}};
+    TPost post{message, wParam, lParam, freePayload, {}, 0, 0, {}, 0, 0, 0, 0};
     if (message == WM_IMPORT_FOUNDSONG) {
-        const auto* song = reinterpret_cast<const TSVT_Song*>(lParam);
-        post.path = song->path;
-        post.title = song->title;
+        const auto* found = reinterpret_cast<const TSVT_FoundSong*>(lParam);
+        post.path = found->song.path;
+        post.title = found->song.title;
+        post.artistId = found->artistId;
+        post.albumId = found->albumId;
+        post.genreId = found->genreId;
+        post.catalogEdits = found->catalogEdits;
     } else if (message == WM_IMPORT_KNOWNDIR) {
         const auto* info = reinterpret_cast<const TKnownDirInfo*>(wParam);
         post.path = info->path;

@@ -64,6 +64,11 @@ struct TPost {
     std::int32_t value = 0;   // known folder: songs found
     std::int32_t number = 0;  // known folder: sort number
     std::string title;      // found song
+    // Found song: the records it was filed under, and the catalog edits then.
+    std::int32_t artistId = 0;
+    std::int32_t albumId = 0;
+    std::int32_t genreId = 0;
+    std::uint32_t catalogEdits = 0;
 };
 
 // Records every post. Accepted payloads are freed by the receiver's own

@@ -15,6 +15,7 @@
 #include "songsmith/cd/cd_page_services.h"
 #include "songsmith/prefs/cddb_sites.h"
 #include "songsmith/base/command_ids.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/library/song_file_tag.h"
 #include "songsmith/burner/drive_setup.h"
 #include "songsmith/base/app_messages.h"
@@ -184,6 +185,10 @@ void CProgram::InitAppResources() {
     // data folder); the Library page loads it when it is made.
     library.SetSongProbe(&libraryProbe);
     library.SetPostHook(MakeLibraryPostHook());
+    // The import files each song under its artist, album and genre records
+    // as it stores it, so the Library page writes none of its own while the
+    // import runs and never waits behind the import's batches.
+    library.SetImportFiling(true, GenreTableName);
     if (!library.Initialize(&libraryDescription, prefs.LibraryPath)) Log("The song library could not be opened");
 }
 

@@ -311,9 +311,9 @@ protected:
     static CLibNode* Add(TLibrary& library, const std::string& path) {
         TSVT_ImportEntry entry{};
         std::snprintf(entry.path, sizeof entry.path, "%s", path.c_str());
-        TSVT_Song song{};
-        if (!library.store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &song)) return nullptr;
-        return AddImportedSong(library.nodes, library.store, song);
+        TSVT_FoundSong found{};
+        if (!library.store.ImportSong(nullptr, SVT_IMPORT_KINDS, &entry, false, &found.song)) return nullptr;
+        return AddImportedSong(library.nodes, library.store, found);
     }
     // The library opened with the songs at paths imported, in order (null
     // where one could not be).

@@ -337,6 +337,78 @@ TEST_F(LibraryLoadTest, RippedTrackTwiceIsOneUpdatedSong) {
 // knows of the albums between songs (as during an import); what it keeps is
 // forgotten after an edit of the album behind it, which the next song then
 // sees.
+// A song the import filed: a missing folder takes the record it was filed
+// under, writing nothing, while no edit of the program's changed a folder
+// record since and no folder shows that record yet; else the page finds or
+// makes the record itself, as for a song the import did not file.
+TEST_F(LibraryLoadTest, AnImportedSongTakesTheRecordsItWasFiledUnderOnlyWhileTheyStandAsFiled) {
+    EXPECT_FALSE(Load());
+    const auto album = [this](const char* name, const char* artist) {
+        TSVT_Album record{};
+        record.id = -1;
+        record.year = 1999;
+        record.genre = 17;
+        std::strncpy(record.name, name, sizeof record.name - 1);
+        std::strncpy(record.artist, artist, sizeof record.artist - 1);
+        EXPECT_TRUE(store_.UpdateAlbum(&record));
+        return record.id;
+    };
+    // The records the import filed under, each before the songs come.
+    const std::int32_t ann = AddArtist("Ann");
+    const std::int32_t hits = album("Hits", "Ann");
+    const std::int32_t bob = AddArtist("Bob");
+    const std::int32_t cy = AddArtist("Cy");
+    TSVT_Genre genre{};
+    genre.id = -1;
+    genre.genre = 8;
+    std::strncpy(genre.name, "Jazz", sizeof genre.name - 1);
+    ASSERT_TRUE(store_.UpdateGenre(&genre));
+    // A folder that shows Cy's record under another name.
+    ASSERT_NE(nodes_.CreateNode(kLibNodeArtist, "Dee", nullptr, cy, 0, {}), nullptr);
+    const std::uint32_t filedAt = store_.CatalogEdits();
+
+    struct TCase {
+        const char* artist;
+        std::int32_t filedArtist;
+        bool editSince;
+        bool takesFiled;
+    } cases[] = {
+        {"Ann", ann, false, true},
+        {"Cy", cy, false, false},
+        {"Bob", bob, true, false},
+    };
+    int number = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.artist);
+        if (c.editSince) AddArtist("Edited meanwhile");
+        TSVT_Song song = Song(c.artist, c.artist, "Hits", 8, Path((std::to_string(++number) + ".mp3").c_str()));
+        song.year = 2001;
+        song.id = Add(song);
+        TSVT_FoundSong found{song, c.filedArtist, c.filedArtist == ann ? hits : 0, genre.id, filedAt};
+        const std::uint32_t before = store_.CatalogEdits();
+        CLibNode* node = AddImportedSong(nodes_, store_, found);
+        ASSERT_NE(node, nullptr);
+        CLibNode* artist = CLibraryNodes::ArtistOfSong(node);
+        ASSERT_NE(artist, nullptr);
+        EXPECT_EQ(artist->name, c.artist);
+        TSVT_Artist stored{};
+        ASSERT_TRUE(store_.GetArtist(artist->databaseId, &stored));
+        EXPECT_STREQ(stored.name, c.artist);
+        if (c.takesFiled) {
+            EXPECT_EQ(artist->databaseId, c.filedArtist);
+            EXPECT_EQ(node->parent->databaseId, hits);
+            EXPECT_EQ(store_.CatalogEdits(), before) << "the page wrote a folder record";
+            // The import agreed the album with its songs: the page leaves it.
+            TSVT_Album stayed{};
+            ASSERT_TRUE(store_.GetAlbum(hits, &stayed));
+            EXPECT_EQ(stayed.year, 1999);
+        } else {
+            EXPECT_NE(artist->databaseId, c.filedArtist);
+            EXPECT_GT(store_.CatalogEdits(), before);
+        }
+    }
+}
+
 TEST_F(LibraryLoadTest, AnImportedAlbumHasItsSongsYearAndGenreOnlyWhileTheyAgree) {
     EXPECT_FALSE(Load());
     CLibNode* made = nodes_.FindOrAddAlbum(&store_, "Empty", nullptr, true);
@@ -368,7 +440,8 @@ TEST_F(LibraryLoadTest, AnImportedAlbumHasItsSongsYearAndGenreOnlyWhileTheyAgree
             TSVT_Song song = Song(file.c_str(), "Ann", album.c_str(), i.genre, Path(file.c_str()));
             song.year = static_cast<std::int16_t>(i.year);
             song.id = Add(song);
-            CLibNode* node = AddImportedSong(nodes_, store_, song, known);
+            TSVT_FoundSong found{song};
+            CLibNode* node = AddImportedSong(nodes_, store_, found, known);
             ASSERT_NE(node, nullptr) << i.file;
             albumId = node->parent->databaseId;
             TSVT_Album stored{};
@@ -388,7 +461,8 @@ TEST_F(LibraryLoadTest, AnImportedAlbumHasItsSongsYearAndGenreOnlyWhileTheyAgree
         TSVT_Song song = Song(file.c_str(), "Ann", album.c_str(), 17, Path(file.c_str()));
         song.year = 1999;
         song.id = Add(song);
-        ASSERT_NE(AddImportedSong(nodes_, store_, song, known), nullptr);
+        TSVT_FoundSong found{song};
+        ASSERT_NE(AddImportedSong(nodes_, store_, found, known), nullptr);
         TSVT_Album stored{};
         ASSERT_TRUE(store_.GetAlbum(albumId, &stored));
         EXPECT_EQ(stored.year, 0);

@@ -344,16 +344,16 @@ void CLibraryTab::OnRipTrackDone(TAppMessage& message) {
 }
 
 void CLibraryTab::OnImportFoundSong(TAppMessage& message) {
-    auto* song = LibraryRecordOf<TSVT_Song>(message);
+    auto* song = LibraryRecordOf<TSVT_FoundSong>(message);
     std::vector<CLibNode*> placed;
     PlaceFoundSong(song, placed);
     ShowFoundSongs(placed);
 }
 
-CLibNode* CLibraryTab::PlaceFoundSong(TSVT_Song* song, std::vector<CLibNode*>& placed) {
+CLibNode* CLibraryTab::PlaceFoundSong(TSVT_FoundSong* song, std::vector<CLibNode*>& placed) {
     SVTENG_CSongvault* store = LibraryPartners().store;
     if (song == nullptr || store == nullptr || window_ == nullptr) return nullptr;
-    if (LibraryPartners().offerToFind) LibraryPartners().offerToFind(*song);
+    if (LibraryPartners().offerToFind) LibraryPartners().offerToFind(song->song);
     CLibNode* node = AddImportedSong(nodes_, *store, *song, &albumFacts_);
     if (node == nullptr) return nullptr;
     if (pendingMarks_.erase(node->text) != 0) node->checked = true;
@@ -396,7 +396,7 @@ void CLibraryTab::OnImportFoundSongs() {
     while (!foundSongs_.empty()) {
         const TFoundRecord record = std::move(foundSongs_.front());
         foundSongs_.pop_front();
-        PlaceFoundSong(record->As<TSVT_Song>(), placed);
+        PlaceFoundSong(record->As<TSVT_FoundSong>(), placed);
         if (Clock::now() - start >= placing) break;
     }
     const Clock::time_point rows = Clock::now();

@@ -192,7 +192,7 @@ private:
     void OnImportFoundSongs();
     // A found song's node, made in the tree and added to placed; null when
     // there is none.
-    CLibNode* PlaceFoundSong(TSVT_Song* song, std::vector<CLibNode*>& placed);
+    CLibNode* PlaceFoundSong(TSVT_FoundSong* song, std::vector<CLibNode*>& placed);
     // The rows of the placed songs and of their folders, and the count.
     void ShowFoundSongs(const std::vector<CLibNode*>& placed);
     void OnKnownDir(TAppMessage& message);

@@ -16,12 +16,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "songsmith/app/ui/tests/main_window_fixture.h"
 #include "songsmith/library/library_import.h"
+#include "songsmith/base/genre_table.h"
 #include "songsmith/base/library_links.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/library/ui/import_options_dlg.h"
@@ -30,6 +32,7 @@
 #include "songvault/songvault.h"
 #include "songvault/tonecore_probe/tonecore_song_probe.h"
 #include "songsmith/testsupport/fake_ui_services.h"
+#include "testsupport/command_output.h"
 #include "testsupport/gui_input.h"
 #include "testsupport/media_libraries_held.h"
 #include "testsupport/scoped_env.h"
@@ -82,6 +85,13 @@ private:
     bool released_ = false;
 };
 
+// What sqlite3 answers to sql on the store's file, the last line break cut.
+std::string Sqlite3(const std::string& file, const std::string& sql) {
+    std::string out = testsupport::CommandOutput("sqlite3 '" + file + "' \"" + sql + "\"");
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
 // Runs the event loop until done holds; false after timeoutMs.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
     QElapsedTimer timer;
@@ -110,6 +120,8 @@ protected:
         ASSERT_TRUE(store_.Initialize(&description_, store_folder_.Path().c_str()));
         store_.SetSongProbe(&probe_);
         store_.SetPostHook(MakeLibraryPostHook());
+        // As the program sets it: the import files the songs' folders.
+        store_.SetImportFiling(true, GenreTableName);
         TLibraryPartners partners;
         partners.store = &store_;
         partners.importFinishedToFind = [this] { ++finished_; };
@@ -244,6 +256,36 @@ TEST_F(LibraryImportTest, TheFirstStartAsksAndImportsEverySongOnceAndNothingElse
     EXPECT_EQ(FindControl<QPushButton>(Page()->Window(), kLibImportId)->property("image").toInt(), kLibImportImage);
     EXPECT_EQ(main_->StatusBar().Text(), "Import complete.");
     EXPECT_EQ(Title().find("[Importing]"), std::string::npos);
+
+    // The import filed the songs' folders as it stored them: the page wrote
+    // no folder record of its own, and every folder is one record, named as
+    // sqlite3 reads the songs' tags, whose id the page's folder carries.
+    EXPECT_EQ(store_.CatalogEdits(), 0u) << "the page wrote folder records during the import";
+    const std::string file = store_folder_.File("Marovelle.mdb");
+    const struct {
+        const char* table;
+        std::uint32_t kind;
+        const char* names;
+    } kinds[] = {
+        {"artist", kLibNodeArtist, "SELECT DISTINCT trim(artist) FROM song WHERE trim(artist) <> ''"},
+        // Every song of the tree has an artist: an album is one per artist.
+        {"album", kLibNodeAlbum, "SELECT DISTINCT trim(artist), trim(album) FROM song WHERE trim(album) <> ''"},
+        {"genre", kLibNodeGenre, "SELECT DISTINCT genre FROM song WHERE genre <> 255"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.table);
+        const std::string table = kind.table;
+        EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM " + table),
+                  Sqlite3(file, "SELECT count(*) FROM (" + std::string(kind.names) + ")"));
+        const std::vector<CLibNode*>& nodes = kind.kind == kLibNodeArtist  ? Page()->Nodes().Artists()
+                                              : kind.kind == kLibNodeAlbum ? Page()->Nodes().Albums()
+                                                                           : Page()->Nodes().Genres();
+        std::map<std::int32_t, std::string> shown;
+        for (const CLibNode* node : nodes) shown[node->databaseId] = node->name;
+        std::string lines;
+        for (const auto& [id, name] : shown) lines += std::to_string(id) + "=" + name + "\n";
+        EXPECT_EQ(lines, Sqlite3(file, "SELECT id || '=' || name FROM " + table + " ORDER BY id") + "\n");
+    }
 
     // A second import finds nothing new.
     ASSERT_TRUE(ClickControl(Page()->Window(), kLibImportId));

@@ -42,6 +42,11 @@ void CountingFree(void* record) {
     delete static_cast<TSVT_Song*>(record);
 }
 
+void CountingFreeFound(void* record) {
+    ++g_freed;
+    delete static_cast<TSVT_FoundSong*>(record);
+}
+
 using libtest::Song;
 
 class LibraryTabTest : public LibraryPageFixture {
@@ -278,8 +283,9 @@ TEST_F(LibraryTabTest, FoundSongsArriveInSlicesAndTheImportsEndFollowsTheLast) {
                                   ("Album " + std::to_string(i % 5)).c_str(), i % 7,
                                   folder_.File("song" + number + ".mp3"));
             ASSERT_GT(store_.AddSong(&song, false), 0);
-            auto* posted = new TSVT_Song(song);
-            ASSERT_TRUE(hook(target, WM_IMPORT_FOUNDSONG, 0, reinterpret_cast<std::intptr_t>(posted), CountingFree));
+            auto* posted = new TSVT_FoundSong{song};
+            ASSERT_TRUE(
+                hook(target, WM_IMPORT_FOUNDSONG, 0, reinterpret_cast<std::intptr_t>(posted), CountingFreeFound));
         }
     };
     postSongs(0, kSongs);
@@ -315,7 +321,7 @@ TEST_F(LibraryTabTest, ImportMessagesAddSongsAndRecordFolders) {
     ASSERT_GT(store_.AddSong(&stored, false), 0);
     stored.title[0] = '\0';
     ASSERT_TRUE(PostToAppWindow(EAppWindow::kLibraryTab,
-                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_Song(stored), CountingFree)));
+                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_FoundSong{stored}, CountingFreeFound)));
     auto* near = new TKnownDirInfo{};
     std::strcpy(near->path, "/music/near/");
     near->value = 3;
@@ -437,7 +443,7 @@ TEST_F(LibraryTabTest, SessionMarksAndLocatingASong) {
     TSVT_Song later = Song("Later", "Ann", "Hits", 17, folder_.File("later.mp3"));
     ASSERT_GT(store_.AddSong(&later, false), 0);
     ASSERT_TRUE(PostToAppWindow(EAppWindow::kLibraryTab,
-                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_Song(later), CountingFree)));
+                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_FoundSong{later}, CountingFreeFound)));
     Settle();
     CLibNode* marked = Page()->Nodes().FindSongByPath(folder_.File("later.mp3"));
     ASSERT_NE(marked, nullptr);

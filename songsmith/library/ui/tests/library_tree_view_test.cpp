@@ -343,8 +343,8 @@ TEST_F(LibraryTreeViewTest, AnImportedSongWiderThanEveryRowWidensTheColumnOnceDr
     TSVT_Song song = libtest::Song(title.c_str(), "Ann", "Hits", kRock, path);
     ASSERT_GT(store_.AddSong(&song, false), 0);
     ASSERT_TRUE(PostToAppWindow(EAppWindow::kLibraryTab,
-                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_Song(song), [](void* record) {
-                                    delete static_cast<TSVT_Song*>(record);
+                                MakeLibraryRecordMessage(WM_IMPORT_FOUNDSONG, new TSVT_FoundSong{song}, [](void* record) {
+                                    delete static_cast<TSVT_FoundSong*>(record);
                                 })));
     Settle();
     CLibNode* node = Nodes().FindSongByPath(path);
