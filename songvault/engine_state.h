@@ -76,8 +76,10 @@ struct SVTENG_CSongvault::Impl {
     // `open`, and tells the hook the first time. Takes no engine lock: it
     // runs inside failing calls.
     void NoteDamage(std::uint64_t open);
-    // Has a connection to the open store report its damage here.
-    void WatchDamage(songvault::SqliteDb& connection);
+    // Has a connection report its damage here as that of the store's open
+    // `open` (read under the lock together with the path the connection
+    // opened, so damage of a store since replaced is not told of the new).
+    void WatchDamage(songvault::SqliteDb& connection, std::uint64_t open);
 
     // The open connection, or null with SONGVAULT_ERR_NOT_OPEN as the last
     // error. Called with the lock held.

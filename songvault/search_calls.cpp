@@ -81,12 +81,14 @@ std::int32_t SVTENG_CSongvault::FindSongsByText(const char* text, std::int32_t a
 bool SVTENG_CSongvault::PrepareTextSearch() {
     std::string path;
     std::uint64_t version = 0;
+    std::uint64_t open = 0;
     SearchState& search = impl_->search;
     {
         std::lock_guard guard(impl_->lock);
         if (impl_->OpenDb() == nullptr) return false;
         if (CurrentTextSearchPath() != TextSearchPath::kIndex || !search.index.Stale()) return true;
         path = impl_->folder + impl_->fileName;
+        open = impl_->opens.load();
         version = search.index.Version();
         std::lock_guard preparing(search.prepareLock);
         // One copy at a time: a second prepare leaves it to the first.
@@ -105,7 +107,7 @@ bool SVTENG_CSongvault::PrepareTextSearch() {
     {
         SqliteDb reader;
         if (reader.Open(path, false) != SQLITE_OK) return false;
-        impl_->WatchDamage(reader);
+        impl_->WatchDamage(reader, open);
         const bool read = built.Build(reader);
         // A reader leaves the write-ahead log to the engine's connection.
         reader.Close(true);

@@ -103,8 +103,8 @@ void SVTENG_CSongvault::Impl::NoteDamage(std::uint64_t open) {
     if (hook) hook();
 }
 
-void SVTENG_CSongvault::Impl::WatchDamage(songvault::SqliteDb& connection) {
-    connection.WatchDamage([this, open = opens.load()] { NoteDamage(open); });
+void SVTENG_CSongvault::Impl::WatchDamage(songvault::SqliteDb& connection, std::uint64_t open) {
+    connection.WatchDamage([this, open] { NoteDamage(open); });
 }
 
 bool SVTENG_CSongvault::OpenAt(const std::string& path, const std::string& fileName, bool knownDamaged) {
@@ -125,7 +125,7 @@ bool SVTENG_CSongvault::OpenAt(const std::string& path, const std::string& fileN
     impl.openMark = opening.mark;
     ++impl.opens;
     impl.damageSeen = false;
-    impl.WatchDamage(impl.db);
+    impl.WatchDamage(impl.db, impl.opens.load());
     impl.search.index.Invalidate();
     impl.walkAhead.Clear();
     impl.import.refused.Clear();
@@ -202,7 +202,7 @@ bool SVTENG_CSongvault::CheckWholeStore(std::int64_t maxAgeSeconds, const std::a
     {
         SqliteDb checker;
         if (checker.Open(path, false) != SQLITE_OK) return false;
-        checker.WatchDamage([impl = impl_.get(), open] { impl->NoteDamage(open); });
+        impl_->WatchDamage(checker, open);
         // A stop asked for ends the check within a few thousand steps.
         if (stop != nullptr)
             sqlite3_progress_handler(

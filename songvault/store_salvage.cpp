@@ -155,14 +155,22 @@ bool CopyTable(SqliteDb& source, SqliteDb& fresh, const std::string& table, std:
 bool CopyIdCounters(SqliteDb& source, SqliteDb& fresh) {
     Statement read(source.Handle(), "SELECT name, seq FROM sqlite_sequence");
     if (!read.Prepared()) return true;
-    Statement write(fresh.Handle(),
+    // A table into which no row was carried has no counter in the fresh
+    // store yet: it is made first, or its next id would start again at 1.
+    Statement make(fresh.Handle(),
+                   "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, ?2 WHERE ?1 IN "
+                   "('song', 'artist', 'album', 'genre') AND NOT EXISTS "
+                   "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+    Statement raise(fresh.Handle(),
                     "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1 AND ?1 IN "
                     "('song', 'artist', 'album', 'genre')");
     while (read.Step() == SQLITE_ROW) {
-        write.BindText(1, read.Text(0));
-        write.Bind(2, read.Int(1));
-        if (!write.Run()) return false;
-        write.Reset();
+        for (Statement* write : {&make, &raise}) {
+            write->BindText(1, read.Text(0));
+            write->Bind(2, read.Int(1));
+            if (!write->Run()) return false;
+            write->Reset();
+        }
     }
     return true;
 }

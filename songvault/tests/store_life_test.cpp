@@ -186,6 +186,10 @@ struct DamageCase {
     // The songs that still read, carried into the fresh store.
     int fewestKept;
     int mostKept;
+    // The id a song added afterwards must pass: the damaged store's own
+    // counter, where it still reads, even for a table none of whose rows
+    // were carried.
+    std::int32_t newIdAbove;
 };
 
 std::string RandomBytes(const testsupport::TempDir& dir) {
@@ -211,12 +215,24 @@ std::string ForeignSqliteFile(const testsupport::TempDir& dir) {
 
 // A store whose song table's text was changed in the file: a column of
 // another name, which the consistency check does not see.
-std::string RenamedColumn(const testsupport::TempDir& dir) {
-    MakeStoreWithSongs(dir.Path(), 3);
+std::string RenameSongColumn(const testsupport::TempDir& dir) {
     svtest::RunSql(dir.File(kStore), "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
                                      "replace(sql, 'length_ms INTEGER', 'N length_ms INTEGER') WHERE name = 'song'");
     EXPECT_EQ(svtest::QueryText(dir.File(kStore), "PRAGMA quick_check"), "ok");
     return ReadWholeFile(dir.File(kStore));
+}
+
+std::string RenamedColumn(const testsupport::TempDir& dir) {
+    MakeStoreWithSongs(dir.Path(), 3);
+    return RenameSongColumn(dir);
+}
+
+// The same, in a store whose songs were all removed after ids were given:
+// the fresh store receives no song row, yet must not give those ids again.
+std::string RenamedColumnAfterEverySongWent(const testsupport::TempDir& dir) {
+    MakeStoreWithSongs(dir.Path(), 5);
+    svtest::RunSql(dir.File(kStore), "DELETE FROM song");
+    return RenameSongColumn(dir);
 }
 
 // A write-ahead log left behind when only the store's file was deleted:
@@ -241,11 +257,13 @@ std::string StaleLog(const testsupport::TempDir& dir) {
 
 TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
     const DamageCase cases[] = {
-        {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", "", 0, 0},
-        {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", "", 1, 399},
-        {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", "", 0, 0},
-        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", "", 3, 3},
-        {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal", 0, 0},
+        {"random bytes", RandomBytes, "Marovelle.mdb.damaged-", "", 0, 0, 0},
+        {"truncated store", TruncatedStore, "Marovelle.mdb.damaged-", "", 1, 399, 1},
+        {"foreign SQLite file", ForeignSqliteFile, "Marovelle.mdb.damaged-", "", 0, 0, 0},
+        {"a column renamed in the schema", RenamedColumn, "Marovelle.mdb.damaged-", "", 3, 3, 3},
+        {"every song removed, then a column renamed", RenamedColumnAfterEverySongWent, "Marovelle.mdb.damaged-",
+         "", 0, 0, 5},
+        {"stale log without its store", StaleLog, "Marovelle.mdb.stale-", "-wal", 0, 0, 0},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +283,9 @@ TEST(StoreLife, DamagedOrForeignFilesAreMovedAsideAndReported) {
         EXPECT_LE(kept, c.mostKept);
         EXPECT_EQ(vault.GetSongCount(), kept);
         TSVT_Song song = svtest::MakeSong("/music/new.mp3");
-        EXPECT_GT(vault.AddSong(&song, false), kept) << "ids of kept songs are not given again";
+        const std::int32_t newId = vault.AddSong(&song, false);
+        EXPECT_GT(newId, kept) << "ids of kept songs are not given again";
+        EXPECT_GT(newId, c.newIdAbove) << "ids the damaged store gave are not given again";
 
         // One set moves aside: the companions keep their suffixes behind
         // the set's new name.

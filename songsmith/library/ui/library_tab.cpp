@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -314,8 +315,26 @@ void CLibraryTab::OnStoreDamaged() {
     SVTENG_CSongvault* store = LibraryPartners().store;
     // Set right already (the load met it first), or no store at all.
     if (store == nullptr || !store->StoreDamaged()) return;
+    // A dialog open over the page (an edit, a question) may hold a node the
+    // reload frees: the page waits until no dialog is open.
+    if (QApplication::activeModalWidget() != nullptr && receiver_ != nullptr) {
+        if (!damageWaiting_) {
+            damageWaiting_ = true;
+            QTimer::singleShot(kDamageRetryMs, receiver_.data(), [this] {
+                damageWaiting_ = false;
+                OnStoreDamaged();
+            });
+        }
+        return;
+    }
     Log("CLibraryTab::OnStoreDamaged - The library's file is damaged; loading what still reads of it");
     KillImportThread();
+    // Songs the import found before are in what the load keeps (or gone
+    // with the damage): placed again, they would stand twice.
+    if (receiver_ != nullptr) DropFoundRecords(receiver_->Id());
+    foundSongs_.clear();
+    finishPending_ = false;
+    reloadedForDamage_ = true;
     // Every node goes with the load: nothing may hold one, and no row may
     // be drawn from one meanwhile.
     for (const CLibNode* node : nodes_.All()) ForgetNode(node);
@@ -345,6 +364,9 @@ void CLibraryTab::OnRipTrackDone(TAppMessage& message) {
 
 void CLibraryTab::OnImportFoundSong(TAppMessage& message) {
     auto* song = LibraryRecordOf<TSVT_FoundSong>(message);
+    // One posted before a reload after damage may name a song the load
+    // already brought back.
+    if (reloadedForDamage_ && song != nullptr && nodes_.FindNode(kLibNodeSong, song->song.id) != nullptr) return;
     std::vector<CLibNode*> placed;
     PlaceFoundSong(song, placed);
     ShowFoundSongs(placed);

@@ -297,5 +297,12 @@ private:
     CAlbumFacts albumFacts_;
     // The import ended with songs still waiting: its end follows them.
     bool finishPending_ = false;
+    // Damage met while a dialog was open waits for it to close, looked at
+    // again this often.
+    static constexpr int kDamageRetryMs = 250;
+    bool damageWaiting_ = false;
+    // The page was loaded again after damage: a single found song posted
+    // before that may already stand.
+    bool reloadedForDamage_ = false;
     CBusyCursor busy_;
 };
