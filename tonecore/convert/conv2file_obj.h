@@ -10,6 +10,8 @@
 // failure, the reason in the thread's last error.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "filekit/file_obj.h"
 #include "platform/wave_format.h"
@@ -18,6 +20,17 @@
 class CConv2FileFormat;
 
 class CPCMSound;
+
+// A song's texts at their whole length, for a tag writer that can carry
+// them past the song information's fixed fields (which cut a text at 1023
+// bytes). An empty text stands for the record's own field.
+struct TWholeTagTexts {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string comment;
+    std::string genre;
+};
 
 class CConv2FileObj : public CFileObj {
 public:
@@ -79,6 +92,10 @@ public:
     // (the default) writes a whole tag from the record, as for a new file;
     // the other converters always do.
     void SetTagFields(std::uint32_t fields) { tagFields_ = fields; }
+    // Texts WriteTag writes whole in place of the record's fields
+    // (each one given; the record's for an empty one). The WMA converter
+    // takes them; the MP3 and WAV converters write the record's fields.
+    void SetWholeTexts(TWholeTagTexts texts) { wholeTexts_ = std::move(texts); }
 
     std::int32_t NeedToResample() const { return needToResample_; }
     void SetNeedToResample(std::int32_t need) { needToResample_ = need; }
@@ -95,6 +112,7 @@ protected:
     const char* defaultExt_ = nullptr;
     std::int32_t tagType_ = TAG_TYPE_NONE;
     std::uint32_t tagFields_ = kTagFieldsAll;
+    TWholeTagTexts wholeTexts_;
     std::int32_t needToResample_ = 0;
     std::int32_t preferredOutputPathOffset_ = -1;
 };
