@@ -432,9 +432,9 @@ void CCdRip::EndTrack() {
     CopyToField(texts.album, tag->album);
     CopyToField(texts.genre, tag->genre);
     CopyToField(texts.comment, tag->comment);
-    // The record's fields cut a text at 1023 bytes; a converter that can
-    // carry them past it (WMA's) takes them whole. The genre is a list
-    // name or a short text of the user's and goes by the record.
+    // The record's fields cut a text at 1023 bytes: the converter writes
+    // the typed texts whole in their place. The genre is a list name or a
+    // short text of the user's and goes by the record.
     conv_->SetWholeTexts({texts.title, texts.artist, texts.album, texts.comment, {}});
     // No genre is written for a track that has none.
     if (CdGenreToStore(tag->genre).empty()) tag->genre[0] = '\0';

@@ -10,27 +10,17 @@
 // failure, the reason in the thread's last error.
 
 #include <cstdint>
-#include <string>
 #include <utility>
 
 #include "filekit/file_obj.h"
 #include "platform/wave_format.h"
 #include "tonecore/convert/conv2file_types.h"
+#include "tonecore/tags/whole_tag_texts.h"
 
 class CConv2FileFormat;
 
 class CPCMSound;
 
-// A song's texts at their whole length, for a tag writer that can carry
-// them past the song information's fixed fields (which cut a text at 1023
-// bytes). An empty text stands for the record's own field.
-struct TWholeTagTexts {
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string comment;
-    std::string genre;
-};
 
 class CConv2FileObj : public CFileObj {
 public:
@@ -92,9 +82,9 @@ public:
     // (the default) writes a whole tag from the record, as for a new file;
     // the other converters always do.
     void SetTagFields(std::uint32_t fields) { tagFields_ = fields; }
-    // Texts WriteTag writes whole in place of the record's fields
-    // (each one given; the record's for an empty one). The WMA converter
-    // takes them; the MP3 and WAV converters write the record's fields.
+    // Texts the tag writes whole in place of the record's fields (each one
+    // given; the record's for an empty one): WriteTag's of the MP3 and WMA
+    // converters, FinalData's INFO list of the WAV converter.
     void SetWholeTexts(TWholeTagTexts texts) { wholeTexts_ = std::move(texts); }
 
     std::int32_t NeedToResample() const { return needToResample_; }

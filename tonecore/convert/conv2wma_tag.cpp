@@ -23,10 +23,6 @@ namespace {
 // terminator, the 65,535 bytes an attribute's 16-bit length states.
 constexpr std::size_t kMaxAttributeChars = 0xFFFF / 2 - 1;
 
-// The whole text when there is one, else the record's field.
-const char* TextOrField(const std::string& whole, const char* field) {
-    return whole.empty() ? field : whole.c_str();
-}
 
 }  // namespace
 
@@ -96,15 +92,19 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
     // names, an emptied one too, and leaves every other attribute alone.
     const bool whole = tagFields_ == kTagFieldsAll;
     const auto named = [&](std::uint32_t field) { return whole ? true : (tagFields_ & field) != 0; };
+    // The texts are zero-terminated: a record's field, or a whole text.
+    const auto Whole = [&](std::string TWholeTagTexts::*text, const char* field) {
+        return WholeOrField(&wholeTexts_, text, field).data();
+    };
     const struct {
         const char* name;
         const char* text;
         std::uint32_t field;
     } texts[] = {
-        {"Title", TextOrField(wholeTexts_.title, info.title), kTagFieldTitle},
-        {"Author", TextOrField(wholeTexts_.artist, info.artist), kTagFieldArtist},
-        {"WM/AlbumTitle", TextOrField(wholeTexts_.album, info.album), kTagFieldAlbum},
-        {"Description", TextOrField(wholeTexts_.comment, info.comment), kTagFieldComment},
+        {"Title", Whole(&TWholeTagTexts::title, info.title), kTagFieldTitle},
+        {"Author", Whole(&TWholeTagTexts::artist, info.artist), kTagFieldArtist},
+        {"WM/AlbumTitle", Whole(&TWholeTagTexts::album, info.album), kTagFieldAlbum},
+        {"Description", Whole(&TWholeTagTexts::comment, info.comment), kTagFieldComment},
         {"Copyright", info.copyright, 0},
     };
     // An edit that empties a field takes its attribute out of the file (a
