@@ -165,6 +165,8 @@ std::optional<TSongTagEdit> ReadMpegTags(TagLib::IOStream& stream, EMpegTagScope
         [&](File& file, const CKeptFrameFactory&) -> TRead {
             TagLib::ID3v2::Tag& tag = *file.ID3v2Tag();
             if (!HeaderAtStart(stream, *tag.header())) return std::nullopt;
+            // The genre frames as the edit reads them: raw.
+            RestoreKeptFrames(tag);
             return ReadId3v2Fields(tag, tag.header()->majorVersion() >= 4 ? 4 : 3, names);
         },
         [&](File& file) -> TRead { return ReadId3v1Fields(*file.ID3v1Tag(), names); },
