@@ -8,9 +8,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
-#include <fstream>
 
 #include "songsmith/library/mpeg_tag_edit.h"
 #include "songsmith/library/song_file_replace.h"

@@ -23,7 +23,6 @@ namespace {
 // terminator, the 65,535 bytes an attribute's 16-bit length states.
 constexpr std::size_t kMaxAttributeChars = 0xFFFF / 2 - 1;
 
-
 }  // namespace
 
 bool CConv2WmaFile::OpenEditor(const char* path) {
@@ -93,7 +92,7 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
     const bool whole = tagFields_ == kTagFieldsAll;
     const auto named = [&](std::uint32_t field) { return whole ? true : (tagFields_ & field) != 0; };
     // The texts are zero-terminated: a record's field, or a whole text.
-    const auto Whole = [&](std::string TWholeTagTexts::*text, const char* field) {
+    const auto textOf = [&](std::string TWholeTagTexts::*text, const char* field) {
         return WholeOrField(&wholeTexts_, text, field).data();
     };
     const struct {
@@ -101,10 +100,10 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
         const char* text;
         std::uint32_t field;
     } texts[] = {
-        {"Title", Whole(&TWholeTagTexts::title, info.title), kTagFieldTitle},
-        {"Author", Whole(&TWholeTagTexts::artist, info.artist), kTagFieldArtist},
-        {"WM/AlbumTitle", Whole(&TWholeTagTexts::album, info.album), kTagFieldAlbum},
-        {"Description", Whole(&TWholeTagTexts::comment, info.comment), kTagFieldComment},
+        {"Title", textOf(&TWholeTagTexts::title, info.title), kTagFieldTitle},
+        {"Author", textOf(&TWholeTagTexts::artist, info.artist), kTagFieldArtist},
+        {"WM/AlbumTitle", textOf(&TWholeTagTexts::album, info.album), kTagFieldAlbum},
+        {"Description", textOf(&TWholeTagTexts::comment, info.comment), kTagFieldComment},
         {"Copyright", info.copyright, 0},
     };
     // An edit that empties a field takes its attribute out of the file (a
