@@ -432,6 +432,10 @@ void CCdRip::EndTrack() {
     CopyToField(texts.album, tag->album);
     CopyToField(texts.genre, tag->genre);
     CopyToField(texts.comment, tag->comment);
+    // The record's fields cut a text at 1023 bytes: the converter writes
+    // the typed texts whole in their place. The genre is a list name or a
+    // short text of the user's and goes by the record.
+    conv_->SetWholeTexts({texts.title, texts.artist, texts.album, texts.comment, {}});
     // No genre is written for a track that has none.
     if (CdGenreToStore(tag->genre).empty()) tag->genre[0] = '\0';
     // A WAV file's genre goes in by its name, as MP3 and WMA files get it:

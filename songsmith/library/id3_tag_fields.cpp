@@ -111,13 +111,17 @@ void SetComment(TagLib::ID3v2::Tag& tag, const std::string& text) {
     shown->setText(FromUtf8(text));
 }
 
-// Sets one field: previous takes what the tag held, then write changes it.
+// Whether a pass over the fields writes them or only reads them.
+enum class EFieldPass { kEdit, kRead };
+
+// One field: previous takes what the tag held, then (in an edit) write
+// changes it.
 template <typename Read, typename Write>
-void EditField(const std::optional<std::string>& value, std::optional<std::string>* previous, Read read,
-               Write write) {
+void EditField(EFieldPass pass, const std::optional<std::string>& value, std::optional<std::string>* previous,
+               Read read, Write write) {
     if (!value) return;
     if (previous != nullptr) *previous = read();
-    write(*value);
+    if (pass == EFieldPass::kEdit) write(*value);
 }
 
 // A text for an ID3 v1 field, which holds Latin-1: other characters become
@@ -129,13 +133,12 @@ TagLib::String Latin1Of(const std::string& text) {
     return TagLib::String(latin, TagLib::String::Latin1);
 }
 
-}  // namespace
-
-void EditId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEdit& edit, TSongTagEdit* previous) {
+void Id3v2Fields(EFieldPass pass, TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEdit& edit,
+                 TSongTagEdit* previous) {
     const auto textField = [&](const std::optional<std::string>& value, std::optional<std::string> TSongTagEdit::*field,
                                const char* id) {
         EditField(
-            value, previous != nullptr ? &(previous->*field) : nullptr, [&] { return TextFrameText(tag, id); },
+            pass, value, previous != nullptr ? &(previous->*field) : nullptr, [&] { return TextFrameText(tag, id); },
             [&](const std::string& text) { SetTextFrame(tag, id, text); });
     };
     textField(edit.title, &TSongTagEdit::title, "TIT2");
@@ -153,10 +156,10 @@ void EditId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEd
         return YearWrittenOver(year, TextFrameText(tag, yearId));
     };
     EditField(
-        edit.year, previous != nullptr ? &previous->year : nullptr, [&] { return TextFrameText(tag, yearId); },
+        pass, edit.year, previous != nullptr ? &previous->year : nullptr, [&] { return TextFrameText(tag, yearId); },
         [&](const std::string& year) { SetTextFrame(tag, yearId, yearText(year)); });
     EditField(
-        edit.comment, previous != nullptr ? &previous->comment : nullptr,
+        pass, edit.comment, previous != nullptr ? &previous->comment : nullptr,
         [&] {
             const CommentsFrame* shown = ShownComment(tag);
             return shown != nullptr ? ToUtf8(shown->text()) : std::string();
@@ -164,12 +167,12 @@ void EditId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEd
         [&](const std::string& text) { SetComment(tag, text); });
 }
 
-void EditId3v1Fields(TagLib::ID3v1::Tag& tag, const TSongTagEdit& edit, TSongTagEdit* previous) {
+void Id3v1Fields(EFieldPass pass, TagLib::ID3v1::Tag& tag, const TSongTagEdit& edit, TSongTagEdit* previous) {
     const auto textField = [&](const std::optional<std::string>& value, std::optional<std::string> TSongTagEdit::*field,
                                TagLib::String (TagLib::ID3v1::Tag::*get)() const,
                                void (TagLib::ID3v1::Tag::*set)(const TagLib::String&)) {
         EditField(
-            value, previous != nullptr ? &(previous->*field) : nullptr, [&] { return ToUtf8((tag.*get)()); },
+            pass, value, previous != nullptr ? &(previous->*field) : nullptr, [&] { return ToUtf8((tag.*get)()); },
             [&](const std::string& text) { (tag.*set)(Latin1Of(text)); });
     };
     textField(edit.title, &TSongTagEdit::title, &TagLib::ID3v1::Tag::title, &TagLib::ID3v1::Tag::setTitle);
@@ -177,11 +180,33 @@ void EditId3v1Fields(TagLib::ID3v1::Tag& tag, const TSongTagEdit& edit, TSongTag
     textField(edit.album, &TSongTagEdit::album, &TagLib::ID3v1::Tag::album, &TagLib::ID3v1::Tag::setAlbum);
     textField(edit.comment, &TSongTagEdit::comment, &TagLib::ID3v1::Tag::comment, &TagLib::ID3v1::Tag::setComment);
     EditField(
-        edit.year, previous != nullptr ? &previous->year : nullptr,
+        pass, edit.year, previous != nullptr ? &previous->year : nullptr,
         [&] { return tag.year() != 0 ? std::to_string(tag.year()) : std::string(); },
         [&](const std::string& year) { tag.setYear(static_cast<unsigned>(TagYearNumber(year))); });
     EditField(
-        edit.genre, previous != nullptr ? &previous->genre : nullptr,
+        pass, edit.genre, previous != nullptr ? &previous->genre : nullptr,
         [&] { return GenreTextOfNumber(static_cast<int>(tag.genreNumber())); },
         [&](const std::string& genre) { tag.setGenreNumber(static_cast<unsigned>(GenreNumberOfText(genre))); });
+}
+
+}  // namespace
+
+void EditId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEdit& edit, TSongTagEdit* previous) {
+    Id3v2Fields(EFieldPass::kEdit, tag, version, edit, previous);
+}
+
+void EditId3v1Fields(TagLib::ID3v1::Tag& tag, const TSongTagEdit& edit, TSongTagEdit* previous) {
+    Id3v1Fields(EFieldPass::kEdit, tag, edit, previous);
+}
+
+TSongTagEdit ReadId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEdit& names) {
+    TSongTagEdit held;
+    Id3v2Fields(EFieldPass::kRead, tag, version, names, &held);
+    return held;
+}
+
+TSongTagEdit ReadId3v1Fields(TagLib::ID3v1::Tag& tag, const TSongTagEdit& names) {
+    TSongTagEdit held;
+    Id3v1Fields(EFieldPass::kRead, tag, names, &held);
+    return held;
 }

@@ -5,7 +5,7 @@
 // song's comment (the plain one in its language, ahead of described ones),
 // so the edit changes the comment the library showed.
 
-struct TSongTagEdit;
+#include "songsmith/library/song_tag_edit.h"
 
 namespace TagLib::ID3v1 {
 class Tag;
@@ -24,3 +24,9 @@ void EditId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEd
 // The same for an ID3 v1 block: its texts are Latin-1 and cut to the
 // block's widths, its genre a number.
 void EditId3v1Fields(TagLib::ID3v1::Tag& tag, const TSongTagEdit& edit, TSongTagEdit* previous);
+
+// What an edit naming the fields that names names would find in the tag
+// (its previous), the tag left as it is: the texts whole, as the sound
+// engine reads them.
+TSongTagEdit ReadId3v2Fields(TagLib::ID3v2::Tag& tag, unsigned version, const TSongTagEdit& names);
+TSongTagEdit ReadId3v1Fields(TagLib::ID3v1::Tag& tag, const TSongTagEdit& names);

@@ -8,6 +8,7 @@
 #include <taglib/tiostream.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "songsmith/library/id3_tag_fields.h"
@@ -140,21 +141,52 @@ EMpegTagEdit EditId3v2(File& file, TagLib::IOStream& stream, const CKeptFrameFac
                            TagLib::File::DoNotDuplicate));
 }
 
-}  // namespace
-
-EMpegTagEdit EditMpegTags(TagLib::IOStream& stream, EMpegTagScope scope, const TSongTagEdit& edit,
-                          TSongTagEdit* previous) {
+// The tag EditMpegTags edits, with the file TagLib read it from: none
+// when the stream holds none it would edit.
+template <typename OnId3v2, typename OnId3v1, typename OnNone>
+auto WithEditedTag(TagLib::IOStream& stream, EMpegTagScope scope, OnId3v2 onId3v2, OnId3v1 onId3v1,
+                   OnNone onNone) {
     DropV23ExtendedHeader(stream);
     CKeptFrameFactory factory;
     File file(&stream, &factory, false);
-    if (!file.isOpen() || !file.isValid()) return EMpegTagEdit::kNoTag;
-    if (file.hasID3v2Tag()) return EditId3v2(file, stream, factory, edit, previous);
-    if (scope == EMpegTagScope::kId3v2Only) return EMpegTagEdit::kNoTag;
-    if (file.hasID3v1Tag()) {
-        EditId3v1Fields(*file.ID3v1Tag(), edit, previous);
-        return Saved(file.save(File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate));
-    }
-    EditId3v2Fields(*file.ID3v2Tag(true), 3, edit, previous);
-    return Saved(
-        file.save(File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate));
+    if (!file.isOpen() || !file.isValid()) return onNone(nullptr);
+    if (file.hasID3v2Tag()) return onId3v2(file, factory);
+    if (scope == EMpegTagScope::kId3v2Only) return onNone(nullptr);
+    if (file.hasID3v1Tag()) return onId3v1(file);
+    return onNone(&file);
+}
+
+}  // namespace
+
+std::optional<TSongTagEdit> ReadMpegTags(TagLib::IOStream& stream, EMpegTagScope scope, const TSongTagEdit& names) {
+    using TRead = std::optional<TSongTagEdit>;
+    return WithEditedTag(
+        stream, scope,
+        [&](File& file, const CKeptFrameFactory&) -> TRead {
+            TagLib::ID3v2::Tag& tag = *file.ID3v2Tag();
+            if (!HeaderAtStart(stream, *tag.header())) return std::nullopt;
+            // The genre frames as the edit reads them: raw.
+            RestoreKeptFrames(tag);
+            return ReadId3v2Fields(tag, tag.header()->majorVersion() >= 4 ? 4 : 3, names);
+        },
+        [&](File& file) -> TRead { return ReadId3v1Fields(*file.ID3v1Tag(), names); },
+        [](File*) -> TRead { return std::nullopt; });
+}
+
+EMpegTagEdit EditMpegTags(TagLib::IOStream& stream, EMpegTagScope scope, const TSongTagEdit& edit,
+                          TSongTagEdit* previous) {
+    return WithEditedTag(
+        stream, scope,
+        [&](File& file, const CKeptFrameFactory& factory) { return EditId3v2(file, stream, factory, edit, previous); },
+        [&](File& file) {
+            EditId3v1Fields(*file.ID3v1Tag(), edit, previous);
+            return Saved(
+                file.save(File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate));
+        },
+        [&](File* file) {
+            if (file == nullptr) return EMpegTagEdit::kNoTag;
+            EditId3v2Fields(*file->ID3v2Tag(true), 3, edit, previous);
+            return Saved(
+                file->save(File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate));
+        });
 }

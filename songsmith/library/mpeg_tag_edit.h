@@ -11,7 +11,9 @@
 // A tag that cannot be written back whole (TagLib could not read every
 // frame, or a frame that would be lost) is left alone and the edit fails.
 
-struct TSongTagEdit;
+#include <optional>
+
+#include "songsmith/library/song_tag_edit.h"
 
 namespace TagLib {
 class IOStream;
@@ -39,3 +41,10 @@ enum class EMpegTagEdit {
 // names.
 EMpegTagEdit EditMpegTags(TagLib::IOStream& stream, EMpegTagScope scope, const TSongTagEdit& edit,
                           TSongTagEdit* previous);
+
+// What the tag EditMpegTags would edit holds for the fields names names, as
+// an edit's previous would take them (whole); nothing when there is no such
+// tag. Nothing is saved, but a v2.3 extended header may be dropped from the
+// stream first, as for an edit: give it a copy of the tag, or a stream that
+// does not begin with one.
+std::optional<TSongTagEdit> ReadMpegTags(TagLib::IOStream& stream, EMpegTagScope scope, const TSongTagEdit& names);

@@ -1,10 +1,11 @@
 #pragma once
-// What a song file's tag says, as the sound engine's tag reader reads it:
-// the title, artist, album, comment and genre text at the length the reader
-// gives them. The song store keeps 63-byte copies and the song information
-// of a session entry 255-byte ones; an editor that showed either and wrote
-// what it showed back would cut the file's text, so the tag editors show
-// these.
+// What a song file's tag says: the title, artist, album, comment and genre
+// text whole, read from the tag an edit rewrites as the edit reads it
+// (song_tag_rewrite.h; the sound engine's reader, whose song information
+// cuts each text at 1023 bytes, only for a file whose tag that cannot
+// read). The song store keeps 63-byte copies and the song information of a
+// session entry 255-byte ones; an editor that showed either and wrote what
+// it showed back would cut the file's text, so the tag editors show these.
 
 #include <optional>
 #include <string>

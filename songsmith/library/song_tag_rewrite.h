@@ -9,9 +9,17 @@
 // (wave_tag_rewrite.h), an ASF header (wma_tag_rewrite.h), else an MPEG
 // song (mpeg_tag_edit.h).
 
+#include <optional>
+
 struct TSongTagEdit;
 
 // previous (when given) takes what the file held for each field the edit
 // names, so that writing previous back undoes the edit. An edit that names
 // no field writes nothing and succeeds. False: the file is as it was.
 bool RewriteSongTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous = nullptr);
+
+// The title, artist, album, comment and genre of the tag an edit would
+// change, whole, as an edit hands them back for its undo; the file is only
+// read. Nothing when the edit would find no tag to read (the file then may
+// still have one the sound engine reads).
+std::optional<TSongTagEdit> ReadSongTagTexts(const char* path);

@@ -139,3 +139,12 @@ std::optional<std::string> EditWaveInfoItems(std::string_view list, const TSongT
     }
     return out;
 }
+
+std::optional<TSongTagEdit> ReadWaveInfoItems(std::string_view list, const TSongTagEdit& names) {
+    const std::optional<std::vector<TWaveInfoItem>> items = SplitItems(list);
+    if (!items) return std::nullopt;
+    TSongTagEdit held;
+    for (const TField& field : Fields())
+        if (names.*field.value) held.*field.value = HeldText(*items, field);
+    return held;
+}

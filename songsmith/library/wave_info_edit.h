@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-struct TSongTagEdit;
+#include "songsmith/library/song_tag_edit.h"
 
 // items: the list's data after its type "INFO". The new items, or nothing
 // when the items do not fill the list whole (a damaged list is not
@@ -22,3 +22,7 @@ struct TSongTagEdit;
 // fields the edit names, as the sound engine reads them.
 std::optional<std::string> EditWaveInfoItems(std::string_view items, const TSongTagEdit& edit,
                                              TSongTagEdit* previous);
+
+// What the list holds for the fields names names, as EditWaveInfoItems
+// hands them back; nothing for a list it would not rewrite.
+std::optional<TSongTagEdit> ReadWaveInfoItems(std::string_view items, const TSongTagEdit& names);

@@ -93,6 +93,54 @@ struct TChunk {
     std::uint64_t size = 0;    // of its data
 };
 
+// A RIFF WAVE form's header and where the form ends. Sizes are read against
+// the bytes present, as the import reads them: a program writing to a pipe
+// cannot go back to fill them in and leaves 0xFFFFFFFF in the form's and
+// the data's size, and the form and its last chunk then end with the file.
+struct TWaveForm {
+    std::string head;
+    std::uint64_t end = 0;
+};
+
+std::optional<TWaveForm> ReadWaveForm(const CWaveCopy& copy, std::uint64_t fileSize) {
+    TWaveForm form;
+    if (fileSize < kFormHeaderBytes || !copy.Read(0, kFormHeaderBytes, form.head) ||
+        form.head.compare(0, 4, "RIFF") != 0 || form.head.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    form.end = std::min<std::uint64_t>(8 + std::uint64_t{LoadLe32(form.head, 4)}, fileSize);
+    return form;
+}
+
+// Each chunk of the form in turn, until visit answers false (then false).
+template <typename Visit>
+bool WalkWaveChunks(const CWaveCopy& copy, const TWaveForm& form, Visit visit) {
+    for (std::uint64_t at = kFormHeaderBytes; at < form.end;) {
+        std::string header;
+        if (form.end - at < kChunkHeaderBytes || !copy.Read(at, kChunkHeaderBytes, header)) return false;
+        const std::uint64_t present = form.end - at - kChunkHeaderBytes;
+        const TChunk chunk{header.substr(0, 4), at, std::min<std::uint64_t>(LoadLe32(header, 4), present)};
+        if (!visit(chunk)) return false;
+        at += kChunkHeaderBytes + chunk.size + (chunk.size & 1);
+    }
+    return true;
+}
+
+bool IsInfoList(const CWaveCopy& copy, const TChunk& chunk) {
+    std::string type;
+    return chunk.id == "LIST" && chunk.size >= 4 && copy.Read(chunk.offset + kChunkHeaderBytes, 4, type) &&
+           type == "INFO";
+}
+
+bool IsId3Chunk(const TChunk& chunk) { return chunk.id == "id3 " || chunk.id == "ID3 "; }
+
+// The chunk's data, when it is small enough to be edited in memory.
+std::optional<std::string> ChunkData(const CWaveCopy& copy, const TChunk& chunk) {
+    std::string data;
+    if (chunk.size > kEditedChunkLimit || !copy.Read(chunk.offset + kChunkHeaderBytes, chunk.size, data))
+        return std::nullopt;
+    return data;
+}
+
 class CWaveTagRewrite {
 public:
     // An edit that carries the two tags apart (an undo) gives each its own.
@@ -103,32 +151,18 @@ public:
           dropInfo_(edit.wave && edit.wave->infoListAbsent) {}
 
     bool Run(std::uint64_t fileSize) {
-        std::string head;
-        if (fileSize < kFormHeaderBytes || !copy_.Read(0, kFormHeaderBytes, head) || head.compare(0, 4, "RIFF") != 0 ||
-            head.compare(8, 4, "WAVE") != 0)
+        const std::optional<TWaveForm> form = ReadWaveForm(copy_, fileSize);
+        // The copy states the sizes it holds.
+        if (!form || !copy_.Write(form->head) ||
+            !WalkWaveChunks(copy_, *form, [this](const TChunk& chunk) { return CopyChunk(chunk); }))
             return false;
-        // Sizes are read against the bytes present, as the import reads
-        // them: a program writing to a pipe cannot go back to fill them in
-        // and leaves 0xFFFFFFFF in the form's and the data's size, and the
-        // form and its last chunk then end with the file. The copy states
-        // the sizes it holds.
-        const std::uint64_t formEnd = std::min<std::uint64_t>(8 + std::uint64_t{LoadLe32(head, 4)}, fileSize);
-        if (!copy_.Write(head)) return false;
-        for (std::uint64_t at = kFormHeaderBytes; at < formEnd;) {
-            std::string header;
-            if (formEnd - at < kChunkHeaderBytes || !copy_.Read(at, kChunkHeaderBytes, header)) return false;
-            const std::uint64_t present = formEnd - at - kChunkHeaderBytes;
-            const TChunk chunk{header.substr(0, 4), at, std::min<std::uint64_t>(LoadLe32(header, 4), present)};
-            if (!CopyChunk(chunk)) return false;
-            at += kChunkHeaderBytes + chunk.size + (chunk.size & 1);
-        }
         if (!infoSeen_ && !AppendNewInfo()) return false;
         // The form's new size, then whatever followed the form.
         const std::uint64_t formBytes = copy_.Written() - 8;
         if (formBytes > kFormLimit) return false;
         const std::string size = Le32(formBytes);
         if (::pwrite(copy_.Out(), size.data(), size.size(), 4) != static_cast<ssize_t>(size.size())) return false;
-        return copy_.Copy(formEnd, fileSize - formEnd);
+        return copy_.Copy(form->end, fileSize - form->end);
     }
 
     // What the file held: its INFO list's texts, else its id3 chunk's, and
@@ -144,30 +178,21 @@ public:
     }
 
 private:
-    // The chunk's data, when it is small enough to be edited in memory.
-    std::optional<std::string> ChunkData(const TChunk& chunk) const {
-        std::string data;
-        if (chunk.size > kEditedChunkLimit || !copy_.Read(chunk.offset + kChunkHeaderBytes, chunk.size, data))
-            return std::nullopt;
-        return data;
-    }
 
     bool WriteChunk(const std::string& id, const std::string& data) {
         return copy_.Write(id + Le32(data.size()) + data + ((data.size() & 1) != 0 ? std::string(1, '\0') : ""));
     }
 
     bool CopyChunk(const TChunk& chunk) {
-        if (chunk.id == "LIST" && !infoSeen_ && chunk.size >= 4) {
-            std::string type;
-            if (!copy_.Read(chunk.offset + kChunkHeaderBytes, 4, type)) return false;
+        if (!infoSeen_ && IsInfoList(copy_, chunk)) {
             // The undo of an edit that added the list takes it away.
-            if (type == "INFO" && dropInfo_) {
+            if (dropInfo_) {
                 infoSeen_ = true;
                 return true;
             }
-            if (type == "INFO") return EditInfo(chunk);
+            return EditInfo(chunk);
         }
-        if ((chunk.id == "id3 " || chunk.id == "ID3 ") && !id3Seen_) return EditId3(chunk);
+        if (IsId3Chunk(chunk) && !id3Seen_) return EditId3(chunk);
         const bool padded = (chunk.size & 1) != 0;
         // The header is written anew: its size may have been cut to the
         // bytes present.
@@ -181,7 +206,7 @@ private:
 
     bool EditInfo(const TChunk& chunk) {
         infoSeen_ = true;
-        const std::optional<std::string> data = ChunkData(chunk);
+        const std::optional<std::string> data = ChunkData(copy_, chunk);
         if (!data) return false;
         const std::optional<std::string> items =
             EditWaveInfoItems(std::string_view(*data).substr(4), infoEdit_, &infoPrevious_);
@@ -198,7 +223,7 @@ private:
 
     bool EditId3(const TChunk& chunk) {
         id3Seen_ = true;
-        const std::optional<std::string> data = ChunkData(chunk);
+        const std::optional<std::string> data = ChunkData(copy_, chunk);
         if (!data) return false;
         if (id3Edit_.Empty()) return WriteChunk(chunk.id, *data);
         TagLib::ByteVectorStream stream(TagLib::ByteVector(data->data(), static_cast<unsigned>(data->size())));
@@ -244,4 +269,40 @@ bool RewriteWaveTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* pr
     ::close(in);
     if (written && previous != nullptr) *previous = held;
     return written;
+}
+
+std::optional<TSongTagEdit> ReadWaveTagTexts(const char* path, const TSongTagEdit& names) {
+    const int in = path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    struct stat song {};
+    if (in < 0 || ::fstat(in, &song) != 0) {
+        if (in >= 0) ::close(in);
+        return std::nullopt;
+    }
+    // Nothing is written: the copy has no file to write into.
+    const CWaveCopy copy(in, -1);
+    std::optional<TSongTagEdit> info;
+    std::optional<TSongTagEdit> id3;
+    bool id3Seen = false;
+    const std::optional<TWaveForm> form = ReadWaveForm(copy, static_cast<std::uint64_t>(song.st_size));
+    // The first INFO list and the first id3 chunk, as an edit takes them.
+    const bool read = form && WalkWaveChunks(copy, *form, [&](const TChunk& chunk) {
+        if (!info && IsInfoList(copy, chunk)) {
+            const std::optional<std::string> data = ChunkData(copy, chunk);
+            info = data ? ReadWaveInfoItems(std::string_view(*data).substr(4), names) : std::nullopt;
+            // A list the edit would refuse is not read around.
+            return info.has_value();
+        }
+        if (!id3Seen && IsId3Chunk(chunk)) {
+            id3Seen = true;
+            const std::optional<std::string> data = ChunkData(copy, chunk);
+            if (!data) return false;
+            TagLib::ByteVectorStream stream(TagLib::ByteVector(data->data(), static_cast<unsigned>(data->size())));
+            id3 = ReadMpegTags(stream, EMpegTagScope::kId3v2Only, names);
+        }
+        return true;
+    });
+    ::close(in);
+    if (!read) return std::nullopt;
+    // The texts an edit hands back as what the file held.
+    return info ? info : id3;
 }

@@ -10,7 +10,9 @@
 // more than the file holds (a WAV streamed to a pipe states 0xFFFFFFFF)
 // ends with the file, and the copy states what it holds.
 
-struct TSongTagEdit;
+#include <optional>
+
+#include "songsmith/library/song_tag_edit.h"
 
 // previous (when given) takes what the file held for the fields the edit
 // names: the INFO list's texts, or the id3 chunk's when there is no list,
@@ -18,3 +20,10 @@ struct TSongTagEdit;
 // what it held and take away a list the edit added. False: the file is as
 // it was.
 bool RewriteWaveTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous);
+
+// What an edit naming the fields names names would hand back as what the
+// file held (the INFO list's texts, else the id3 chunk's), whole, the file
+// unchanged; nothing when the file cannot be read as a WAVE form, its list
+// could not be edited, or it has neither tag (an id3 chunk
+// that holds no ID3 v2 tag TagLib reads counts as none).
+std::optional<TSongTagEdit> ReadWaveTagTexts(const char* path, const TSongTagEdit& names);

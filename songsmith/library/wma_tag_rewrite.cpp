@@ -68,6 +68,12 @@ std::uint32_t FillInfo(const TSongTagEdit& edit, TMusicInfo& info) {
     return fields;
 }
 
+// The edit's texts whole: the record's fields cut them at 1023 bytes.
+TWholeTagTexts WholeTexts(const TSongTagEdit& edit) {
+    return {edit.title.value_or(""), edit.artist.value_or(""), edit.album.value_or(""), edit.comment.value_or(""),
+            edit.genre.value_or("")};
+}
+
 }  // namespace
 
 bool RewriteWmaTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* previous) {
@@ -82,8 +88,15 @@ bool RewriteWmaTag(const char* path, const TSongTagEdit& edit, TSongTagEdit* pre
     CConv2FileObj* conv = NewCConv2FileObj(FILE_CONVERSION_WMA, 0);
     if (conv == nullptr) return false;
     conv->SetTagFields(fields);
+    conv->SetWholeTexts(WholeTexts(edit));
     const bool written = conv->WriteTag(path, nullptr, info.get(), nullptr) >= 0;
     DeleteRefObject(&conv);
     if (written && previous != nullptr) *previous = held;
     return written;
+}
+
+std::optional<TSongTagEdit> ReadWmaTagTexts(const char* path, const TSongTagEdit& names) {
+    const std::optional<std::string> header = ReadAsfTagHeader(path);
+    if (!header) return std::nullopt;
+    return HeldFields(*header, names);
 }

@@ -10,14 +10,17 @@
 // failure, the reason in the thread's last error.
 
 #include <cstdint>
+#include <utility>
 
 #include "filekit/file_obj.h"
 #include "platform/wave_format.h"
 #include "tonecore/convert/conv2file_types.h"
+#include "tonecore/tags/whole_tag_texts.h"
 
 class CConv2FileFormat;
 
 class CPCMSound;
+
 
 class CConv2FileObj : public CFileObj {
 public:
@@ -79,6 +82,10 @@ public:
     // (the default) writes a whole tag from the record, as for a new file;
     // the other converters always do.
     void SetTagFields(std::uint32_t fields) { tagFields_ = fields; }
+    // Texts the tag writes whole in place of the record's fields (each one
+    // given; the record's for an empty one): WriteTag's of the MP3 and WMA
+    // converters, FinalData's INFO list of the WAV converter.
+    void SetWholeTexts(TWholeTagTexts texts) { wholeTexts_ = std::move(texts); }
 
     std::int32_t NeedToResample() const { return needToResample_; }
     void SetNeedToResample(std::int32_t need) { needToResample_ = need; }
@@ -95,6 +102,7 @@ protected:
     const char* defaultExt_ = nullptr;
     std::int32_t tagType_ = TAG_TYPE_NONE;
     std::uint32_t tagFields_ = kTagFieldsAll;
+    TWholeTagTexts wholeTexts_;
     std::int32_t needToResample_ = 0;
     std::int32_t preferredOutputPathOffset_ = -1;
 };

@@ -84,7 +84,7 @@ std::int64_t CConv2MP3::WriteTag(const char* path, const char* text, TMusicInfo*
     // Every byte goes through one temporary file renamed over the song: the
     // file (and another link to it) is wholly old or wholly new.
     if (tagType_ == TAG_TYPE_ID3V2) {
-        if (!tag.UpdateFromMusicInfo(song.get()) || !tag.WriteWithTail(this, oldTail, newTail)) {
+        if (!tag.UpdateFromMusicInfo(song.get(), &wholeTexts_) || !tag.WriteWithTail(this, oldTail, newTail)) {
             Close();
             return -1;
         }

@@ -120,7 +120,7 @@ std::int64_t CConv2WaveFile::EndWriteStream() {
 }
 
 std::int64_t CConv2WaveFile::FinalData(const char* /*path*/, const char* software, int* done, TMusicInfo* info) {
-    return WriteWaveInfoList(riff_, software, done, info);
+    return WriteWaveInfoList(riff_, software, done, info, &wholeTexts_);
 }
 
 void CConv2WaveFile::GetFormatFromPreset(CConv2FileFormat* target, std::int32_t preset, _tTagTypedef tag,

@@ -19,8 +19,9 @@
 
 namespace {
 
-// A text attribute holds at most this many UTF-16 units.
-constexpr std::size_t kMaxAttributeChars = 4096;
+// A text attribute holds at most this many UTF-16 units: with its
+// terminator, the 65,535 bytes an attribute's 16-bit length states.
+constexpr std::size_t kMaxAttributeChars = 0xFFFF / 2 - 1;
 
 }  // namespace
 
@@ -65,7 +66,15 @@ void CConv2WmaFile::DiscardEditor(std::uint32_t code) {
 
 bool CConv2WmaFile::SetAttributeString(const char* name, const char* text) {
     std::u16string wide = Utf8ToUtf16(text != nullptr ? text : "");
-    if (wide.size() > kMaxAttributeChars) wide.resize(kMaxAttributeChars);
+    if (wide.size() > kMaxAttributeChars) {
+        // A new file's tag takes what the attribute holds; an edit is
+        // refused rather than putting a cut text over the file's own.
+        if (tagFields_ != kTagFieldsAll) {
+            DiscardEditor(TONECORE_ERR_WMA_ATTRIBUTE);
+            return false;
+        }
+        wide.resize(kMaxAttributeChars);
+    }
     // UTF-16LE with its terminator.
     std::string bytes;
     for (char16_t unit : wide) {
@@ -82,13 +91,19 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
     // names, an emptied one too, and leaves every other attribute alone.
     const bool whole = tagFields_ == kTagFieldsAll;
     const auto named = [&](std::uint32_t field) { return whole ? true : (tagFields_ & field) != 0; };
+    // The texts are zero-terminated: a record's field, or a whole text.
+    const auto textOf = [&](std::string TWholeTagTexts::*text, const char* field) {
+        return WholeOrField(&wholeTexts_, text, field).data();
+    };
     const struct {
         const char* name;
         const char* text;
         std::uint32_t field;
     } texts[] = {
-        {"Title", info.title, kTagFieldTitle},         {"Author", info.artist, kTagFieldArtist},
-        {"WM/AlbumTitle", info.album, kTagFieldAlbum}, {"Description", info.comment, kTagFieldComment},
+        {"Title", textOf(&TWholeTagTexts::title, info.title), kTagFieldTitle},
+        {"Author", textOf(&TWholeTagTexts::artist, info.artist), kTagFieldArtist},
+        {"WM/AlbumTitle", textOf(&TWholeTagTexts::album, info.album), kTagFieldAlbum},
+        {"Description", textOf(&TWholeTagTexts::comment, info.comment), kTagFieldComment},
         {"Copyright", info.copyright, 0},
     };
     // An edit that empties a field takes its attribute out of the file (a
@@ -109,7 +124,7 @@ bool CConv2WmaFile::SetSongAttributes(TMusicInfo& info) {
         const char* name;
         std::string text;
         std::uint32_t field;
-    } numbers[] = {{"WM/Genre", GenreNameText(info), kTagFieldGenre},
+    } numbers[] = {{"WM/Genre", wholeTexts_.genre.empty() ? GenreNameText(info) : wholeTexts_.genre, kTagFieldGenre},
                    {"WM/Year", YearText(info), kTagFieldYear},
                    {"WM/Track", TrackText(info), 0}};
     for (const auto& [name, text, field] : numbers) {

@@ -248,7 +248,7 @@ bool CId3TagV2::GetMusicInfo(TMusicInfo* info) {
     return ReadFrames(*info, -1, nullptr);
 }
 
-bool CId3TagV2::UpdateFromMusicInfo(const TMusicInfo* info) {
+bool CId3TagV2::UpdateFromMusicInfo(const TMusicInfo* info, const TWholeTagTexts* whole) {
     if (info == nullptr) return Fail(TONECORE_ERR_ID3_TAG);
     // Frames the engine does not understand (pictures, lyrics, ...) stay.
     std::vector<std::uint8_t> others;
@@ -263,7 +263,7 @@ bool CId3TagV2::UpdateFromMusicInfo(const TMusicInfo* info) {
     }
     std::vector<std::uint8_t> frames;
     for (int index = 0; index < kId3UnderstoodFrames; ++index) {
-        const auto data = BuildId3Frame(index, *info);
+        const auto data = BuildId3Frame(index, *info, whole);
         if (!data.empty()) AppendId3Frame(frames, Id3FrameId(index), data);
     }
     frames.insert(frames.end(), others.begin(), others.end());

@@ -17,6 +17,7 @@
 #include "tonecore/tags/music_info.h"
 
 class CFileObj;
+struct TWholeTagTexts;
 
 class CId3TagV2 {
 public:
@@ -82,7 +83,9 @@ public:
     bool GetMusicInfo(TMusicInfo* info);
     // Rewrites the area: every understood frame that has a value, in table
     // order, then the frames the engine does not understand, as they were.
-    bool UpdateFromMusicInfo(const TMusicInfo* info);
+    // whole (when given) holds texts that stand for the record's
+    // (whole_tag_texts.h).
+    bool UpdateFromMusicInfo(const TMusicInfo* info, const TWholeTagTexts* whole = nullptr);
     // The first frame with that id: offset of its header in the area and its
     // data size.
     bool FindFrame(const char id[4], std::uint32_t* offset, std::uint32_t* size);

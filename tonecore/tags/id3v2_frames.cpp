@@ -11,6 +11,7 @@
 #include "tonecore/tags/id3_text.h"
 #include "tonecore/tags/music_info.h"
 #include "tonecore/tags/song_text_fields.h"
+#include "tonecore/tags/whole_tag_texts.h"
 #include "utilities/text_copy.h"
 
 namespace {
@@ -199,16 +200,19 @@ bool ReadId3Frame(int index, std::span<const std::uint8_t> data, TMusicInfo& inf
     }
 }
 
-std::vector<std::uint8_t> BuildId3Frame(int index, const TMusicInfo& info) {
+std::vector<std::uint8_t> BuildId3Frame(int index, const TMusicInfo& info, const TWholeTagTexts* whole) {
+    const auto text = [&](std::string TWholeTagTexts::*field, const auto& recorded) {
+        return WholeOrField(whole, field, Text(recorded, sizeof recorded));
+    };
     switch (index) {
         case kId3Artist:
-            return TextFrame(Text(info.artist, sizeof info.artist));
+            return TextFrame(text(&TWholeTagTexts::artist, info.artist));
         case kId3Album:
-            return TextFrame(Text(info.album, sizeof info.album));
+            return TextFrame(text(&TWholeTagTexts::album, info.album));
         case kId3Title:
-            return TextFrame(Text(info.title, sizeof info.title));
+            return TextFrame(text(&TWholeTagTexts::title, info.title));
         case kId3Comment:
-            return CommentFrame(Text(info.comment, sizeof info.comment));
+            return CommentFrame(text(&TWholeTagTexts::comment, info.comment));
         case kId3Encoder:
             return TextFrame(Text(info.encodedBy, sizeof info.encodedBy));
         case kId3Copyright:
@@ -225,7 +229,7 @@ std::vector<std::uint8_t> BuildId3Frame(int index, const TMusicInfo& info) {
             if (info.genreIndex >= 0 && info.genreIndex <= 254) {
                 return TextFrame("(" + std::to_string(info.genreIndex) + ")");
             }
-            return TextFrame(Text(info.genre, sizeof info.genre));
+            return TextFrame(text(&TWholeTagTexts::genre, info.genre));
         case kId3Track:
             if (info.trackNumber < 1 || info.trackNumber > 99) return {};
             if (info.trackCount >= 1 && info.trackCount <= 99) {

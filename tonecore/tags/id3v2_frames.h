@@ -10,6 +10,7 @@
 #include <vector>
 
 struct TMusicInfo;
+struct TWholeTagTexts;
 
 inline constexpr int kId3UnderstoodFrames = 10;
 enum : int {
@@ -46,7 +47,8 @@ struct TId3FrameWalk {
 bool ReadId3Frame(int index, std::span<const std::uint8_t> data, TMusicInfo& info, TId3FrameWalk* walk = nullptr);
 // The data of the frame that holds the record's value, empty when the value
 // is empty (or out of the range the frame stores): no frame is written.
-std::vector<std::uint8_t> BuildId3Frame(int index, const TMusicInfo& info);
+// whole (when given) holds texts that stand for the record's (whole_tag_texts.h).
+std::vector<std::uint8_t> BuildId3Frame(int index, const TMusicInfo& info, const TWholeTagTexts* whole = nullptr);
 
 // The language of the comment frames the engine writes and prefers ("eng"
 // unless set); shared by the whole engine.

@@ -47,21 +47,32 @@ std::int64_t WriteCdIdentifier(CRIFF& riff, const TMusicInfo& info) {
 
 // The texts of the song, in the order readers expect; the bytes they add,
 // or -1.
-std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info) {
+std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info, const TWholeTagTexts* whole) {
     PutGenreText(info);
     const std::string year = YearText(info);
     const std::string track = TrackText(info);
+    const auto field = [](const char* text) { return std::string_view(text, strnlen(text, TMusicInfo::kTextChars)); };
+    const auto text = [&](std::string TWholeTagTexts::*member, const char* recorded) {
+        return WholeOrField(whole, member, field(recorded));
+    };
+    // A genre number the record holds is written as "(n)".
+    const bool numbered = info.genreIndex >= 0 && info.genreIndex < kNoGenreIndex;
     const struct {
         std::uint32_t id;
-        const char* text;
+        std::string_view text;
     } texts[] = {
-        {FourCC("ICMT"), info.comment}, {FourCC("ICOP"), info.copyright}, {FourCC("IART"), info.artist},
-        {FourCC("IENG"), info.encodedBy}, {FourCC("INAM"), info.title}, {FourCC("IGNR"), info.genre},
-        {FourCC("ICRD"), year.c_str()}, {WaveAlbumIdOf({}) /* a new list's */, info.album}, {FourCC("ITRK"), track.c_str()},
+        {FourCC("ICMT"), text(&TWholeTagTexts::comment, info.comment)},
+        {FourCC("ICOP"), field(info.copyright)},
+        {FourCC("IART"), text(&TWholeTagTexts::artist, info.artist)},
+        {FourCC("IENG"), field(info.encodedBy)},
+        {FourCC("INAM"), text(&TWholeTagTexts::title, info.title)},
+        {FourCC("IGNR"), numbered ? field(info.genre) : text(&TWholeTagTexts::genre, info.genre)},
+        {FourCC("ICRD"), year},
+        {WaveAlbumIdOf({}) /* a new list's */, text(&TWholeTagTexts::album, info.album)},
+        {FourCC("ITRK"), track},
     };
     std::int64_t total = 0;
-    for (const auto& [id, text] : texts) {
-        const std::string_view value(text, strnlen(text, TMusicInfo::kTextChars));
+    for (const auto& [id, value] : texts) {
         if (value.empty()) continue;
         const std::int64_t added = WriteTextChunk(riff, id, value);
         if (added < 0) return kFailed;
@@ -77,14 +88,15 @@ std::int64_t WriteSongTexts(CRIFF& riff, TMusicInfo& info) {
 
 }  // namespace
 
-std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info) {
+std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info,
+                               const TWholeTagTexts* whole) {
     const int headerWritten = riff.WriteListChunkHeader(FourCC("INFO"));
     if (done != nullptr) *done = headerWritten;
     if (headerWritten == 0) return 0;
     if (riff.Descend() == 0) return kFailed;
     std::int64_t total = 4;  // the list type
     if (info != nullptr && info->tagType != TAG_TYPE_NONE) {
-        const std::int64_t added = WriteSongTexts(riff, *info);
+        const std::int64_t added = WriteSongTexts(riff, *info, whole);
         if (added < 0) return kFailed;
         total += added;
     }

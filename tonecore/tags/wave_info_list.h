@@ -14,6 +14,7 @@
 
 #include "filekit/riff_format.h"
 #include "tonecore/tags/music_info.h"
+#include "tonecore/tags/whole_tag_texts.h"
 
 class CRIFF;
 
@@ -23,8 +24,10 @@ class CRIFF;
 // could not be written; *done (when not null) tells whether the list header
 // was written (when not, 0 is returned and nothing else is written). A genre
 // number is written as "(n)" into info's genre text. The album goes where a
-// new list keeps it (wave_album.h).
-std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info);
+// new list keeps it (wave_album.h). whole (when given) holds texts that stand
+// for the record's (whole_tag_texts.h).
+std::int64_t WriteWaveInfoList(CRIFF& riff, const char* software, int* done, TMusicInfo* info,
+                               const TWholeTagTexts* whole = nullptr);
 
 // One sub-chunk of an INFO list as the file holds it.
 struct TWaveInfoItem {

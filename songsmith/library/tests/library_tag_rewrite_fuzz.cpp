@@ -11,7 +11,9 @@
 // leaves the file byte for byte as it was; one that succeeds leaves the
 // audio as it was (a WAV's "data" chunk, an MPEG stream's bytes behind its
 // ID3 v2 tag, a WMA's objects behind its header); neither leaves a
-// temporary file behind.
+// temporary file behind. The texts the tag dialogs read beforehand
+// (ReadSongTagTexts) leave the file as it was, and are what the edit then
+// reports the file held.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +152,26 @@ bool RewriteChecked(const std::string& song, const std::string& folder, const TS
     return written;
 }
 
+// The texts read of the song before an edit, which leaves the file as it
+// was.
+std::optional<TSongTagEdit> ReadTexts(const std::string& song, const std::string& folder) {
+    const std::string before = ReadAll(song);
+    std::optional<TSongTagEdit> read = ReadSongTagTexts(song.c_str());
+    Check(ReadAll(song) == before);
+    Check(SongAlone(folder));
+    return read;
+}
+
+// Each text field the edit named was read as the edit reports the file held
+// it.
+void CheckReadAsHeld(const std::optional<TSongTagEdit>& read, const TSongTagEdit& edit, const TSongTagEdit& previous) {
+    if (!read) return;
+    for (std::optional<std::string> TSongTagEdit::*field :
+         {&TSongTagEdit::title, &TSongTagEdit::artist, &TSongTagEdit::album, &TSongTagEdit::comment,
+          &TSongTagEdit::genre})
+        if (edit.*field) Check((*read).*field == previous.*field);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -170,7 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // emptied an MPEG file's tag took the tag away, so the undo makes a new
     // one in front of what followed it, which may be bytes the rewrite
     // refuses (a damaged WAV form, "ID3" inside the audio).
-    if (RewriteChecked(song, scratch.Path(), EditOf(data), &previous)) {
+    const TSongTagEdit edit = EditOf(data);
+    const std::optional<TSongTagEdit> read = ReadTexts(song, scratch.Path());
+    if (RewriteChecked(song, scratch.Path(), edit, &previous)) {
+        CheckReadAsHeld(read, edit, previous);
         const std::string_view before(reinterpret_cast<const char*>(data + kChoiceBytes), size - kChoiceBytes);
         const bool tagTakenAway = before.substr(0, 3) == "ID3" && ReadAll(song).substr(0, 3) != "ID3";
         Check(RewriteChecked(song, scratch.Path(), previous, nullptr) || tagTakenAway);

@@ -355,28 +355,39 @@ def text_of_bytes(pieces, size):
     return text
 
 
-# Texts past the 255 bytes the song information holds of them: a title of
-# 250 and one of 300 bytes, one of 120 Chinese letters (360 bytes), and a
-# comment of 400 bytes, each in several scripts.
+# Texts past the 255 bytes a session's song information holds of them: a
+# title of 250 and one of 300 bytes, one of 120 Chinese letters (360
+# bytes), and a comment of 400 bytes, each in several scripts; and past the
+# 1023 bytes the sound engine's tag record holds: a title of 1,100 bytes
+# and a comment of 1,500, in five scripts.
 LONG_TEXTS = {
     "t250": text_of_bytes(["Titel ", "caf\u00e9 ", "na\u00efve ", "\u00df "], 250),
     "t300": text_of_bytes(["\u0417\u0430\u0433\u043e\u043b\u043e\u0432\u043e\u043a ", "Title ",
                            "\u0398\u03ad\u03bc\u03b1 "], 300),
     "zh360": "".join(chr(0x4E00 + 37 * i) for i in range(120)),
+    "t1100": text_of_bytes(["Titre ", "\u0417\u0432\u0435\u0437\u0434\u0430 ", "\u6771\u4eac\u306e\u591c ",
+                            "\u03a6\u03c9\u03c2 ", "\u0639\u0646\u0648\u0627\u0646 "], 1100),
 }
 LONG_COMMENT = text_of_bytes(["A comment ", "\u00fcber ", "\u65e5\u672c ", "\u2014 "], 400)
+# The comment of the song with the title past 1023 bytes.
+LONG_COMMENTS = {
+    "t1100": text_of_bytes(["Remarque ", "\u041f\u0440\u0438\u043c\u0435\u0447\u0430\u043d\u0438\u0435 ",
+                            "\u97f3\u697d\u306e\u8a18\u9332 ", "\u03a3\u03c7\u03cc\u03bb\u03b9\u03bf ",
+                            "\u062a\u0639\u0644\u064a\u0642 "], 1500),
+}
 
 
 def long_text_tag(form, title):
     """A song whose title is LONG_TEXTS[title] and whose comment is
-    LONG_COMMENT, beside an artist, album and genre: form is v23, v24
-    (mutagen's ID3 v2 tag), wav (an INFO list and an "id3 " chunk holding
-    the same texts) or wma."""
+    LONG_COMMENTS[title] (LONG_COMMENT when there is none), beside an
+    artist, album and genre: form is v23, v24 (mutagen's ID3 v2 tag), wav
+    (an INFO list and an "id3 " chunk holding the same texts) or wma."""
     def tag(path):
         text = LONG_TEXTS[title]
+        comment = LONG_COMMENTS.get(title, LONG_COMMENT)
         frames = [TIT2(encoding=1, text=[text]), TPE1(encoding=3, text=["Long Artist " + title]),
                   TALB(encoding=3, text=["Long Album"]), TCON(encoding=0, text=["Rock"]),
-                  COMM(encoding=3, lang="eng", desc="", text=[LONG_COMMENT]),
+                  COMM(encoding=3, lang="eng", desc="", text=[comment]),
                   TXXX(encoding=3, desc="mood", text=["calm"])]
         if form == "wma":
             f = mutagen.asf.ASF(path)
@@ -384,7 +395,7 @@ def long_text_tag(form, title):
             f.tags["Author"] = ["Long Artist " + title]
             f.tags["WM/AlbumTitle"] = ["Long Album"]
             f.tags["WM/Genre"] = ["Rock"]
-            f.tags["Description"] = [LONG_COMMENT]
+            f.tags["Description"] = [comment]
             f.tags["WM/Composer"] = ["Composer"]
             f.save()
         elif form == "wav":
@@ -393,7 +404,7 @@ def long_text_tag(form, title):
                 wave_chunk(b"IART", ("Long Artist " + title).encode() + b"\0"),
                 wave_chunk(b"IPRD", b"Long Album\0"),
                 wave_chunk(b"IGNR", b"Rock\0"),
-                wave_chunk(b"ICMT", LONG_COMMENT.encode() + b"\0"),
+                wave_chunk(b"ICMT", comment.encode() + b"\0"),
             ], frames)
         else:
             tags = mutagen.id3.ID3()

@@ -1,9 +1,10 @@
 // A title typed in the Edit CD Track dialog of the real window reaches the
 // files the CD page then rips, whole: a three-track image in the image
-// drive, no title lookup, a 300-byte title (past the 255 bytes a row's song
-// information holds) typed for each track, and the ripped files' titles as
-// mutagen reads them (tag_fixtures.py dump) or, for a WAV file's INFO list,
-// ffprobe.
+// drive, no title lookup, titles of 300 bytes (past the 255 bytes a row's
+// song information holds) and of 1,100 bytes (past the 1023 bytes of the
+// record the converters write their tags from) typed for the tracks, and
+// the ripped files' titles as mutagen reads them (tag_fixtures.py dump) or,
+// for a WAV file's INFO list, ffprobe.
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
@@ -72,7 +73,7 @@ TEST_F(CdTagRipOracleTest, TitlesTypedForTheTracksReachTheRippedFilesWhole) {
     if (python.empty()) GTEST_SKIP() << "needs python3-mutagen";
     const std::string titles[] = {Repeat("\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F ", 300),
                                   Repeat("\xE6\xAD\x8C\xE6\x9B\xB2 two ", 300),
-                                  Repeat("Chanson \xC3\xA9t\xC3\xA9 ", 300)};
+                                  Repeat("Chanson \xC3\xA9t\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xCE\xA6\xCF\x89\xCF\x82 ", 1100)};
     if (testsupport::CommandOutput("command -v ffprobe").empty()) GTEST_SKIP() << "needs ffprobe";
     const std::string dump = python + " " TAG_FIXTURES_SCRIPT " dump '";
     const std::string ffprobe = "ffprobe -v quiet -show_entries format_tags=title -of default=noprint_wrappers=1 '";

@@ -700,18 +700,21 @@ TEST_F(LibraryTagProgramTest, EditGenreWithANameOfTheUsersOwnWritesItAsText) {
 // Titles of 250 and 300 bytes and of 120 Chinese letters (360 bytes), each
 // in MP3 with ID3 v2.3 and v2.4, in WAV (an INFO list and an "id3 " chunk
 // alike) and in WMA, every file with a comment of 400 bytes: all past the
-// 255 bytes the song information holds. The user types " (Live)" at the end
-// of the title in the Song Tag dialog, then Undo, then at the end of the
-// comment, then Undo: the dialog shows each text whole, every place the
-// file held the text holds it with the typed end (nothing cut away),
-// nothing else changes, and each Undo gives the file back.
+// 255 bytes the song information holds; and a title of 1,100 bytes with a
+// comment of 1,500 in five scripts, past the 1023 bytes of the sound
+// engine's tag record. The user types " (Live)" at the end of the title in
+// the Song Tag dialog, then Undo, then at the end of the comment, then
+// Undo: the dialog shows each text whole, every place the file held the
+// text holds it with the typed end (nothing cut away), nothing else
+// changes (the long comment stays as it was through the title's edit),
+// and each Undo gives the file back.
 TEST_F(LibraryTagProgramTest, TypingAtTheEndOfTextsPastTheSongInformationKeepsThemWhole) {
     if (!Have("ffmpeg")) GTEST_SKIP() << "needs ffmpeg for the WMA songs";
     std::vector<std::string> paths;
     for (const char* form : {"v23", "v24", "wav", "wma"}) {
         const std::string_view name = form;
         const std::string extension = name == "wav" ? ".wav" : name == "wma" ? ".wma" : ".mp3";
-        for (const char* title : {"t250", "t300", "zh360"}) {
+        for (const char* title : {"t250", "t300", "zh360", "t1100"}) {
             const std::string kind = std::string("long-") + form + "-" + title;
             paths.push_back(Make(kind.c_str(), (kind + extension).c_str()));
         }
