@@ -15,4 +15,12 @@ std::string CommandOutput(const std::string& command) {
     return out;
 }
 
+std::string MutagenPython() {
+    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+        if (CommandOutput(std::string(candidate) + " -c 'import mutagen; print(1)' 2>/dev/null") == "1\n")
+            return candidate;
+    }
+    return {};
+}
+
 }  // namespace testsupport

@@ -9,4 +9,8 @@ namespace testsupport {
 // cannot be started.
 std::string CommandOutput(const std::string& command);
 
+// A Python that imports mutagen, the system's own first (where Debian's
+// package lives); empty when there is none.
+std::string MutagenPython();
+
 }  // namespace testsupport

@@ -14,23 +14,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef TRACKPRESS_BENCH_XTEST
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#undef KeyPress
-#undef KeyRelease
-#undef None
-#undef Bool
-#undef Status
-#undef Always
-#undef FocusIn
-#undef FocusOut
-#undef CursorShape
-#undef Expose
-#undef Unsorted
-#endif
+#include "songsmith/app/bench/xtest_headers.h"
 
 namespace bench_input {
 

@@ -31,23 +31,7 @@
 #include <string>
 #include <vector>
 
-#ifdef TRACKPRESS_BENCH_XTEST
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// Xlib's names that clash with Qt's and the standard library's.
-#undef KeyPress
-#undef KeyRelease
-#undef None
-#undef Bool
-#undef Status
-#undef Always
-#undef FocusIn
-#undef FocusOut
-#undef CursorShape
-#undef Expose
-#undef Unsorted
-#endif
+#include "songsmith/app/bench/xtest_headers.h"
 
 namespace bench_input {
 

@@ -53,15 +53,6 @@ bool Have(const std::string& tool) {
     return !testsupport::CommandOutput("command -v " + tool + " 2>/dev/null").empty();
 }
 
-// A Python with mutagen: the system's own first, where the package lives.
-std::string MutagenPython() {
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        if (testsupport::CommandOutput(std::string(candidate) + " -c 'import mutagen; print(1)' 2>/dev/null") == "1\n")
-            return candidate;
-    }
-    return {};
-}
-
 // Which tag a file's edits go into, as the dump names its fields.
 enum class ETags { kId3v2, kId3v1, kWave, kWma };
 
@@ -243,7 +234,7 @@ class LibraryEditsOracleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SoundEngineStartup(nullptr), 1);
-        python_ = MutagenPython();
+        python_ = testsupport::MutagenPython();
     }
     void TearDown() override {
         SetLibraryEditHandlers({});

@@ -32,16 +32,6 @@ std::string Repeat(const std::string& piece, std::size_t bytes) {
     return text + std::string(bytes - text.size(), '.');
 }
 
-// A Python with mutagen: the system's own first, where the package lives.
-std::string MutagenPython() {
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        if (testsupport::CommandOutput(std::string(candidate) + " -c 'import mutagen; print(1)' 2>/dev/null") ==
-            "1\n")
-            return candidate;
-    }
-    return {};
-}
-
 class CdTagRipOracleTest : public ProgramFixture {
 protected:
     CdTagRipOracleTest() {
@@ -69,7 +59,7 @@ protected:
 // Each track gets a title of its own in Edit CD Track (Next and Previous
 // move between them); the disc is then ripped as WAV, MP3 and WMA.
 TEST_F(CdTagRipOracleTest, TitlesTypedForTheTracksReachTheRippedFilesWhole) {
-    const std::string python = MutagenPython();
+    const std::string python = testsupport::MutagenPython();
     if (python.empty()) GTEST_SKIP() << "needs python3-mutagen";
     const std::string titles[] = {Repeat("\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F ", 300),
                                   Repeat("\xE6\xAD\x8C\xE6\x9B\xB2 two ", 300),

@@ -53,16 +53,6 @@ bool Have(const std::string& tool) {
     return !testsupport::CommandOutput("command -v " + tool + " 2>/dev/null").empty();
 }
 
-// A Python with mutagen: the system's own first, where the package lives.
-std::string MutagenPython() {
-    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-        if (testsupport::CommandOutput(std::string(candidate) + " -c 'import mutagen; print(1)' 2>/dev/null") ==
-            "1\n")
-            return candidate;
-    }
-    return {};
-}
-
 // mutagen's view of a file's tag, one line per frame or attribute: its key,
 // a tab, and every field but the text encoding (binary data as a digest).
 constexpr const char* kDumpScript = R"(
@@ -103,7 +93,7 @@ public:
         LibraryPageFixture::SetUp();
         ASSERT_EQ(SoundEngineStartup(nullptr), 1);
         store_.SetSongProbe(&probe_);
-        python_ = MutagenPython();
+        python_ = testsupport::MutagenPython();
         script_ = folder_.File("dump.py");
         testsupport::WriteWholeFile(script_, kDumpScript);
     }
@@ -381,7 +371,7 @@ TEST_F(LibraryTagOracleTest, AWaveStreamedToAPipeTakesATitleEdit) {
 class LibraryTagProgramTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        python_ = MutagenPython();
+        python_ = testsupport::MutagenPython();
         if (python_.empty() || !Have("lame") || !Have("sox")) GTEST_SKIP() << "needs python3-mutagen, lame and sox";
         fs::create_directories(library_);
     }
