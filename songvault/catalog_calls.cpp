@@ -2,6 +2,8 @@
 // three record kinds, each described by its CatalogTraits.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstring>
 #include <new>
 
 #include "platform/last_error.h"
@@ -97,6 +99,35 @@ bool Write(SqliteDb* db, Record* record) {
     return written;
 }
 
+// What an id the import filed a song under stands for: the name, an
+// album's with its artist's, a genre's with its number.
+bool SameStanding(const TSVT_Artist& a, const TSVT_Artist& b) { return std::strcmp(a.name, b.name) == 0; }
+bool SameStanding(const TSVT_Album& a, const TSVT_Album& b) {
+    return std::strcmp(a.name, b.name) == 0 && std::strcmp(a.artist, b.artist) == 0;
+}
+bool SameStanding(const TSVT_Genre& a, const TSVT_Genre& b) {
+    return a.genre == b.genre && std::strcmp(a.name, b.name) == 0;
+}
+
+// Writes the record, counting the write among the edits that can make an
+// id the import filed a song under wrong: an existing record given another
+// name (or an album another artist). A new record or an album's year and
+// genre leave every filed id right; counted, the page's own writes during
+// an import would make it drop the ids it was given and write the records
+// a second time.
+template <class Record>
+bool WriteCounted(SqliteDb* db, Record* record, std::atomic<std::uint32_t>& edits) {
+    if (db == nullptr || record == nullptr) return Write(db, record);
+    if (record->id != SVT_NEW_RECORD) {
+        Record stored{};
+        Record fitted = *record;
+        Traits<Record>::Fit(fitted);
+        // A record that cannot be read is counted: the id may be wrong.
+        if (!GetOne(db, record->id, &stored) || !SameStanding(stored, fitted)) ++edits;
+    }
+    return Write(db, record);
+}
+
 template <class Record>
 bool DeleteOne(SqliteDb* db, std::int32_t id) {
     if (db == nullptr) return false;
@@ -160,20 +191,17 @@ bool SVTENG_CSongvault::GetGenre(std::int32_t id, TSVT_Genre* genre, bool /*flag
 
 bool SVTENG_CSongvault::UpdateArtist(TSVT_Artist* artist) {
     std::lock_guard guard(impl_->lock);
-    ++impl_->catalogEdits;
-    return Write(impl_->OpenDb(artist), artist);
+    return WriteCounted(impl_->OpenDb(artist), artist, impl_->catalogEdits);
 }
 
 bool SVTENG_CSongvault::UpdateAlbum(TSVT_Album* album) {
     std::lock_guard guard(impl_->lock);
-    ++impl_->catalogEdits;
-    return Write(impl_->OpenDb(album), album);
+    return WriteCounted(impl_->OpenDb(album), album, impl_->catalogEdits);
 }
 
 bool SVTENG_CSongvault::UpdateGenre(TSVT_Genre* genre) {
     std::lock_guard guard(impl_->lock);
-    ++impl_->catalogEdits;
-    return Write(impl_->OpenDb(genre), genre);
+    return WriteCounted(impl_->OpenDb(genre), genre, impl_->catalogEdits);
 }
 
 bool SVTENG_CSongvault::DeleteArtist(std::int32_t id) {

@@ -124,6 +124,9 @@ bool SVTENG_CSongvault::OpenAt(const std::string& path, const std::string& fileN
     }
     impl.openMark = opening.mark;
     ++impl.opens;
+    // Ids filed in the file open before (a damaged store, replaced) may
+    // name other records here or none.
+    if (impl.opens.load() > 1) ++impl.catalogEdits;
     impl.damageSeen = false;
     impl.WatchDamage(impl.db, impl.opens.load());
     impl.search.index.Invalidate();

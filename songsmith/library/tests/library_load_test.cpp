@@ -338,9 +338,11 @@ TEST_F(LibraryLoadTest, RippedTrackTwiceIsOneUpdatedSong) {
 // forgotten after an edit of the album behind it, which the next song then
 // sees.
 // A song the import filed: a missing folder takes the record it was filed
-// under, writing nothing, while no edit of the program's changed a folder
-// record since and no folder shows that record yet; else the page finds or
-// makes the record itself, as for a song the import did not file.
+// under, writing nothing, while no edit of the program's renamed or removed
+// a folder record since and no folder shows that record yet; else the page
+// finds or makes the record itself, as for a song the import did not file.
+// The page's own new records (Cy's here) are no such edit: the songs filed
+// after them still take their records.
 TEST_F(LibraryLoadTest, AnImportedSongTakesTheRecordsItWasFiledUnderOnlyWhileTheyStandAsFiled) {
     EXPECT_FALSE(Load());
     const auto album = [this](const char* name, const char* artist) {
@@ -355,9 +357,12 @@ TEST_F(LibraryLoadTest, AnImportedSongTakesTheRecordsItWasFiledUnderOnlyWhileThe
     };
     // The records the import filed under, each before the songs come.
     const std::int32_t ann = AddArtist("Ann");
-    const std::int32_t hits = album("Hits", "Ann");
+    const std::int32_t annHits = album("Hits", "Ann");
+    const std::int32_t eve = AddArtist("Eve");
+    const std::int32_t eveHits = album("Hits", "Eve");
     const std::int32_t bob = AddArtist("Bob");
     const std::int32_t cy = AddArtist("Cy");
+    const std::int32_t zed = AddArtist("Zed");
     TSVT_Genre genre{};
     genre.id = -1;
     genre.genre = 8;
@@ -366,26 +371,36 @@ TEST_F(LibraryLoadTest, AnImportedSongTakesTheRecordsItWasFiledUnderOnlyWhileThe
     // A folder that shows Cy's record under another name.
     ASSERT_NE(nodes_.CreateNode(kLibNodeArtist, "Dee", nullptr, cy, 0, {}), nullptr);
     const std::uint32_t filedAt = store_.CatalogEdits();
+    const auto records = [this] {
+        return store_.GetArtistCount() + store_.GetAlbumCount() + store_.GetGenreCount();
+    };
 
     struct TCase {
         const char* artist;
         std::int32_t filedArtist;
-        bool editSince;
+        std::int32_t filedAlbum;
+        bool renameSince;
         bool takesFiled;
     } cases[] = {
-        {"Ann", ann, false, true},
-        {"Cy", cy, false, false},
-        {"Bob", bob, true, false},
+        {"Ann", ann, annHits, false, true},
+        {"Cy", cy, 0, false, false},
+        {"Eve", eve, eveHits, false, true},
+        {"Bob", bob, 0, true, false},
     };
     int number = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.artist);
-        if (c.editSince) AddArtist("Edited meanwhile");
+        if (c.renameSince) {
+            TSVT_Artist renamed{};
+            ASSERT_TRUE(store_.GetArtist(zed, &renamed));
+            std::strncpy(renamed.name, "Zed, renamed meanwhile", sizeof renamed.name - 1);
+            ASSERT_TRUE(store_.UpdateArtist(&renamed));
+        }
         TSVT_Song song = Song(c.artist, c.artist, "Hits", 8, Path((std::to_string(++number) + ".mp3").c_str()));
         song.year = 2001;
         song.id = Add(song);
-        TSVT_FoundSong found{song, c.filedArtist, c.filedArtist == ann ? hits : 0, genre.id, filedAt};
-        const std::uint32_t before = store_.CatalogEdits();
+        TSVT_FoundSong found{song, c.filedArtist, c.filedAlbum, genre.id, filedAt};
+        const std::int32_t recordsBefore = records();
         CLibNode* node = AddImportedSong(nodes_, store_, found);
         ASSERT_NE(node, nullptr);
         CLibNode* artist = CLibraryNodes::ArtistOfSong(node);
@@ -396,15 +411,15 @@ TEST_F(LibraryLoadTest, AnImportedSongTakesTheRecordsItWasFiledUnderOnlyWhileThe
         EXPECT_STREQ(stored.name, c.artist);
         if (c.takesFiled) {
             EXPECT_EQ(artist->databaseId, c.filedArtist);
-            EXPECT_EQ(node->parent->databaseId, hits);
-            EXPECT_EQ(store_.CatalogEdits(), before) << "the page wrote a folder record";
+            EXPECT_EQ(node->parent->databaseId, c.filedAlbum);
+            EXPECT_EQ(records(), recordsBefore) << "the page wrote a folder record";
             // The import agreed the album with its songs: the page leaves it.
             TSVT_Album stayed{};
-            ASSERT_TRUE(store_.GetAlbum(hits, &stayed));
+            ASSERT_TRUE(store_.GetAlbum(c.filedAlbum, &stayed));
             EXPECT_EQ(stayed.year, 1999);
         } else {
             EXPECT_NE(artist->databaseId, c.filedArtist);
-            EXPECT_GT(store_.CatalogEdits(), before);
+            EXPECT_GT(records(), recordsBefore);
         }
     }
 }
