@@ -54,12 +54,15 @@ using testsupport::FindControl;
 
 // The gate opens by itself this long after the held read reached it: a
 // program that waits on the read from its main thread stalls that long.
-constexpr std::chrono::milliseconds kStall = 5000ms;
+// A right program never meets it (each test opens the gate itself), so it
+// lies far past what a test's other steps take on a loaded machine with the
+// sanitizers (adding, reading and analysing songs took over 5 s there).
+constexpr std::chrono::milliseconds kStall = 20000ms;
 // The main thread must not wait on a worker longer than a frame (16 ms). A
-// loaded machine running the sanitizers may take longer over one event,
-// never a stall's length: the checks allow this much and print what was
-// measured.
-constexpr qint64 kEventBoundMs = 500;
+// loaded machine running the sanitizers may take longer over one event
+// (650 ms was seen at a load of 12 on 8 cores), never a stall's length: the
+// checks allow this much and print what was measured.
+constexpr qint64 kEventBoundMs = 2000;
 
 // The program's library probe with its first read of one file held at a
 // gate, as a stalled disk holds it; every read goes on to the program's own
