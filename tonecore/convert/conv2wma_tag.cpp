@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "filekit/log.h"
 #include "platform/last_error.h"
 #include "tonecore/load/wm_release.h"
 #include "tonecore/convert/conv2wma_file.h"
@@ -73,7 +74,12 @@ bool CConv2WmaFile::SetAttributeString(const char* name, const char* text) {
             DiscardEditor(TONECORE_ERR_WMA_ATTRIBUTE);
             return false;
         }
-        wide.resize(kMaxAttributeChars);
+        // Never half of a character: a high surrogate at the cut goes too.
+        std::size_t kept = kMaxAttributeChars;
+        if (wide[kept - 1] >= 0xD800 && wide[kept - 1] <= 0xDBFF) --kept;
+        wide.resize(kept);
+        LogFmt("CConv2WmaFile::SetAttributeString - %s cut to the %zu UTF-16 units an attribute holds", name,
+               kept);
     }
     // UTF-16LE with its terminator.
     std::string bytes;

@@ -14,6 +14,7 @@
 
 #include "platform/last_error.h"
 #include "testsupport/temp_dir.h"
+#include "tonecore/tags/whole_tag_texts.h"
 #include "tonecore/convert/conv2file_format.h"
 #include "tonecore/engine/engine_errors.h"
 #include "tonecore/tags/music_info.h"
@@ -156,6 +157,30 @@ TEST(Conv2WmaFile, WriteTagSetsTheSongsAttributesInOrder) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(State().flushes, 1);
     EXPECT_EQ(converter.IsOpen(), 0);
+}
+
+// A new file's text longer than an attribute holds is cut to what it
+// holds, never between the two halves of a character outside the basic
+// plane (a lone surrogate reads back as a replacement character).
+TEST(Conv2WmaFile, ANewFilesTextPastAnAttributeIsCutBetweenCharacters) {
+    // 32,766 units hold the terminator's place too: a title of 32,765
+    // units then a four-byte letter, whose first half would be the last
+    // unit kept.
+    const std::string letters(32765, 'a');
+    const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E, two UTF-16 units
+    for (const auto& [title, kept] : {std::pair{letters + clef + "z", letters},
+                                      std::pair{letters.substr(1) + clef + "z", letters.substr(1) + clef}}) {
+        SCOPED_TRACE(kept.size());
+        CFakeBoundConverter converter;
+        TMusicInfo info = FullInfo();
+        TWholeTagTexts whole;
+        whole.title = title;
+        converter.SetWholeTexts(whole);
+        ASSERT_EQ(converter.WriteTag("/tmp/song.wma", "songsmith", &info, nullptr), 0);
+        ASSERT_FALSE(State().attributes.empty());
+        EXPECT_EQ(State().attributes.front().first, "Title");
+        EXPECT_EQ(AttributeText(State().attributes.front().second), kept);
+    }
 }
 
 TEST(Conv2WmaFile, AFailedAttributeReportsFailureAndSavesNothing) {
