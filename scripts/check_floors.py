@@ -244,10 +244,12 @@ def main():
     folder = os.path.basename(root)
     if args.forms_only:
         failures = check_forms(root)
-        broken, kept = 'are written in a form folder-circles does not read', 'is written in the form folder-circles reads'
+        broken = 'are written in a form folder-circles does not read'
+        kept = 'is written in the form folder-circles reads'
     else:
         failures = check_floors(root, Floors(args.floors, args.window_floors))
-        broken, kept = f'break the floors of {folder}/ (chains in {folder}/CMakeLists.txt)', 'keeps to its floors'
+        broken = f'break the floors of {folder}/ (chains in {folder}/CMakeLists.txt)'
+        kept = 'keeps to its floors'
     for failure in failures:
         print(failure)
     if failures:

@@ -139,19 +139,22 @@ class CheckFloorsTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as repo:
             make_tree(repo, files)
             # A build tree's generated sources are the build's, not the repository's.
-            make_tree(repo, {'build/CMakeCache.txt': '', 'build/gen/moc_w.cpp': '#include "../../app/base/b.h"\n'})
+            make_tree(repo, {'build/CMakeCache.txt': '',
+                             'build/gen/moc_w.cpp': '#include "../../app/base/b.h"\n'})
             return run_script('--root', repo, '--forms-only')
 
     def test_each_include_of_a_project_file_is_in_the_form_folder_circles_reads(self):
         result = self.run_forms(on_line_3(FORM_CASES))
-        self.assert_fails_as(result, [f'{name}:3: {include}: {why}' for name, include, why in FORM_CASES if why])
+        self.assert_fails_as(result, [f'{name}:3: {include}: {why}'
+                                      for name, include, why in FORM_CASES if why])
         # Each names the form to write instead: the file's path from the root, in quotes.
         for line in failure_lines(result):
             path = line.split(': names ')[1].split()[0]
             self.assertTrue(line.endswith(f'; write #include "{path}"'), line)
 
     def test_a_tree_in_the_read_form_passes(self):
-        result = self.run_forms({name: f'{include}\n' for name, include, why in FORM_CASES if why is None})
+        files = {name: f'{include}\n' for name, include, why in FORM_CASES if why is None}
+        result = self.run_forms(files)
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertIn('every include is written in the form folder-circles reads', result.stdout)
 
