@@ -17,9 +17,11 @@ function(trackpress_floor_folders out)
 endfunction()
 
 # trackpress_floor_test(NAME ROOT FLOORS floor... [WINDOW_FLOORS floor...]):
-# a test (label floors) that fails on every include in ROOT's sources that
-# climbs to a higher floor or crosses to another concern of its own floor,
-# naming the file and line (scripts/check_floors.py says the rules). With
+# a test (label floors) that fails on every include in ROOT's sources, in
+# any form, that climbs to a higher floor or crosses to another concern of
+# its own floor, and on a checked source that includes what only tests use
+# (a tests/, bench/ or testsupport/ folder), naming the file and line
+# (scripts/check_floors.py says the rules). With
 # WINDOW_FLOORS, each concern's ui/ folder holds its windows, which stand in
 # that chain of their own.
 function(trackpress_floor_test name root)
@@ -44,4 +46,18 @@ function(trackpress_floor_checker_test)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME check_floors_test COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/tests/check_floors_test.py)
   set_tests_properties(check_floors_test PROPERTIES LABELS floors)
+endfunction()
+
+# trackpress_include_form_test(): a test (label floors) that fails on every
+# include of a file of the repository, in any folder, that is not written
+# #include "path/from/the/root" (or a bare name beside the including file):
+# angle brackets, no blank after "include", a path from another folder. The
+# compiler takes them all, since every target has the root on its include
+# path, but folder-circles reads that one form only, so a circle between
+# folders could close unseen.
+function(trackpress_include_form_test)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME include_forms COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check_floors.py
+           --root ${PROJECT_SOURCE_DIR} --forms-only)
+  set_tests_properties(include_forms PROPERTIES LABELS floors)
 endfunction()

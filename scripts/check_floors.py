@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Checks that a folder's includes keep to its floors.
+"""Checks that a folder's includes keep to its floors, and that every include of a project file
+is written in the one form the folder-circle check reads.
 
 Usage: check_floors.py --root DIR --floors FLOOR... [--window-floors FLOOR...]
+       check_floors.py --root DIR --forms-only
 
 DIR is a folder of the repository (songsmith, tonecore) whose sub-folders are concerns. A FLOOR
 names the concerns that share it, joined by commas ("library,burner"), bottom floor first; the
 build passes the chains written in the folder's CMakeLists.txt, so the chain has one source.
+
+Every include form is read: quotes or angle brackets, with or without a blank after "include",
+with blanks after the "#", and paths from the including file's folder ("../x.h", "x.h"). A quoted
+name is looked for beside the including file first and then from the repository root, an angled
+one from the root only, as the compiler looks for them (every target has the root on its include
+path); the floors are judged on the file found.
 
 The logic of a concern (the sources in its folder) includes only its own folder and the concerns
 of lower floors: an include of a concern on a higher floor climbs, one of another concern on the
@@ -17,11 +25,20 @@ concern and of concerns on lower logic floors.
 
 Tests and benchmarks (tests/, bench/) may drive any floor and are not checked; nor is a file at
 DIR's top (the program's main.cpp) or in a folder outside the chains that nothing but tests use
-(testsupport/). An include of a file in another concern folder that stands in no floor, or of
-testsupport/ from a checked file, fails.
+(testsupport/). An include of a file in another concern folder that stands in no floor fails, and
+so does an include from a checked file of anything only tests use: a tests/, bench/ or
+testsupport/ folder anywhere in the repository (a test seam reached from a window would let it
+set what the floors keep read-only).
 
-Every failing include is printed as "file:line: reason"; the exit status is 1 while any remains.
-Only the standard library is used, so the check runs wherever the build does.
+With --forms-only, DIR is the repository and only the form of includes is checked, in every
+source under it (build trees and hidden folders aside): an include that names a file of the
+repository is written #include "path/from/the/root", or names a file beside the including one by
+its bare name. The folder-circle check (folder-circles) reads no other form, so
+an include in angle brackets, without a blank, or by a path from another folder could close a
+circle between folders that it does not see.
+
+Every failing include is printed as "file:line: the include: reason"; the exit status is 1 while
+any remains. Only the standard library is used, so the check runs wherever the build does.
 """
 import argparse
 import os
@@ -29,9 +46,12 @@ import re
 import sys
 
 SOURCE = re.compile(r'\.(c|cc|cpp|h|hpp)$')
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Every form the compiler takes: "#  include", with or without a blank, quotes or angle brackets.
+INCLUDE = re.compile(r'^\s*#\s*include(\s*)([<"])([^">]*)[">]')
 UNCHECKED = ('tests', 'bench')
 TEST_ONLY = 'testsupport'
+# Folders whose files only tests build, wherever they lie in the repository.
+TESTS_ALONE = UNCHECKED + (TEST_ONLY,)
 
 
 def floor_numbers(floors):
@@ -66,8 +86,6 @@ class Floors:
 
     def judge(self, source, target):
         """Why an include from source to target breaks the floors, or None."""
-        if target.concern == TEST_ONLY:
-            return "includes the tests' support outside a test"
         if not source.window and target.window:
             return f'the logic includes a window ({target.concern}/ui)'
         if target.concern == source.concern:
@@ -104,61 +122,140 @@ class Floors:
         return f'{source.describe()} {verb} {target.describe()} ({kind} floor {theirs}, its own {mine})'
 
 
-def resolve(root, repo, including, name):
-    """The included file as a path inside root, or None when it lies elsewhere."""
-    beside = os.path.normpath(os.path.join(os.path.dirname(including), name))
-    path = beside if os.path.exists(beside) else os.path.normpath(os.path.join(repo, name))
-    rel = os.path.relpath(path, root)
-    return None if rel.startswith('..') else rel
+class Include:
+    """One include line: how it is written and the repository's file it names, if any."""
+
+    def __init__(self, found, including, repo):
+        self.text = found.group(0).strip()
+        self.blank = bool(found.group(1))
+        self.quoted = found.group(2) == '"'
+        self.name = found.group(3)
+        self.path = self.resolve(including, repo)
+
+    def resolve(self, including, repo):
+        """The included file as a path from the repository root, or None when the repository
+        holds none of that name (a system or library header)."""
+        places = [os.path.dirname(including)] if self.quoted else []
+        for place in places + [repo]:
+            path = os.path.normpath(os.path.join(place, self.name))
+            if os.path.isfile(path):
+                return inside(repo, path)
+        return None
+
+    def form_fault(self, including):
+        """Why the folder-circle check cannot see this include of a project file, or None. It
+        reads #include "path/from/the/root" alone; a bare name beside the including file ties
+        no two folders, so it needs no seeing."""
+        if self.quoted and self.blank and (self.name == self.path or (
+                self.name == os.path.basename(self.path)
+                and os.path.dirname(self.path) == os.path.dirname(including))):
+            return None
+        if not self.quoted:
+            why = 'in angle brackets'
+        elif not self.blank:
+            why = 'without a blank after "include"'
+        else:
+            why = "by a path that is not the file's path from the repository root"
+        return (f'names {self.path} {why}, which folder-circles does not read; '
+                f'write #include "{self.path}"')
+
+
+def inside(folder, path):
+    """path as a path inside folder, or None when it lies elsewhere."""
+    rel = os.path.relpath(path, folder)
+    return None if rel == os.pardir or rel.startswith(os.pardir + os.sep) else rel
+
+
+def tests_alone(path):
+    """The folder of path that only tests use ("songsmith/burner/tests/"), or None."""
+    parts = path.split(os.sep)[:-1]
+    for end, part in enumerate(parts):
+        if part in TESTS_ALONE:
+            return '/'.join(parts[:end + 1]) + '/'
+    return None
 
 
 def sources(root):
+    """Every source under root, build trees (a folder holding CMakeCache.txt) and hidden folders
+    aside."""
     for folder, dirs, files in os.walk(root):
-        dirs.sort()
+        dirs[:] = sorted(d for d in dirs if not d.startswith('.')
+                         and not os.path.exists(os.path.join(folder, d, 'CMakeCache.txt')))
         for name in sorted(files):
             if SOURCE.search(name):
                 yield os.path.join(folder, name)
 
 
-def check(root, floors):
+def includes(path, repo):
+    """(line number, Include) for each include in path of a file the repository holds."""
+    with open(path, encoding='utf-8', errors='replace') as text:
+        for number, line in enumerate(text, 1):
+            found = INCLUDE.match(line)
+            if found:
+                include = Include(found, path, repo)
+                if include.path is not None:
+                    yield number, include
+
+
+def check_floors(root, floors):
     repo = os.path.dirname(root)
     failures = []
     for path in sources(root):
         source = Place(os.path.relpath(path, root))
         if not source.checked:
             continue
+        name = os.path.relpath(path, repo)
         if source.concern not in (floors.windows if source.window else floors.logic):
-            failures.append(f'{os.path.relpath(path, repo)}:1: {source.describe()} stands in no floor')
+            failures.append(f'{name}:1: {source.describe()} stands in no floor')
             continue
-        with open(path, encoding='utf-8', errors='replace') as text:
-            for number, line in enumerate(text, 1):
-                found = INCLUDE.match(line)
-                if not found:
-                    continue
-                rel = resolve(root, repo, path, found.group(1))
-                if rel is None:
-                    continue
-                reason = floors.judge(source, Place(rel))
-                if reason:
-                    failures.append(f'{os.path.relpath(path, repo)}:{number}: "{found.group(1)}": {reason}')
+        for number, include in includes(path, repo):
+            seam = tests_alone(include.path)
+            if seam:
+                reason = f'includes {seam}, which only tests use'
+            else:
+                rel = inside(root, os.path.join(repo, include.path))
+                reason = rel and floors.judge(source, Place(rel))
+            if reason:
+                failures.append(f'{name}:{number}: {include.text}: {reason}')
+    return failures
+
+
+def check_forms(repo):
+    failures = []
+    for path in sources(repo):
+        name = os.path.relpath(path, repo)
+        for number, include in includes(path, repo):
+            reason = include.form_fault(name)
+            if reason:
+                failures.append(f'{name}:{number}: {include.text}: {reason}')
     return failures
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--root', required=True)
-    parser.add_argument('--floors', nargs='+', required=True)
+    parser.add_argument('--floors', nargs='+')
     parser.add_argument('--window-floors', nargs='+')
+    parser.add_argument('--forms-only', action='store_true')
     args = parser.parse_args()
+    if bool(args.floors) == args.forms_only:
+        parser.error('give either --floors or --forms-only')
     root = os.path.abspath(args.root)
-    failures = check(root, Floors(args.floors, args.window_floors))
+    folder = os.path.basename(root)
+    if args.forms_only:
+        failures = check_forms(root)
+        broken = 'are written in a form folder-circles does not read'
+        kept = 'is written in the form folder-circles reads'
+    else:
+        failures = check_floors(root, Floors(args.floors, args.window_floors))
+        broken = f'break the floors of {folder}/ (chains in {folder}/CMakeLists.txt)'
+        kept = 'keeps to its floors'
     for failure in failures:
         print(failure)
     if failures:
-        print(f'{len(failures)} includes break the floors of {os.path.basename(root)}/ '
-              f'(chains in {os.path.basename(root)}/CMakeLists.txt)')
+        print(f'{len(failures)} includes {broken}')
         return 1
-    print(f'{os.path.basename(root)}/: every include keeps to its floors')
+    print(f'{folder}/: every include {kept}')
     return 0
 
 
