@@ -18,7 +18,6 @@
 #include "mediacore/tests/reader_recorder.h"
 #include "mediacore/tests/watchdog.h"
 #include "mediacore/tests/wma_fixture.h"
-#include "testsupport/thread_blocked.h"
 #include "testsupport/thread_end.h"
 
 namespace {
@@ -272,27 +271,7 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
     EXPECT_GE(ticks.size(), 7u);
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
     EXPECT_EQ(SamplePcm(events).size(), mediatest::FfmpegDecode(CdSong()).size());
-
-    // A clock that is not moved on holds the reader where it stands: it
-    // says the clock's time once and then has nothing to do, its thread
-    // blocked for good (a reader that only naps and then goes on is never
-    // seen so), with no sample past the clock delivered.
-    const std::size_t before = recorder.Count();
-    ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
-    ASSERT_TRUE(recorder.WaitForStatus(WMT_STARTED, before));
-    ASSERT_TRUE(recorder.WaitForTime(kStep, before));
-    ASSERT_TRUE(testsupport::WaitUntilBlockedForGood(recorder.CallbackThread()));
-    const std::vector<TReaderEvent> held = recorder.Events();
-    std::size_t heldSamples = 0;
-    for (std::size_t i = before; i < held.size(); ++i) {
-        if (held[i].kind == TReaderEvent::Sample) {
-            ++heldSamples;
-            EXPECT_LT(held[i].time, kStep);
-        }
-    }
-    EXPECT_GT(heldSamples, 0u);
-    EXPECT_EQ(held.back().kind, TReaderEvent::Time);
-    EXPECT_EQ(held.back().time, kStep);
+    // Where a clock that is not moved on holds the reader: HoldsStayPut.
 }
 
 TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
@@ -332,29 +311,194 @@ TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
     EXPECT_EQ(events.back().status, WMT_STOPPED);
 }
 
-TEST_F(ReaderOracle, PauseHoldsAndResumeGoesOn) {
-    CWatchdog watchdog(testsupport::kHangLimit, "pause and resume");
-    CReaderRecorder recorder;
-    TOwned<IWMReader> owned(NewReader(nullptr));
-    IWMReader* reader = owned.get();
-    std::atomic<int> samples{0};
-    recorder.onEvent = [&](const TReaderEvent& e) {
-        if (e.kind == TReaderEvent::Sample && ++samples == 3) {
-            EXPECT_EQ(reader->Pause(), S_OK);
+// The places where the reader must stay put until the test lets it go, the
+// requests that wake its thread there without allowing it to go on, and the
+// request that lets it go on. After each wake the test waits for the reader's
+// word that it has looked and is idle again, so a reader that goes on
+// however it was woken has delivered by then; the journal then shows every
+// callback between the hold and the let-go, each named.
+enum class EHold { PauseInSample, PauseWhileHeldInSample, ClockNotMovedOn, StopInSample, EndOfSong };
+enum class EWake { Pause, Resume, ClockSettingAsItIs, DeliverTime };
+enum class ELetGo { Resume, MoveTheClockOn, StartAgain, Close };
+
+struct THoldCase {
+    const char* state;  // how a failure says where the reader was: "while ..."
+    EHold how;
+    EReaderIdle why;  // what the reader says it waits for there
+    std::vector<EWake> wakes;
+    ELetGo letGo;
+};
+
+constexpr std::size_t kHeldSample = 3;
+constexpr QWORD kClockStep = 200 * kMs;
+constexpr QWORD kClockAtTheEnd = QWORD{1} << 62;
+
+const THoldCase kHolds[] = {
+    {"while paused inside sample 3", EHold::PauseInSample, EReaderIdle::Paused,
+     {EWake::Pause, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::Resume},
+    {"while paused from another thread, the reader held in sample 3", EHold::PauseWhileHeldInSample,
+     EReaderIdle::Paused, {EWake::Pause, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::Resume},
+    {"while the user clock stood at 200 ms", EHold::ClockNotMovedOn, EReaderIdle::Clock,
+     {EWake::ClockSettingAsItIs, EWake::Resume}, ELetGo::MoveTheClockOn},
+    {"while stopped inside sample 3", EHold::StopInSample, EReaderIdle::NoRun,
+     {EWake::Resume, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::StartAgain},
+    {"after the end of the song", EHold::EndOfSong, EReaderIdle::NoRun,
+     {EWake::Resume, EWake::Pause, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::Close},
+};
+
+const char* WakeName(EWake wake) {
+    switch (wake) {
+        case EWake::Pause: return "Pause";
+        case EWake::Resume: return "Resume";
+        case EWake::ClockSettingAsItIs: return "SetUserProvidedClock as it is";
+        case EWake::DeliverTime: return "DeliverTime";
+    }
+    return "?";
+}
+
+const char* LetGoName(ELetGo letGo) {
+    switch (letGo) {
+        case ELetGo::Resume: return "Resume";
+        case ELetGo::MoveTheClockOn: return "DeliverTime past the end";
+        case ELetGo::StartAgain: return "Start";
+        case ELetGo::Close: return "Close";
+    }
+    return "?";
+}
+
+HRESULT Wake(EWake wake, IWMReader* reader, IWMReaderAdvanced2* advanced, bool userClock) {
+    switch (wake) {
+        case EWake::Pause: return reader->Pause();
+        case EWake::Resume: return reader->Resume();
+        case EWake::ClockSettingAsItIs: return advanced->SetUserProvidedClock(userClock);
+        case EWake::DeliverTime: return advanced->DeliverTime(kClockAtTheEnd);
+    }
+    return E_FAIL;
+}
+
+// The callbacks that may come after the hold began: what brings the reader
+// there (the run's start and the samples before a clock, with one tick at
+// it; the stop's status), each once.
+std::function<bool(const TReaderEvent&)> AllowedWhileHeld(EHold how) {
+    return [how, started = 0, ticks = 0, stopped = 0](const TReaderEvent& e) mutable {
+        if (how == EHold::ClockNotMovedOn) {
+            if (e.kind == TReaderEvent::Status && e.status == WMT_STARTED) return ++started == 1;
+            if (e.kind == TReaderEvent::Sample) return e.time < kClockStep;
+            if (e.kind == TReaderEvent::Time) return e.time == kClockStep && ++ticks == 1;
         }
+        if (how == EHold::StopInSample && e.kind == TReaderEvent::Status && e.status == WMT_STOPPED) {
+            return ++stopped == 1;
+        }
+        return false;
     };
-    OpenAndWait(reader, recorder, CdSong());
-    ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
-    ASSERT_TRUE(recorder.WaitForEvents(5));  // opened, started, three samples
-    // Paused, the reader has nothing to do: once its thread is blocked for
-    // good (in a wait without a time limit), what it delivered is all it
-    // delivers.
-    ASSERT_TRUE(testsupport::WaitUntilBlockedForGood(recorder.CallbackThread()));
-    EXPECT_EQ(samples, 3);
-    EXPECT_EQ(recorder.Count(), 5u);
-    ASSERT_EQ(reader->Resume(), S_OK);
-    ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
-    EXPECT_EQ(SamplePcm(recorder.Events()).size(), mediatest::FfmpegDecode(CdSong()).size());
+}
+
+// The PCM of the samples in the journal from index from on.
+std::vector<std::int16_t> JournalPcm(const mediatest::TJournal& journal, std::size_t from) {
+    return SamplePcm(mediatest::TJournal(journal.begin() + static_cast<std::ptrdiff_t>(std::min(from, journal.size())),
+                                         journal.end()));
+}
+
+TEST_F(ReaderOracle, HoldsStayPutWhateverWakesTheReader) {
+    for (const THoldCase& hold : kHolds) {
+        SCOPED_TRACE(hold.state);
+        CWatchdog watchdog(testsupport::kWatchdogLimit, std::string("the reader held ") + hold.state);
+        CReaderRecorder recorder;
+        recorder.Watch(watchdog);
+        TAsyncReader owned = NewAsyncReader();
+        IWMReader* reader = owned.reader.get();
+        IWMReaderAdvanced2* advanced = owned.advanced.get();
+        const std::string held = std::string("hold: ") + hold.state;
+        const bool userClock = hold.how == EHold::ClockNotMovedOn;
+        // The reader's requests inside its callbacks, as the sound engine makes them.
+        recorder.onEvent = [&](const TReaderEvent& e) {
+            const bool inHeldSample = e.kind == TReaderEvent::Sample && e.number == kHeldSample;
+            if (hold.how == EHold::PauseInSample && inHeldSample) {
+                recorder.Step(held);
+                EXPECT_EQ(reader->Pause(), S_OK);
+            } else if (hold.how == EHold::StopInSample && inHeldSample) {
+                recorder.Step(held);
+                EXPECT_EQ(reader->Stop(), S_OK);
+            } else if (hold.how == EHold::EndOfSong && e.kind == TReaderEvent::Status &&
+                       e.status == WMT_END_OF_FILE) {
+                recorder.Step(held);
+            } else if (userClock && e.kind == TReaderEvent::Status && e.status == WMT_STARTED) {
+                EXPECT_EQ(advanced->DeliverTime(kClockStep), S_OK);
+            }
+        };
+        // Opened before the reader is released, which waits for its thread.
+        std::unique_ptr<CReaderRecorder::CHold> gate;
+        if (hold.how == EHold::PauseWhileHeldInSample) {
+            gate = recorder.HoldIn([](const TReaderEvent& e) {
+                return e.kind == TReaderEvent::Sample && e.number == kHeldSample;
+            });
+        }
+        OpenAndWait(reader, recorder, CdSong());
+        ASSERT_EQ(advanced->SetUserProvidedClock(userClock), S_OK);
+        if (userClock) recorder.Step(held);
+        recorder.Step("Start");
+        ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
+        if (gate) {
+            ASSERT_TRUE(recorder.WaitForEvents(2 + kHeldSample));  // opened, started, the samples
+            recorder.Step(held);
+            EXPECT_EQ(reader->Pause(), S_OK);
+            gate->Open();
+        }
+        std::size_t heldAt = 0;
+        ASSERT_TRUE(recorder.WaitForStep(held, &heldAt));
+        ASSERT_TRUE(recorder.WaitForIdle(hold.why, heldAt));
+        for (const EWake wake : hold.wakes) {
+            recorder.Step(std::string("wake: ") + WakeName(wake));
+            const std::uint64_t before = recorder.LastIdleNow().requests;
+            EXPECT_EQ(Wake(wake, reader, advanced, userClock), S_OK) << WakeName(wake);
+            ASSERT_TRUE(recorder.WaitForIdleAfter(before));
+            EXPECT_EQ(recorder.LastIdleNow().idle, hold.why) << "after " << WakeName(wake);
+        }
+        // The reference is decoded while the reader is held, so a reader that
+        // goes on by a timer of its own, with no request, has that long to
+        // show it.
+        recorder.Step("decode the reference");
+        const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(CdSong());
+        ASSERT_FALSE(reference.empty());
+
+        const std::string letGo = std::string("let go: ") + LetGoName(hold.letGo);
+        recorder.Step(letGo);
+        const std::size_t from = recorder.Count();
+        switch (hold.letGo) {
+            case ELetGo::Resume: ASSERT_EQ(reader->Resume(), S_OK); break;
+            case ELetGo::MoveTheClockOn: ASSERT_EQ(advanced->DeliverTime(kClockAtTheEnd), S_OK); break;
+            case ELetGo::StartAgain: ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK); break;
+            case ELetGo::Close: ASSERT_EQ(reader->Close(), S_OK); break;
+        }
+        ASSERT_TRUE(recorder.WaitForStatus(hold.letGo == ELetGo::Close ? WMT_CLOSED : WMT_END_OF_FILE, from));
+        recorder.Step("release the reader");
+        gate.reset();
+        owned = TAsyncReader{};  // joins the delivery thread: nothing comes after this
+        recorder.Step("released");
+
+        const mediatest::TJournal journal = recorder.Journal();
+        EXPECT_TRUE(mediatest::NothingDeliveredBetween(journal, held, letGo, hold.state, AllowedWhileHeld(hold.how)));
+        const std::size_t letGoAt = mediatest::FindStep(journal, letGo);
+        if (hold.letGo == ELetGo::Close) {
+            EXPECT_TRUE(mediatest::NothingDeliveredBetween(
+                journal, letGo, "released", "after the close",
+                [closed = 0](const TReaderEvent& e) mutable { return e.kind == TReaderEvent::Status && e.status == WMT_CLOSED && ++closed == 1; }));
+        } else {
+            // The song comes whole across the hold: nothing lost, nothing twice.
+            const std::vector<std::int16_t> pcm =
+                JournalPcm(journal, hold.letGo == ELetGo::StartAgain ? letGoAt : 0);
+            EXPECT_EQ(pcm.size(), reference.size());
+            EXPECT_LE(MaxDifference(pcm, reference), 1);
+        }
+        if (userClock) {
+            const std::size_t ticks = static_cast<std::size_t>(std::count_if(
+                journal.begin() + static_cast<std::ptrdiff_t>(heldAt), journal.begin() + static_cast<std::ptrdiff_t>(letGoAt),
+                [](const TReaderEvent& e) { return e.kind == TReaderEvent::Time && e.time == kClockStep; }));
+            EXPECT_EQ(ticks, 1u) << "the clock's time is said once";
+        }
+        EXPECT_EQ(recorder.References(), 0);
+        EXPECT_EQ(recorder.CallsWithoutReference(), 0);
+    }
 }
 
 TEST_F(ReaderOracle, CloseInsideDeliveryEndsItAtOnce) {
