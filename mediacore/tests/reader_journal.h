@@ -129,7 +129,7 @@ inline testing::AssertionResult NothingDeliveredBetween(
         if (!e.IsCallback() || (allowed && allowed(e))) continue;
         faults += "\n  " + Describe(e) + " came " + state + ": after " + Describe(journal[first]) +
                   (last < journal.size() ? ", before " + Describe(journal[last]) : std::string()) +
-                  ", last step " + LastStepBefore(journal, i);
+                  ", last before it: " + LastStepBefore(journal, i);
     }
     if (faults.empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the reader moved on " << state << ":" << faults;
