@@ -153,7 +153,7 @@ std::vector<std::int16_t> SamplePcm(const std::vector<TReaderEvent>& events) {
 TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
     for (const TWmaSpec& spec : kSongs) {
         SCOPED_TRACE(mediatest::SpecName(spec));
-        CWatchdog watchdog(testsupport::kHangLimit, "decoding " + mediatest::SpecName(spec));
+        CWatchdog watchdog(testsupport::kWatchdogLimit, "decoding " + mediatest::SpecName(spec));
         const std::string path = Song(spec);
         ASSERT_FALSE(path.empty());
         const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(path);
@@ -171,6 +171,7 @@ TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
         sync->Release();
 
         CReaderRecorder recorder;
+        recorder.Watch(watchdog);
         TOwned<IWMReader> owned(NewReader(nullptr));
         IWMReader* reader = owned.get();
         OpenAndWait(reader, recorder, path);
@@ -183,6 +184,7 @@ TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
         EXPECT_EQ(format.nChannels, spec.channels);
         EXPECT_EQ(format.wBitsPerSample, 16);
         EXPECT_EQ(format.nBlockAlign, 2 * spec.channels);
+        recorder.Step("Start");
         ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
         ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
         const std::vector<std::int16_t> pushed = SamplePcm(recorder.Events());
@@ -192,15 +194,18 @@ TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
 }
 
 TEST_F(ReaderOracle, StatusOrderOfAWholeSong) {
-    CWatchdog watchdog(testsupport::kHangLimit, "a whole song");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "a whole song");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
     ASSERT_NE(advanced, nullptr);
     OpenAndWait(reader, recorder, CdSong());
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
+    recorder.Step("Close");
     ASSERT_EQ(reader->Close(), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_CLOSED));
     owned = TAsyncReader{};  // joins the delivery thread: nothing can come after this
@@ -225,9 +230,10 @@ TEST_F(ReaderOracle, StatusOrderOfAWholeSong) {
 }
 
 TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
-    CWatchdog watchdog(testsupport::kHangLimit, "the user clock");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "the user clock");
     constexpr QWORD kStep = 200 * kMs;
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -248,6 +254,7 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
     };
     OpenAndWait(reader, recorder, CdSong());
     ASSERT_EQ(advanced->SetUserProvidedClock(1), S_OK);
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
     chain = false;
@@ -275,8 +282,9 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
 }
 
 TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
-    CWatchdog watchdog(testsupport::kHangLimit, "calls under the caller's lock");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "calls under the caller's lock");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -290,6 +298,7 @@ TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
     };
     OpenAndWait(reader, recorder, CdSong());
     ASSERT_EQ(advanced->SetUserProvidedClock(1), S_OK);
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_STARTED));
     std::size_t stoppedAt = 0;
@@ -405,6 +414,7 @@ TEST_F(ReaderOracle, HoldsStayPutWhateverWakesTheReader) {
         CWatchdog watchdog(testsupport::kWatchdogLimit, std::string("the reader held ") + hold.state);
         CReaderRecorder recorder;
         recorder.Watch(watchdog);
+        recorder.Watch(watchdog);
         TAsyncReader owned = NewAsyncReader();
         IWMReader* reader = owned.reader.get();
         IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -502,8 +512,9 @@ TEST_F(ReaderOracle, HoldsStayPutWhateverWakesTheReader) {
 }
 
 TEST_F(ReaderOracle, CloseInsideDeliveryEndsItAtOnce) {
-    CWatchdog watchdog(testsupport::kHangLimit, "close inside a callback");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "close inside a callback");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TOwned<IWMReader> owned(NewReader(nullptr));
     IWMReader* reader = owned.get();
     std::atomic<int> samples{0};
@@ -512,6 +523,7 @@ TEST_F(ReaderOracle, CloseInsideDeliveryEndsItAtOnce) {
         if (e.kind == TReaderEvent::Sample && ++samples == 3) closed = reader->Close();
     };
     OpenAndWait(reader, recorder, CdSong());
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_CLOSED));
     EXPECT_EQ(closed, S_OK);
@@ -532,8 +544,9 @@ TEST_F(ReaderOracle, TheLastReleaseMayComeInsideACallback) {
     } places[] = {{"on closing", TReaderEvent::Status, WMT_CLOSED}, {"in a sample", TReaderEvent::Sample, WMT_ERROR}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.where);
-        CWatchdog watchdog(testsupport::kHangLimit, std::string("the last release ") + place.where);
+        CWatchdog watchdog(testsupport::kWatchdogLimit, std::string("the last release ") + place.where);
         CReaderRecorder recorder;
+        recorder.Watch(watchdog);
         IWMReader* reader = NewReader(nullptr);
         std::atomic<bool> released{false};
         // Nobody joins the delivery thread once the reader is gone from
@@ -547,6 +560,7 @@ TEST_F(ReaderOracle, TheLastReleaseMayComeInsideACallback) {
             }
         };
         OpenAndWait(reader, recorder, CdSong());
+        recorder.Step("Start");
         ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
         if (place.kind == TReaderEvent::Status) {
             ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
@@ -578,9 +592,10 @@ void ExpectLanding(QWORD target, QWORD time, QWORD duration, const std::vector<s
 }
 
 TEST_F(ReaderOracle, StartLandsAtOrBeforeEachTarget) {
-    CWatchdog watchdog(testsupport::kHangLimit, "starts over a table of times");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "starts over a table of times");
     const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(CdSong());
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -594,6 +609,7 @@ TEST_F(ReaderOracle, StartLandsAtOrBeforeEachTarget) {
         SCOPED_TRACE(target);
         const std::size_t from = recorder.Count();
         // Each Start seeks, whether the song ran out or not.
+        recorder.Step("Start at " + mediatest::Milliseconds(target));
         ASSERT_EQ(reader->Start(target, 0, 1.0f, nullptr), S_OK);
         ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE, from));
         const std::vector<TReaderEvent> events = recorder.Events();
@@ -625,7 +641,7 @@ TEST_F(ReaderOracle, StartLandsAtOrBeforeEachTarget) {
 }
 
 TEST_F(ReaderOracle, SetRangeLandsAtOrBeforeEachTargetAndEndsBeforeItsEnd) {
-    CWatchdog watchdog(testsupport::kHangLimit, "ranges over a table of times");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "ranges over a table of times");
     const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(CdSong());
     IWMSyncReader* sync = NewSyncReader(CdSong());
     IWMReader* reader = nullptr;
@@ -650,8 +666,9 @@ TEST_F(ReaderOracle, SetRangeLandsAtOrBeforeEachTargetAndEndsBeforeItsEnd) {
 }
 
 TEST_F(ReaderOracle, OneFileAtATimeThroughEitherInterface) {
-    CWatchdog watchdog(testsupport::kHangLimit, "one file at a time");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "one file at a time");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     IWMSyncReader* sync = NewSyncReader(CdSong());
     TOwned<IWMReader> reader;
     {
@@ -666,6 +683,7 @@ TEST_F(ReaderOracle, OneFileAtATimeThroughEitherInterface) {
     EXPECT_EQ(sync->Close(), S_OK);
     OpenAndWait(reader.get(), recorder, CdSong());
     EXPECT_EQ(sync->Open(wide.c_str()), NS_E_INVALID_REQUEST);
+    recorder.Step("Close");
     ASSERT_EQ(reader->Close(), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_CLOSED));
     EXPECT_EQ(sync->Open(wide.c_str()), S_OK);
