@@ -1,7 +1,9 @@
 // The reader over songs made by the ffmpeg program: what both interfaces
 // decode against the program's own decode, the order of the pushing
 // reader's callbacks, its user clock, Stop, Pause, Resume and Close from
-// inside and around callbacks, and where Start and SetRange land.
+// inside and around callbacks, the places where it stays put whatever wakes
+// it (checked in the recorder's journal, never by the thread's kernel
+// state), and where Start and SetRange land.
 
 #include <gtest/gtest.h>
 
@@ -278,7 +280,7 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
     EXPECT_GE(ticks.size(), 7u);
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
     EXPECT_EQ(SamplePcm(events).size(), mediatest::FfmpegDecode(CdSong()).size());
-    // Where a clock that is not moved on holds the reader: HoldsStayPut.
+    // That a clock not moved on holds the reader: HoldsStayPutWhateverWakesTheReader.
 }
 
 TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
