@@ -224,7 +224,10 @@ private:
         std::unique_lock<std::mutex> lock(lock_);
         const std::string after = LastStepBefore(journal_, journal_.size());
         if (watchdog_ != nullptr) watchdog_->Step("waiting for " + what + " after " + after);
-        if (changed_.wait_for(lock, limit, done)) return testing::AssertionSuccess();
+        if (changed_.wait_for(lock, limit, done)) {
+            if (watchdog_ != nullptr) watchdog_->Step(after + ", then " + what + " came");
+            return testing::AssertionSuccess();
+        }
         return testing::AssertionFailure() << "waited " << limit.count() << " ms for " << what << " after " << after
                                            << "; last came: " << Tail(journal_, journal_.size());
     }
