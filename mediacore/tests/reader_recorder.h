@@ -150,17 +150,13 @@ public:
     // what it waited for, the last step and the last entries.
     testing::AssertionResult WaitForStatus(WMT_STATUS status, std::size_t from = 0,
                                            std::chrono::milliseconds limit = testsupport::kHangLimit) {
-        return WaitFor(
-            std::string("status ") + StatusName(status),
-            [&] { return FindCallback([&](const TReaderEvent& e) { return e.kind == TReaderEvent::Status && e.status == status; }, from); },
-            limit);
+        const auto picks = [&](const TReaderEvent& e) { return e.kind == TReaderEvent::Status && e.status == status; };
+        return WaitFor(std::string("status ") + StatusName(status), [&] { return FindCallback(picks, from); }, limit);
     }
     testing::AssertionResult WaitForTime(QWORD time, std::size_t from = 0,
                                          std::chrono::milliseconds limit = testsupport::kHangLimit) {
-        return WaitFor(
-            "a clock tick at " + Milliseconds(time),
-            [&] { return FindCallback([&](const TReaderEvent& e) { return e.kind == TReaderEvent::Time && e.time == time; }, from); },
-            limit);
+        const auto picks = [&](const TReaderEvent& e) { return e.kind == TReaderEvent::Time && e.time == time; };
+        return WaitFor("a clock tick at " + Milliseconds(time), [&] { return FindCallback(picks, from); }, limit);
     }
     testing::AssertionResult WaitForEvents(std::size_t count,
                                            std::chrono::milliseconds limit = testsupport::kHangLimit) {
@@ -196,21 +192,22 @@ public:
                                               std::chrono::milliseconds limit = testsupport::kHangLimit) {
         return WaitFor(
             "the reader idle after more than " + std::to_string(requests) + " requests",
-            [&] { return !journal_.empty() && LastIdle().requests > requests; }, limit);
+            [&] { return LastIdle().requests > requests; }, limit);
     }
     // The reader's last word that it is idle (requests 0 before any).
-    TReaderEvent LastIdle() const {
-        for (auto e = journal_.rbegin(); e != journal_.rend(); ++e) {
-            if (e->kind == TReaderEvent::Idle) return *e;
-        }
-        return TReaderEvent(TReaderEvent::Idle);
-    }
     TReaderEvent LastIdleNow() {
         std::lock_guard<std::mutex> guard(lock_);
         return LastIdle();
     }
 
 private:
+    // LastIdleNow with the lock held.
+    TReaderEvent LastIdle() const {
+        for (auto e = journal_.rbegin(); e != journal_.rend(); ++e) {
+            if (e->kind == TReaderEvent::Idle) return *e;
+        }
+        return TReaderEvent(TReaderEvent::Idle);
+    }
     template <typename Picks>
     bool FindCallback(Picks picks, std::size_t from) const {
         for (std::size_t i = from; i < events_.size(); ++i) {
