@@ -22,7 +22,7 @@ HRESULT CReaderDelivery::RequestOpen(const std::string& path, IWMReaderCallback*
     commands_.push_back(std::move(command));
     callback->AddRef();
     fileState_ = EFileState::Opening;
-    changed_.notify_all();
+    Wake();
     return S_OK;
 }
 
@@ -31,7 +31,7 @@ HRESULT CReaderDelivery::RequestClose() {
     if (fileState_ != EFileState::Opening && fileState_ != EFileState::Open) return NS_E_INVALID_REQUEST;
     commands_.push_back(TCommand(ECommand::Close));
     fileState_ = EFileState::Closing;
-    changed_.notify_all();
+    Wake();
     return S_OK;
 }
 
@@ -46,7 +46,7 @@ HRESULT CReaderDelivery::RequestStart(QWORD start, QWORD duration) {
     paused_ = false;
     clockTime_ = 0;
     clockOwed_ = false;
-    changed_.notify_all();
+    Wake();
     return S_OK;
 }
 
@@ -54,7 +54,7 @@ HRESULT CReaderDelivery::RequestStop() {
     std::lock_guard<std::mutex> guard(lock_);
     if (fileState_ != EFileState::Open) return NS_E_INVALID_REQUEST;
     commands_.push_back(TCommand(ECommand::Stop));
-    changed_.notify_all();
+    Wake();
     return S_OK;
 }
 
@@ -62,21 +62,21 @@ HRESULT CReaderDelivery::SetPaused(bool paused) {
     std::lock_guard<std::mutex> guard(lock_);
     if (fileState_ != EFileState::Open) return NS_E_INVALID_REQUEST;
     paused_ = paused;
-    changed_.notify_all();
+    Wake();
     return S_OK;
 }
 
 void CReaderDelivery::SetUserClock(bool on) {
     std::lock_guard<std::mutex> guard(lock_);
     userClock_ = on;
-    changed_.notify_all();
+    Wake();
 }
 
 HRESULT CReaderDelivery::DeliverTime(QWORD time) {
     std::lock_guard<std::mutex> guard(lock_);
     clockTime_ = time;
     clockOwed_ = true;
-    changed_.notify_all();
+    Wake();
     return S_OK;
 }
 
@@ -93,7 +93,7 @@ std::shared_ptr<const TOpenedFile> CReaderDelivery::OpenedFile() const {
 void CReaderDelivery::Quit() {
     std::lock_guard<std::mutex> guard(lock_);
     quit_ = true;
-    changed_.notify_all();
+    Wake();
 }
 
 void CReaderDelivery::Run() {
@@ -108,7 +108,7 @@ void CReaderDelivery::Run() {
             lock.lock();
             continue;
         }
-        if (!DeliverStep(lock)) changed_.wait(lock);
+        if (!DeliverStep(lock)) WaitForRequest(lock);
     }
     // The reader is gone: no more callbacks, only the references dropped.
     std::deque<TCommand> left = std::move(commands_);
@@ -118,6 +118,28 @@ void CReaderDelivery::Run() {
     }
     DropCallbacks();
     decoder_.Close();
+}
+
+void CReaderDelivery::Wake() {
+    ++requests_;
+    changed_.notify_all();
+}
+
+EReaderIdle CReaderDelivery::IdleReason() const {
+    if (!running_) return EReaderIdle::NoRun;
+    return paused_ ? EReaderIdle::Paused : EReaderIdle::Clock;
+}
+
+void CReaderDelivery::WaitForRequest(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t seen = requests_;
+    if (idleWatch_ != nullptr) {
+        const EReaderIdle why = IdleReason();
+        lock.unlock();
+        idleWatch_->OnIdle(why, seen, context_);
+        lock.lock();
+    }
+    // Only a request ends the wait: a wake without one finds the same state.
+    changed_.wait(lock, [&] { return requests_ != seen; });
 }
 
 bool CReaderDelivery::DeliverStep(std::unique_lock<std::mutex>& lock) {
@@ -189,6 +211,10 @@ void CReaderDelivery::HandleOpen(TCommand& command) {
     if (SUCCEEDED(callback_->QueryInterface(IID_IWMReaderCallbackAdvanced, &advanced))) {
         advanced_ = static_cast<IWMReaderCallbackAdvanced*>(advanced);
     }
+    void* idleWatch = nullptr;
+    if (SUCCEEDED(callback_->QueryInterface(IID_IReaderIdleWatch, &idleWatch))) {
+        idleWatch_ = static_cast<IReaderIdleWatch*>(idleWatch);
+    }
     std::shared_ptr<TOpenedFile> file;
     const HRESULT hr = NoThrow([&]() -> HRESULT {
         const HRESULT opened = decoder_.Open(command.path);
@@ -253,8 +279,10 @@ void CReaderDelivery::Status(WMT_STATUS status, HRESULT result) {
 }
 
 void CReaderDelivery::DropCallbacks() {
+    if (idleWatch_ != nullptr) idleWatch_->Release();
     if (advanced_ != nullptr) advanced_->Release();
     if (callback_ != nullptr) callback_->Release();
+    idleWatch_ = nullptr;
     advanced_ = nullptr;
     callback_ = nullptr;
     context_ = nullptr;

@@ -11,6 +11,7 @@
 // dropped inside a callback.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 #include "mediacore/asf_header.h"
 #include "mediacore/pcm_decoder.h"
+#include "mediacore/reader_idle_watch.h"
 #include "mediacore/wm_interfaces.h"
 
 // What a reader tells about its open file: the PCM it delivers and the
@@ -83,6 +85,12 @@ private:
     // lock around decoding and callbacks. False when there is nothing to do
     // until something changes.
     bool DeliverStep(std::unique_lock<std::mutex>& lock);
+    // With the lock held: tells the idle watch, if the callback has one,
+    // why there is nothing to do, then waits for the next request.
+    void WaitForRequest(std::unique_lock<std::mutex>& lock);
+    EReaderIdle IdleReason() const;
+    // With the lock held: counts a request and wakes the thread for it.
+    void Wake();
 
     mutable std::mutex lock_;
     std::condition_variable changed_;
@@ -94,12 +102,14 @@ private:
     bool userClock_ = false;
     QWORD clockTime_ = 0;
     bool clockOwed_ = false;  // a DeliverTime whose OnTime has not come yet
+    std::uint64_t requests_ = 0;  // every request counted, so a wait ends only on one
     std::shared_ptr<const TOpenedFile> opened_;
 
     // The delivery thread's own.
     CPcmDecoder decoder_;
     IWMReaderCallback* callback_ = nullptr;
     IWMReaderCallbackAdvanced* advanced_ = nullptr;
+    IReaderIdleWatch* idleWatch_ = nullptr;
     void* context_ = nullptr;
     bool running_ = false;
     bool ended_ = false;

@@ -11,5 +11,10 @@ namespace testsupport {
 
 inline constexpr int kHangLimitMs = 60000;
 inline constexpr std::chrono::milliseconds kHangLimit{kHangLimitMs};
+// A watchdog over a test whose waits each give up after the hang limit
+// waits longer, so that such a wait fails first and says what it waited for;
+// the watchdog ends only a hang outside them (a join, a call that never
+// returns).
+inline constexpr std::chrono::milliseconds kWatchdogLimit{2 * kHangLimitMs};
 
 }  // namespace testsupport

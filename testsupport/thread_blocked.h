@@ -12,6 +12,13 @@
 // until the thread sleeps in a wait without a time limit (a condition
 // variable's or a mutex's futex wait without a timeout), which only another
 // thread can end.
+//
+// Neither tells that a thread has not acted, or will not act: one woken
+// after the look (by another request, a spurious wake or a timer of its
+// own) acts then, and passes. For that, hold the thread at a gate the test
+// opens, or have it say that it waits (as the media reader's idle watch,
+// mediacore/reader_idle_watch.h, does), wake it by every other means, and
+// check the end state.
 
 #include <sys/syscall.h>
 #include <linux/futex.h>

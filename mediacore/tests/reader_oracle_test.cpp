@@ -1,7 +1,9 @@
 // The reader over songs made by the ffmpeg program: what both interfaces
 // decode against the program's own decode, the order of the pushing
 // reader's callbacks, its user clock, Stop, Pause, Resume and Close from
-// inside and around callbacks, and where Start and SetRange land.
+// inside and around callbacks, the places where it stays put whatever wakes
+// it (checked in the recorder's journal, never by the thread's kernel
+// state), and where Start and SetRange land.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@
 #include "mediacore/tests/reader_recorder.h"
 #include "mediacore/tests/watchdog.h"
 #include "mediacore/tests/wma_fixture.h"
-#include "testsupport/thread_blocked.h"
 #include "testsupport/thread_end.h"
 
 namespace {
@@ -154,7 +155,7 @@ std::vector<std::int16_t> SamplePcm(const std::vector<TReaderEvent>& events) {
 TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
     for (const TWmaSpec& spec : kSongs) {
         SCOPED_TRACE(mediatest::SpecName(spec));
-        CWatchdog watchdog(testsupport::kHangLimit, "decoding " + mediatest::SpecName(spec));
+        CWatchdog watchdog(testsupport::kWatchdogLimit, "decoding " + mediatest::SpecName(spec));
         const std::string path = Song(spec);
         ASSERT_FALSE(path.empty());
         const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(path);
@@ -172,6 +173,7 @@ TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
         sync->Release();
 
         CReaderRecorder recorder;
+        recorder.Watch(watchdog);
         TOwned<IWMReader> owned(NewReader(nullptr));
         IWMReader* reader = owned.get();
         OpenAndWait(reader, recorder, path);
@@ -184,6 +186,7 @@ TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
         EXPECT_EQ(format.nChannels, spec.channels);
         EXPECT_EQ(format.wBitsPerSample, 16);
         EXPECT_EQ(format.nBlockAlign, 2 * spec.channels);
+        recorder.Step("Start");
         ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
         ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
         const std::vector<std::int16_t> pushed = SamplePcm(recorder.Events());
@@ -193,15 +196,18 @@ TEST_F(ReaderOracle, BothInterfacesGiveTheProgramsDecode) {
 }
 
 TEST_F(ReaderOracle, StatusOrderOfAWholeSong) {
-    CWatchdog watchdog(testsupport::kHangLimit, "a whole song");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "a whole song");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
     ASSERT_NE(advanced, nullptr);
     OpenAndWait(reader, recorder, CdSong());
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
+    recorder.Step("Close");
     ASSERT_EQ(reader->Close(), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_CLOSED));
     owned = TAsyncReader{};  // joins the delivery thread: nothing can come after this
@@ -226,9 +232,10 @@ TEST_F(ReaderOracle, StatusOrderOfAWholeSong) {
 }
 
 TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
-    CWatchdog watchdog(testsupport::kHangLimit, "the user clock");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "the user clock");
     constexpr QWORD kStep = 200 * kMs;
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -249,6 +256,7 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
     };
     OpenAndWait(reader, recorder, CdSong());
     ASSERT_EQ(advanced->SetUserProvidedClock(1), S_OK);
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
     chain = false;
@@ -272,32 +280,13 @@ TEST_F(ReaderOracle, UserClockLetsOnlyEarlierSamplesThroughThenTicks) {
     EXPECT_GE(ticks.size(), 7u);
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
     EXPECT_EQ(SamplePcm(events).size(), mediatest::FfmpegDecode(CdSong()).size());
-
-    // A clock that is not moved on holds the reader where it stands: it
-    // says the clock's time once and then has nothing to do, its thread
-    // blocked for good (a reader that only naps and then goes on is never
-    // seen so), with no sample past the clock delivered.
-    const std::size_t before = recorder.Count();
-    ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
-    ASSERT_TRUE(recorder.WaitForStatus(WMT_STARTED, before));
-    ASSERT_TRUE(recorder.WaitForTime(kStep, before));
-    ASSERT_TRUE(testsupport::WaitUntilBlockedForGood(recorder.CallbackThread()));
-    const std::vector<TReaderEvent> held = recorder.Events();
-    std::size_t heldSamples = 0;
-    for (std::size_t i = before; i < held.size(); ++i) {
-        if (held[i].kind == TReaderEvent::Sample) {
-            ++heldSamples;
-            EXPECT_LT(held[i].time, kStep);
-        }
-    }
-    EXPECT_GT(heldSamples, 0u);
-    EXPECT_EQ(held.back().kind, TReaderEvent::Time);
-    EXPECT_EQ(held.back().time, kStep);
+    // That a clock not moved on holds the reader: HoldsStayPutWhateverWakesTheReader.
 }
 
 TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
-    CWatchdog watchdog(testsupport::kHangLimit, "calls under the caller's lock");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "calls under the caller's lock");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -311,6 +300,7 @@ TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
     };
     OpenAndWait(reader, recorder, CdSong());
     ASSERT_EQ(advanced->SetUserProvidedClock(1), S_OK);
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_STARTED));
     std::size_t stoppedAt = 0;
@@ -332,34 +322,203 @@ TEST_F(ReaderOracle, StopPauseAndDeliverTimeReturnUnderTheCallersLock) {
     EXPECT_EQ(events.back().status, WMT_STOPPED);
 }
 
-TEST_F(ReaderOracle, PauseHoldsAndResumeGoesOn) {
-    CWatchdog watchdog(testsupport::kHangLimit, "pause and resume");
-    CReaderRecorder recorder;
-    TOwned<IWMReader> owned(NewReader(nullptr));
-    IWMReader* reader = owned.get();
-    std::atomic<int> samples{0};
-    recorder.onEvent = [&](const TReaderEvent& e) {
-        if (e.kind == TReaderEvent::Sample && ++samples == 3) {
-            EXPECT_EQ(reader->Pause(), S_OK);
+// The places where the reader must stay put until the test lets it go, the
+// requests that wake its thread there without allowing it to go on, and the
+// request that lets it go on. After each wake the test waits for the reader's
+// word that it has looked and is idle again, so a reader that goes on
+// however it was woken has delivered by then; the journal then shows every
+// callback between the hold and the let-go, each named.
+enum class EHold { PauseInSample, PauseWhileHeldInSample, ClockNotMovedOn, StopInSample, EndOfSong };
+enum class EWake { Pause, Resume, ClockSettingAsItIs, DeliverTime };
+enum class ELetGo { Resume, MoveTheClockOn, StartAgain, Close };
+
+struct THoldCase {
+    const char* state;  // how a failure says where the reader was: "while ..."
+    EHold how;
+    EReaderIdle why;  // what the reader says it waits for there
+    std::vector<EWake> wakes;
+    ELetGo letGo;
+};
+
+constexpr std::size_t kHeldSample = 3;
+constexpr QWORD kClockStep = 200 * kMs;
+constexpr QWORD kClockAtTheEnd = QWORD{1} << 62;
+
+const THoldCase kHolds[] = {
+    {"while paused inside sample 3", EHold::PauseInSample, EReaderIdle::Paused,
+     {EWake::Pause, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::Resume},
+    {"while paused from another thread, the reader held in sample 3", EHold::PauseWhileHeldInSample,
+     EReaderIdle::Paused, {EWake::Pause, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::Resume},
+    {"while the user clock stood at 200 ms", EHold::ClockNotMovedOn, EReaderIdle::Clock,
+     {EWake::ClockSettingAsItIs, EWake::Resume}, ELetGo::MoveTheClockOn},
+    {"while stopped inside sample 3", EHold::StopInSample, EReaderIdle::NoRun,
+     {EWake::Resume, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::StartAgain},
+    {"after the end of the song", EHold::EndOfSong, EReaderIdle::NoRun,
+     {EWake::Resume, EWake::Pause, EWake::ClockSettingAsItIs, EWake::DeliverTime}, ELetGo::Close},
+};
+
+const char* WakeName(EWake wake) {
+    switch (wake) {
+        case EWake::Pause: return "Pause";
+        case EWake::Resume: return "Resume";
+        case EWake::ClockSettingAsItIs: return "SetUserProvidedClock as it is";
+        case EWake::DeliverTime: return "DeliverTime";
+    }
+    return "?";
+}
+
+const char* LetGoName(ELetGo letGo) {
+    switch (letGo) {
+        case ELetGo::Resume: return "Resume";
+        case ELetGo::MoveTheClockOn: return "DeliverTime past the end";
+        case ELetGo::StartAgain: return "Start";
+        case ELetGo::Close: return "Close";
+    }
+    return "?";
+}
+
+HRESULT Wake(EWake wake, IWMReader* reader, IWMReaderAdvanced2* advanced, bool userClock) {
+    switch (wake) {
+        case EWake::Pause: return reader->Pause();
+        case EWake::Resume: return reader->Resume();
+        case EWake::ClockSettingAsItIs: return advanced->SetUserProvidedClock(userClock);
+        case EWake::DeliverTime: return advanced->DeliverTime(kClockAtTheEnd);
+    }
+    return E_FAIL;
+}
+
+// The callbacks that may come after the hold began: what brings the reader
+// there (the run's start and the samples before a clock, with one tick at
+// it; the stop's status), each once.
+std::function<bool(const TReaderEvent&)> AllowedWhileHeld(EHold how) {
+    return [how, started = 0, ticks = 0, stopped = 0](const TReaderEvent& e) mutable {
+        if (how == EHold::ClockNotMovedOn) {
+            if (e.kind == TReaderEvent::Status && e.status == WMT_STARTED) return ++started == 1;
+            if (e.kind == TReaderEvent::Sample) return e.time < kClockStep;
+            if (e.kind == TReaderEvent::Time) return e.time == kClockStep && ++ticks == 1;
         }
+        if (how == EHold::StopInSample && e.kind == TReaderEvent::Status && e.status == WMT_STOPPED) {
+            return ++stopped == 1;
+        }
+        return false;
     };
-    OpenAndWait(reader, recorder, CdSong());
-    ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
-    ASSERT_TRUE(recorder.WaitForEvents(5));  // opened, started, three samples
-    // Paused, the reader has nothing to do: once its thread is blocked for
-    // good (in a wait without a time limit), what it delivered is all it
-    // delivers.
-    ASSERT_TRUE(testsupport::WaitUntilBlockedForGood(recorder.CallbackThread()));
-    EXPECT_EQ(samples, 3);
-    EXPECT_EQ(recorder.Count(), 5u);
-    ASSERT_EQ(reader->Resume(), S_OK);
-    ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
-    EXPECT_EQ(SamplePcm(recorder.Events()).size(), mediatest::FfmpegDecode(CdSong()).size());
+}
+
+// The PCM of the samples in the journal from index from on.
+std::vector<std::int16_t> JournalPcm(const mediatest::TJournal& journal, std::size_t from) {
+    return SamplePcm(mediatest::TJournal(journal.begin() + static_cast<std::ptrdiff_t>(std::min(from, journal.size())),
+                                         journal.end()));
+}
+
+TEST_F(ReaderOracle, HoldsStayPutWhateverWakesTheReader) {
+    for (const THoldCase& hold : kHolds) {
+        SCOPED_TRACE(hold.state);
+        CWatchdog watchdog(testsupport::kWatchdogLimit, std::string("the reader held ") + hold.state);
+        CReaderRecorder recorder;
+        recorder.Watch(watchdog);
+        TAsyncReader owned = NewAsyncReader();
+        IWMReader* reader = owned.reader.get();
+        IWMReaderAdvanced2* advanced = owned.advanced.get();
+        const std::string held = std::string("hold: ") + hold.state;
+        const bool userClock = hold.how == EHold::ClockNotMovedOn;
+        // The reader's requests inside its callbacks, as the sound engine makes them.
+        recorder.onEvent = [&](const TReaderEvent& e) {
+            const bool inHeldSample = e.kind == TReaderEvent::Sample && e.number == kHeldSample;
+            if (hold.how == EHold::PauseInSample && inHeldSample) {
+                recorder.Step(held);
+                EXPECT_EQ(reader->Pause(), S_OK);
+            } else if (hold.how == EHold::StopInSample && inHeldSample) {
+                recorder.Step(held);
+                EXPECT_EQ(reader->Stop(), S_OK);
+            } else if (hold.how == EHold::EndOfSong && e.kind == TReaderEvent::Status &&
+                       e.status == WMT_END_OF_FILE) {
+                recorder.Step(held);
+            } else if (userClock && e.kind == TReaderEvent::Status && e.status == WMT_STARTED) {
+                EXPECT_EQ(advanced->DeliverTime(kClockStep), S_OK);
+            }
+        };
+        // Opened before the reader is released, which waits for its thread.
+        std::unique_ptr<CReaderRecorder::CHold> gate;
+        if (hold.how == EHold::PauseWhileHeldInSample) {
+            gate = recorder.HoldIn([](const TReaderEvent& e) {
+                return e.kind == TReaderEvent::Sample && e.number == kHeldSample;
+            });
+        }
+        OpenAndWait(reader, recorder, CdSong());
+        ASSERT_EQ(advanced->SetUserProvidedClock(userClock), S_OK);
+        if (userClock) recorder.Step(held);
+        recorder.Step("Start");
+        ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
+        if (gate) {
+            ASSERT_TRUE(recorder.WaitForEvents(2 + kHeldSample));  // opened, started, the samples
+            recorder.Step(held);
+            EXPECT_EQ(reader->Pause(), S_OK);
+            gate->Open();
+        }
+        std::size_t heldAt = 0;
+        ASSERT_TRUE(recorder.WaitForStep(held, &heldAt));
+        ASSERT_TRUE(recorder.WaitForIdle(hold.why, heldAt));
+        for (const EWake wake : hold.wakes) {
+            recorder.Step(std::string("wake: ") + WakeName(wake));
+            const std::uint64_t before = recorder.LastIdleNow().requests;
+            EXPECT_EQ(Wake(wake, reader, advanced, userClock), S_OK) << WakeName(wake);
+            ASSERT_TRUE(recorder.WaitForIdleAfter(before));
+            EXPECT_EQ(recorder.LastIdleNow().idle, hold.why) << "after " << WakeName(wake);
+        }
+        // The reference is decoded while the reader is held, so a reader that
+        // goes on by a timer of its own, with no request, has that long to
+        // show it.
+        recorder.Step("decode the reference");
+        const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(CdSong());
+        ASSERT_FALSE(reference.empty());
+
+        const std::string letGo = std::string("let go: ") + LetGoName(hold.letGo);
+        recorder.Step(letGo);
+        const std::size_t from = recorder.Count();
+        switch (hold.letGo) {
+            case ELetGo::Resume: ASSERT_EQ(reader->Resume(), S_OK); break;
+            case ELetGo::MoveTheClockOn: ASSERT_EQ(advanced->DeliverTime(kClockAtTheEnd), S_OK); break;
+            case ELetGo::StartAgain: ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK); break;
+            case ELetGo::Close: ASSERT_EQ(reader->Close(), S_OK); break;
+        }
+        ASSERT_TRUE(recorder.WaitForStatus(hold.letGo == ELetGo::Close ? WMT_CLOSED : WMT_END_OF_FILE, from));
+        recorder.Step("release the reader");
+        gate.reset();
+        owned = TAsyncReader{};  // joins the delivery thread: nothing comes after this
+        recorder.Step("released");
+
+        const mediatest::TJournal journal = recorder.Journal();
+        EXPECT_TRUE(mediatest::NothingDeliveredBetween(journal, held, letGo, hold.state, AllowedWhileHeld(hold.how)));
+        const std::size_t letGoAt = mediatest::FindStep(journal, letGo);
+        if (hold.letGo == ELetGo::Close) {
+            const auto closedOnce = [closed = 0](const TReaderEvent& e) mutable {
+                return e.kind == TReaderEvent::Status && e.status == WMT_CLOSED && ++closed == 1;
+            };
+            EXPECT_TRUE(mediatest::NothingDeliveredBetween(journal, letGo, "released", "after the close", closedOnce));
+        } else {
+            // The song comes whole across the hold: nothing lost, nothing twice.
+            const std::vector<std::int16_t> pcm = JournalPcm(journal, hold.letGo == ELetGo::StartAgain ? letGoAt : 0);
+            EXPECT_EQ(pcm.size(), reference.size());
+            EXPECT_LE(MaxDifference(pcm, reference), 1);
+        }
+        if (userClock) {
+            // The clock's time is said once (a second time is a fault the
+            // check above names).
+            std::size_t ticks = 0;
+            for (std::size_t i = heldAt; i < letGoAt; ++i) {
+                if (journal[i].kind == TReaderEvent::Time && journal[i].time == kClockStep) ++ticks;
+            }
+            EXPECT_GE(ticks, 1u) << "no clock tick at " << mediatest::Milliseconds(kClockStep);
+        }
+        EXPECT_EQ(recorder.References(), 0);
+        EXPECT_EQ(recorder.CallsWithoutReference(), 0);
+    }
 }
 
 TEST_F(ReaderOracle, CloseInsideDeliveryEndsItAtOnce) {
-    CWatchdog watchdog(testsupport::kHangLimit, "close inside a callback");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "close inside a callback");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TOwned<IWMReader> owned(NewReader(nullptr));
     IWMReader* reader = owned.get();
     std::atomic<int> samples{0};
@@ -368,6 +527,7 @@ TEST_F(ReaderOracle, CloseInsideDeliveryEndsItAtOnce) {
         if (e.kind == TReaderEvent::Sample && ++samples == 3) closed = reader->Close();
     };
     OpenAndWait(reader, recorder, CdSong());
+    recorder.Step("Start");
     ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_CLOSED));
     EXPECT_EQ(closed, S_OK);
@@ -388,8 +548,9 @@ TEST_F(ReaderOracle, TheLastReleaseMayComeInsideACallback) {
     } places[] = {{"on closing", TReaderEvent::Status, WMT_CLOSED}, {"in a sample", TReaderEvent::Sample, WMT_ERROR}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.where);
-        CWatchdog watchdog(testsupport::kHangLimit, std::string("the last release ") + place.where);
+        CWatchdog watchdog(testsupport::kWatchdogLimit, std::string("the last release ") + place.where);
         CReaderRecorder recorder;
+        recorder.Watch(watchdog);
         IWMReader* reader = NewReader(nullptr);
         std::atomic<bool> released{false};
         // Nobody joins the delivery thread once the reader is gone from
@@ -403,6 +564,7 @@ TEST_F(ReaderOracle, TheLastReleaseMayComeInsideACallback) {
             }
         };
         OpenAndWait(reader, recorder, CdSong());
+        recorder.Step("Start");
         ASSERT_EQ(reader->Start(0, 0, 1.0f, nullptr), S_OK);
         if (place.kind == TReaderEvent::Status) {
             ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE));
@@ -434,9 +596,10 @@ void ExpectLanding(QWORD target, QWORD time, QWORD duration, const std::vector<s
 }
 
 TEST_F(ReaderOracle, StartLandsAtOrBeforeEachTarget) {
-    CWatchdog watchdog(testsupport::kHangLimit, "starts over a table of times");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "starts over a table of times");
     const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(CdSong());
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     TAsyncReader owned = NewAsyncReader();
     IWMReader* reader = owned.reader.get();
     IWMReaderAdvanced2* advanced = owned.advanced.get();
@@ -450,6 +613,7 @@ TEST_F(ReaderOracle, StartLandsAtOrBeforeEachTarget) {
         SCOPED_TRACE(target);
         const std::size_t from = recorder.Count();
         // Each Start seeks, whether the song ran out or not.
+        recorder.Step("Start at " + mediatest::Milliseconds(target));
         ASSERT_EQ(reader->Start(target, 0, 1.0f, nullptr), S_OK);
         ASSERT_TRUE(recorder.WaitForStatus(WMT_END_OF_FILE, from));
         const std::vector<TReaderEvent> events = recorder.Events();
@@ -481,7 +645,7 @@ TEST_F(ReaderOracle, StartLandsAtOrBeforeEachTarget) {
 }
 
 TEST_F(ReaderOracle, SetRangeLandsAtOrBeforeEachTargetAndEndsBeforeItsEnd) {
-    CWatchdog watchdog(testsupport::kHangLimit, "ranges over a table of times");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "ranges over a table of times");
     const std::vector<std::int16_t> reference = mediatest::FfmpegDecode(CdSong());
     IWMSyncReader* sync = NewSyncReader(CdSong());
     IWMReader* reader = nullptr;
@@ -506,8 +670,9 @@ TEST_F(ReaderOracle, SetRangeLandsAtOrBeforeEachTargetAndEndsBeforeItsEnd) {
 }
 
 TEST_F(ReaderOracle, OneFileAtATimeThroughEitherInterface) {
-    CWatchdog watchdog(testsupport::kHangLimit, "one file at a time");
+    CWatchdog watchdog(testsupport::kWatchdogLimit, "one file at a time");
     CReaderRecorder recorder;
+    recorder.Watch(watchdog);
     IWMSyncReader* sync = NewSyncReader(CdSong());
     TOwned<IWMReader> reader;
     {
@@ -522,6 +687,7 @@ TEST_F(ReaderOracle, OneFileAtATimeThroughEitherInterface) {
     EXPECT_EQ(sync->Close(), S_OK);
     OpenAndWait(reader.get(), recorder, CdSong());
     EXPECT_EQ(sync->Open(wide.c_str()), NS_E_INVALID_REQUEST);
+    recorder.Step("Close");
     ASSERT_EQ(reader->Close(), S_OK);
     ASSERT_TRUE(recorder.WaitForStatus(WMT_CLOSED));
     EXPECT_EQ(sync->Open(wide.c_str()), S_OK);

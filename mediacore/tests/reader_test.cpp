@@ -26,7 +26,7 @@ struct TRefusedFile {
 std::string AsString(const asftest::Buffer& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(Reader, RefusedFilesEndInOneOpenedStatusWithTheReason) {
-    mediatest::CWatchdog watchdog(testsupport::kHangLimit, "refused files");
+    mediatest::CWatchdog watchdog(testsupport::kWatchdogLimit, "refused files");
     mediatest::TMediaModule module;
     ASSERT_NE(module.handle, nullptr);
     testsupport::TempDir dir;
@@ -47,6 +47,7 @@ TEST(Reader, RefusedFilesEndInOneOpenedStatusWithTheReason) {
         const std::u16string wide = Utf8ToUtf16(path);
 
         CReaderRecorder recorder;
+        recorder.Watch(watchdog);
         IWMReader* reader = nullptr;
         ASSERT_EQ(module.WMCreateReader(nullptr, 0, &reader, nullptr), S_OK);
         ASSERT_EQ(reader->Open(wide.c_str(), &recorder, nullptr), S_OK);
