@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct TEditCase {
     const char* one;
     const char* three;
 };
+
+// A case shows by its name in a failure.
+void PrintTo(const TEditCase& c, std::ostream* out) { *out << c.what; }
 
 const char* const kOne = "One|Ann|Hits|17";
 const char* const kThree = "Three|Bob|Live|8";

@@ -45,8 +45,6 @@ protected:
         testsupport::WriteWholeFile(paths_["Stranger"], "not in the library");
         for (const char* title : {"One", "Two", "Three", "Stranger"}) serials_[title] = AddTrack(paths_[title], title);
         session_->RebuildRows();
-        // The step before: Loose into the trash.
-        removals_.Delete(Song("Loose"));
     }
     void TearDown() override {
         session_.reset();
@@ -75,6 +73,11 @@ protected:
         const CLibNode* song = Song(title);
         if (song == nullptr) return "-";
         return song->inTrash ? "trash" : song->parent->name;
+    }
+    // The step just before the command: Loose into the trash.
+    void StepBefore() {
+        removals_.Delete(Song("Loose"));
+        ASSERT_EQ(Place("Loose"), "trash");
     }
     void Delete(CSessionList* session, CLibraryRemovals* removals) {
         DeleteFocusedTrackFromLibrary({undo_, tracks_, session, removals});
@@ -115,6 +118,7 @@ TEST_F(LibraryTrackDeleteTest, TakesTheFocusedTracksSongAndRowAsOneStep) {
         else
             session_->TakeUserSelection({}, -1);
         songActions_.clear();
+        StepBefore();
         const int stepBefore = undo_.CurrentUndoID();
         Delete(c.session ? session_.get() : nullptr, c.page ? &removals_ : nullptr);
         EXPECT_EQ(Tracks(), c.tracks);
@@ -134,12 +138,14 @@ TEST_F(LibraryTrackDeleteTest, TakesTheFocusedTracksSongAndRowAsOneStep) {
         EXPECT_EQ(Tracks(), kAll);
         EXPECT_EQ(Place("Two"), "Hits");
         EXPECT_EQ(Place("Loose"), c.stepStarted ? "trash" : "<Untagged>");
-        if (!c.stepStarted) undo_.Redo();
+        // Loose back for the next case.
+        if (c.stepStarted) undo_.Undo();
     }
 }
 
 // Two deletes, then one Undo: the second comes back, the first stays gone.
 TEST_F(LibraryTrackDeleteTest, TwoDeletesAreUndoneOneAtATime) {
+    StepBefore();
     session_->SelectTrack(serials_["Two"]);
     Delete(session_.get(), &removals_);
     session_->SelectTrack(serials_["Stranger"]);
