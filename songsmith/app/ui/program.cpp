@@ -16,6 +16,7 @@
 #include "songsmith/prefs/cddb_sites.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/genre_table.h"
+#include "songsmith/library/library_track_delete.h"
 #include "songsmith/library/song_file_tag.h"
 #include "songsmith/burner/drive_setup.h"
 #include "songsmith/base/app_messages.h"
@@ -26,7 +27,7 @@
 #include "songsmith/app/startup_log.h"
 #include "songsmith/app/startup_report.h"
 #include "songsmith/system/system_switches.h"
-#include "songsmith/session/cd_track.h"
+#include "songsmith/session/focused_track.h"
 #include "songsmith/app/ui/find_container_window.h"
 #include "songsmith/find/ui/find_tab.h"
 #include "songsmith/cd/ui/cd_tab.h"
@@ -403,31 +404,21 @@ void CProgram::BindCommands() {
         dialog.DoModal(mainWindow.Window());
     });
     // The session's focused track in the Library: its tag edited, or its
-    // song thrown away together with its row as one undo step.
-    auto focusedTrack = [this](int& serial) {
-        serial = sessionList ? sessionList->FocusedSerial() : -1;
-        std::string path;
-        trackList.Lock();
-        if (CCDTrack* track = serial >= 0 ? trackList.GetAt(trackList.FindBySerial(serial)) : nullptr)
-            path = track->GetPath();
-        trackList.Unlock();
-        return path;
-    };
+    // song thrown away together with its row
+    // (songsmith/library/library_track_delete.h).
     auto libraryPage = [this]() -> CLibraryTab* {
         CFindContainerWindow* pane = mainWindow.TabPane();
         return pane != nullptr ? pane->GetLibraryTab() : nullptr;
     };
-    mainWindow.SetCommandHandler(cmd::kTrackEditTag, [focusedTrack, libraryPage] {
+    mainWindow.SetCommandHandler(cmd::kTrackEditTag, [this, libraryPage] {
         int serial = -1;
-        const std::string path = focusedTrack(serial);
+        const std::string path = FocusedTrackPath(sessionList.get(), trackList, serial);
         if (CLibraryTab* page = libraryPage(); page != nullptr && !path.empty()) page->EditTagByPath(path.c_str());
     });
-    mainWindow.SetCommandHandler(cmd::kTrackLibDelete, [this, focusedTrack, libraryPage] {
-        int serial = -1;
-        const std::string path = focusedTrack(serial);
-        if (path.empty()) return;
-        if (CLibraryTab* page = libraryPage()) page->Removals().DeleteSongByPath(path.c_str(), false);
-        if (sessionList) sessionList->RemoveTrack(serial, true);
+    mainWindow.SetCommandHandler(cmd::kTrackLibDelete, [this, libraryPage] {
+        CLibraryTab* page = libraryPage();
+        DeleteFocusedTrackFromLibrary(
+            {undo, trackList, sessionList.get(), page != nullptr ? &page->Removals() : nullptr});
     });
     const auto openFader = [this] {
         TFaderContext context{prefs};

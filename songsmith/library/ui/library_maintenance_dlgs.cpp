@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/prefs/preferences.h"
 #include "songsmith/base/tag_fields.h"
 #include "songsmith/base/ui/prog_string.h"
 #include "utilities/ui/center_window.h"
@@ -108,7 +107,7 @@ void CDeleteEmptyFolderDlg::OnInitDialog(QDialog& dialog) {
         AddLabel(kText, QString::fromStdString(std::string(CutToBuffer(question, kTextBytes))), {}),
         kMargin, kTextWidth);
     AddCheckBox(kAlways, ProgString("LibTab_AlwaysDeleteEmpty"),
-                {kMargin, top, kTextWidth, kLineHeight}, prefs_.ImportDelEmptyFolder != 0);
+                {kMargin, top, kTextWidth, kLineHeight}, answer_.Standing());
     top += kLineHeight + 12;
     AddButton(kYes, ProgString("Yes"),
               {kWidth - kMargin - 2 * kButtonWidth - 8, top, kButtonWidth, kButtonHeight}, true);
@@ -118,10 +117,7 @@ void CDeleteEmptyFolderDlg::OnInitDialog(QDialog& dialog) {
 }
 
 void CDeleteEmptyFolderDlg::OnCommand(int id) {
-    if (id == kYes) {
-        prefs_.ImportDelEmptyFolder = Control<QCheckBox>(kAlways)->isChecked() ? 1 : 0;
-        End(kYes);
-    } else if (id == kNo) {
-        End(kNo);
-    }
+    if (id != kYes && id != kNo) return;
+    answer_.Answer(id, Control<QCheckBox>(kAlways)->isChecked());
+    End(id);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "songsmith/dialogs/ui/small_dialog.h"
+#include "songsmith/library/empty_folder_answer.h"
 
 class CPreferences;
 
@@ -61,22 +62,23 @@ private:
 };
 
 // An artist, album or genre folder of the library has become empty: Yes
-// (6) deletes it and, with the box ticked, makes that the standing answer
-// ("ImportDelEmptyFolder"); No (7) keeps it and leaves the preference;
-// closing gives 0.
+// (6) deletes it, No (7) keeps it, closing gives 0. The box shows the
+// standing answer, and the dialog reports the answer with the box to the
+// library's rule of it (songsmith/library/empty_folder_answer.h), which
+// keeps what stands.
 class CDeleteEmptyFolderDlg : public CSmallDialog {
 public:
     static constexpr int kDialogId = 274;
     static constexpr int kText = 1194;
     static constexpr int kAlways = 1385;
-    static constexpr int kYes = 6;
-    static constexpr int kNo = 7;
+    static constexpr int kYes = CEmptyFolderAnswer::kYes;
+    static constexpr int kNo = CEmptyFolderAnswer::kNo;
     // The question's length limit, terminator included.
     static constexpr std::size_t kTextBytes = 1024;
 
     // kind: "Artist", "Album" or "Genre"; folder: the folder's name.
     CDeleteEmptyFolderDlg(CPreferences& prefs, std::string kind, std::string folder)
-        : prefs_(prefs), kind_(std::move(kind)), folder_(std::move(folder)) {}
+        : answer_(prefs), kind_(std::move(kind)), folder_(std::move(folder)) {}
 
     void OnCommand(int id) override;
     // Without a Cancel button, Escape closes the question.
@@ -86,7 +88,7 @@ protected:
     void OnInitDialog(QDialog& dialog) override;
 
 private:
-    CPreferences& prefs_;
+    CEmptyFolderAnswer answer_;
     std::string kind_;
     std::string folder_;
 };

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "songsmith/dialogs/ui/small_dialog.h"
+#include "songsmith/library/library_edit_command.h"
 
 struct TSVT_Album;
 struct TSVT_Artist;
@@ -40,18 +41,6 @@ private:
     std::string shown_;
     QString shownText_;
     std::optional<std::string> name_;
-};
-
-// What the Edit Album dialog's user changed from what it showed: texts as
-// typed and whole (unset: left as shown), year and genre (-1: left). A
-// genre the list does not have is the user's own: genre 255 and its text in
-// ownGenre, which the songs' files take.
-struct TAlbumChange {
-    std::optional<std::string> artist;
-    std::optional<std::string> name;
-    int year = -1;
-    int genre = -1;
-    std::string ownGenre;
 };
 
 class CEditAlbumDlg : public CSmallDialog {
