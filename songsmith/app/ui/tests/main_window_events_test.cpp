@@ -56,6 +56,13 @@ void CloseOrQuit(CProgram& program) {
     QCoreApplication::quit();
 }
 
+// The session's song paths, in order.
+std::vector<std::string> SessionPaths(CTrackList& tracks) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < tracks.GetCount(); ++i) paths.emplace_back(tracks.GetAt(i)->GetPath());
+    return paths;
+}
+
 // A second of 44.1 kHz stereo PCM: silent, or a loud square wave.
 void WriteWav(const std::string& path, bool silent) {
     std::string pcm(44100 * 4, '\0');
@@ -419,9 +426,12 @@ TEST_F(MainWindowEventsTest, ASilentOrIncompleteTrackPostedFromAnotherThreadIsRe
             const std::string stem = fs::path(c.second).stem().string();
             EXPECT_NE(text.find("Song 2, \"" + stem), std::string::npos) << text;
             EXPECT_TRUE(program.trackList.IsDirty());
+            // One undo takes back exactly the removal, a second the adds.
             program.undo.Undo();
-            ASSERT_EQ(program.trackList.GetCount(), 2);
-            EXPECT_EQ(program.trackList.GetAt(1)->GetPath(), c.second) << "back in its place";
+            EXPECT_EQ(SessionPaths(program.trackList), (std::vector<std::string>{loud, c.second}))
+                << "back in its place";
+            program.undo.Undo();
+            EXPECT_EQ(program.trackList.GetCount(), 0);
             program.trackList.SetDirty(false);
             CloseOrQuit(program);
         };
@@ -467,13 +477,7 @@ TEST_F(MainWindowEventsTest, ADropOpensListsAtOnceAndAddsTheSongsAsOneUndoStep) 
         program.trackList.SetDirty(false);
         ui_.ExpectMessage("SesErr_FailedToLoadSomeSongsInPlaylist", IDOK);
         program.mainWindow.OnDropFiles({m3u, wav, tps, mp3, txt});
-        // The session's song paths, in order.
-        const auto paths = [&program] {
-            std::vector<std::string> inSession;
-            for (int i = 0; i < program.trackList.GetCount(); ++i)
-                inSession.emplace_back(program.trackList.GetAt(i)->GetPath());
-            return inSession;
-        };
+        const auto paths = [&program] { return SessionPaths(program.trackList); };
         // The playlist and the session opened at once, the songs after them.
         const std::vector<std::string> firstDrop = {other, listed, wav, mp3};
         EXPECT_EQ(paths(), firstDrop);
