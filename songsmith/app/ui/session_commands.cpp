@@ -106,6 +106,7 @@ void* CSessionCommands::Owner() {
 }
 
 void CSessionCommands::Run(int id) {
+    if (RunSessionEdit(id, {partners_.session, partners_.tracks, partners_.undo, *this})) return;
     CSessionList& session = partners_.session;
     switch (id) {
         case cmd::kOpenSession:
@@ -123,41 +124,11 @@ void CSessionCommands::Run(int id) {
         case cmd::kToolbarNew:
             files_.New();
             break;
-        case cmd::kDelete:
-            OnDelete();
-            break;
-        case cmd::kCut:
-            if (session.HasSelection()) session.Cut();
-            break;
-        case cmd::kCopy: {
-            CWaitCursor wait;
-            if (session.HasSelection()) session.CopySelected();
-            break;
-        }
-        case cmd::kPaste: {
-            CWaitCursor wait;
-            if (session.ClipboardCount() > 0) session.Paste();
-            break;
-        }
-        case cmd::kRemoveAll:
-            OnRemoveAll();
-            break;
-        case cmd::kSelectAll:
-            session.SelectAll(true);
-            break;
-        case cmd::kShuffle:
-        case cmd::kToolbarShuffle:
-            session.Shuffle();
-            break;
         case cmd::kCopyTrackInfo:
             session.CopyTrackInfoToClipboard();
             break;
         case cmd::kAddTracks:
             OnAddTracks();
-            break;
-        case cmd::kUndo:
-        case cmd::kRedo:
-            OnUndoRedo(id == cmd::kRedo);
             break;
         case cmd::kOpenTrackFolder:
             OnOpenTrackFolder();
@@ -225,43 +196,6 @@ void CSessionCommands::OnAddTracks() {
     KeepFolderOf(partners_.prefs.lastAddSoundDir, chosen.front());
     std::erase_if(chosen, [](const std::string& path) { return !IsAddableFile(path.c_str()); });
     AddFilesToSession(partners_.session, &partners_.tracks, partners_.undo, chosen);
-}
-
-void CSessionCommands::OnDelete() {
-    CWaitCursor wait;
-    CSessionList& session = partners_.session;
-    if (!session.HasSelection()) return;
-    CTrackList& tracks = partners_.tracks;
-    tracks.Lock();
-    const int focused =
-        session.FocusedSerial() >= 0 ? tracks.FindBySerial(session.FocusedSerial()) : -1;
-    tracks.Unlock();
-    session.DeleteSelected();
-    const int count = session.RowCount();
-    if (count == 0) return;
-    // The row now at the current row's place (the last when it was past
-    // the end), or the first when there was no current row.
-    const int row = focused < 0 ? 0 : std::min(focused, count - 1);
-    session.SelectAll(false);
-    session.SelectTrack(session.RowSerial(row));
-}
-
-void CSessionCommands::OnRemoveAll() {
-    CSessionList& session = partners_.session;
-    partners_.undo.NextUndoSet();
-    session.AddShowFocusedTrackAtom();
-    session.RemoveAll(true);
-    session.AddClearSelectionAtom();
-}
-
-void CSessionCommands::OnUndoRedo(bool redo) {
-    {
-        CWaitCursor wait;
-        CUndoMgr& undo = partners_.undo;
-        if (redo && undo.CanRedo() != 0) undo.Redo();
-        if (!redo && undo.CanUndo() != 0) undo.Undo();
-    }
-    partners_.session.RefreshSessionState();
 }
 
 std::string CSessionCommands::FocusedTrackPath() {

@@ -5,7 +5,10 @@
 // the current track's commands, the playback switches, help, the product
 // page and the maker's other products. It hands each to the main window
 // as a command handler and sets the states of their menu items each time
-// a menu opens. It also saves the session automatically before a burn.
+// a menu opens. What the edits do and which state each item gets are
+// decided in songsmith/session/session_edit_commands.h and
+// session_menu_states.h; this object only hands over and shows. It also
+// saves the session automatically before a burn.
 //
 // Questions and choosers go through the UI services; everything runs on
 // the main thread.
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "songsmith/dialogs/ui/wait_cursor.h"
+#include "songsmith/session/session_edit_commands.h"
 #include "songsmith/session/session_files.h"
 
 class IMainFrame;
@@ -39,7 +43,7 @@ struct TSessionCommandPartners {
     std::function<std::time_t()> clock;
 };
 
-class CSessionCommands : private ISessionFilesView {
+class CSessionCommands : private ISessionFilesView, private ISessionEditView {
 public:
     explicit CSessionCommands(TSessionCommandPartners partners);
     // Takes its handlers off the main window.
@@ -59,7 +63,8 @@ public:
     void UpdateMenuItem(QAction* item);
 
 private:
-    // What the session's files ask of the main window.
+    // What the session's files ask of the main window; the wait cursor
+    // also for the edits (songsmith/session/session_edit_commands.h).
     void* Owner() override;
     void AddRecentSession(const char* path) override;
     void UpdateTitle() override;
@@ -70,9 +75,6 @@ private:
     void Run(int id);
 
     void OnAddTracks();
-    void OnDelete();
-    void OnRemoveAll();
-    void OnUndoRedo(bool redo);
     void OnOpenTrackFolder();
     void OnPlayTrack();
     void OnLocateInLibrary();

@@ -28,19 +28,31 @@ protected:
 
 TEST_F(SessionSongActionsTest, APagesRemovalIsOneStepThatBringsTheFocusBack) {
     const int a = AddTrack("a");
-    AddTrack("b");
+    const int b = AddTrack("b");
     ShowRows();
+    // An earlier edit, a step of its own: a pasted at the end.
+    list_->SelectTrack(a);
+    ASSERT_TRUE(list_->CopySelected());
+    list_->Paste();
+    ASSERT_EQ(Names(), "a b a");
+    list_->SelectAll(false);
     list_->SelectTrack(a);
     CSongEntry song;
     std::snprintf(song.path, sizeof song.path, "/music/b.mp3");
     EXPECT_TRUE(DoSongAction(kSongListLibrary, kSongActionRemove, 0, 0, &song));
-    EXPECT_EQ(Names(), "a");
+    EXPECT_EQ(Names(), "a a");
     EXPECT_EQ(marks_, Lines{"/music/b.mp3 0"});
     list_->SelectAll(false);
+    // One undo takes back exactly the removal, a second the paste.
+    undo_.Undo();
+    EXPECT_EQ(Names(), "a b a");
+    ExpectRowsMatchTracks();
+    EXPECT_EQ(list_->RowSerial(1), b);
+    EXPECT_EQ(list_->FocusedSerial(), a);
     undo_.Undo();
     EXPECT_EQ(Names(), "a b");
     ExpectRowsMatchTracks();
-    EXPECT_EQ(list_->FocusedSerial(), a);
+    EXPECT_FALSE(undo_.CanUndo());
 }
 
 TEST_F(SessionSongActionsTest, APagesAddJoinsTheSessionAndMarksTheSong) {

@@ -164,8 +164,17 @@ TEST_F(SessionAddTest, FilesAddedAtOnceOpenListsFirstAndJoinAsOneUndoStep) {
     EXPECT_EQ(Paths(), "listed.wav a.wav b.wav");
     EXPECT_TRUE(tracks_.IsDirty());
     EXPECT_TRUE(list_->ChangedSinceConversion());
+    // Files added later are a step of their own: one undo takes back
+    // exactly them and leaves the first files whole, a second undo those.
+    const std::string later = Song("later.wav");
+    EXPECT_TRUE(AddFilesToSession(*list_, &tracks_, undo_, {later, Playlist("later.m3u", {Song("listed later.wav")})}));
+    EXPECT_EQ(Paths(), "listed.wav a.wav b.wav listed later.wav later.wav");
     undo_.Undo();
-    EXPECT_EQ(tracks_.GetCount(), 0) << "one undo step takes them all back";
+    EXPECT_EQ(Paths(), "listed.wav a.wav b.wav") << "one undo takes back the later files alone";
+    ExpectRowsMatchTracks();
+    undo_.Undo();
+    EXPECT_EQ(tracks_.GetCount(), 0) << "a second undo takes the first files back, all of them";
+    EXPECT_EQ(undo_.CanUndo(), 0);
 
     // Nothing that joins: the session stays unmodified.
     tracks_.SetDirty(false);

@@ -200,6 +200,16 @@ TEST_F(SessionUndoTest, ADropDownwardsLandsAboveTheTargetRow) {
     list_->BeginDrag(3);
     list_->DropDrag(0);
     EXPECT_EQ(Names(), "e c d b a");
+
+    // Each drag is a step of its own: one undo takes back the last alone.
+    undo_.Undo();
+    EXPECT_EQ(Names(), "c d b e a");
+    undo_.Undo();
+    EXPECT_EQ(Names(), "a c d b e");
+    undo_.Undo();
+    EXPECT_EQ(Names(), "a b c d e");
+    ExpectRowsMatchTracks();
+    EXPECT_EQ(undo_.CanUndo(), 0);
 }
 
 TEST_F(SessionUndoTest, MovesUpAndDownKeepBlockedTracks) {
@@ -215,15 +225,25 @@ TEST_F(SessionUndoTest, MovesUpAndDownKeepBlockedTracks) {
         {{2}, false, "a b d c e"},
     };
     for (const auto& c : kCases) {
+        SCOPED_TRACE(c.expected);
         tracks_.Clear(false);
-        for (const char* name : {"a", "b", "c", "d", "e"}) AddTrack(name);
+        undo_.ClearUndoHistory();
+        // A list of its own: its first sort ascends.
+        MakeList();
+        for (const char* name : {"e", "c", "a", "d", "b"}) AddTrack(name);
         ShowRows();
+        // An earlier edit, a step of its own.
+        list_->SortByColumn(kColumnTitle, true);
+        ASSERT_EQ(Names(), "a b c d e");
         for (const int row : c.selected) list_->MarkTrackSelected(list_->RowSerial(row));
         list_->OnButton(c.up ? CSessionList::kMoveUpButton : CSessionList::kMoveDownButton);
         EXPECT_EQ(Names(), c.expected);
         ExpectRowsMatchTracks();
+        // One undo takes back exactly the move, a second the sort.
         undo_.Undo();
         EXPECT_EQ(Names(), "a b c d e");
+        undo_.Undo();
+        EXPECT_EQ(Names(), "e c a d b");
     }
 }
 

@@ -39,11 +39,20 @@ TEST_F(TrackVolumeEditTest, KeptAsOneUndoStep) {
     edit.Keep();
     EXPECT_EQ(Volume(), 1.25);
     EXPECT_TRUE(tracks_.IsDirty());
+    // A second edit kept is a step of its own: one undo takes back exactly
+    // it, a second undo the first.
+    CTrackVolumeEdit later = Edit();
+    later.Try(0.5);
+    later.Keep();
+    undo_.Undo();
+    EXPECT_EQ(Volume(), 1.25) << "one undo takes back the second edit alone";
     undo_.Undo();
     EXPECT_EQ(Volume(), 0.75);
     EXPECT_FALSE(undo_.CanUndo());
     undo_.Redo();
     EXPECT_EQ(Volume(), 1.25);
+    undo_.Redo();
+    EXPECT_EQ(Volume(), 0.5);
 }
 
 TEST_F(TrackVolumeEditTest, DroppedOrUnchangedLeavesNoStep) {

@@ -33,8 +33,17 @@ protected:
 };
 
 TEST_F(TrackWarningsTest, YesRemovesTheTrackAsOneUndoStep) {
+    const int first = tracks_.GetAt(0)->GetSerial();
     for (const bool silent : {true, false}) {
         SCOPED_TRACE(silent ? "silent" : "cut short");
+        // An earlier edit, a step of its own: first pasted at the end.
+        list_->SelectAll(false);
+        list_->SelectTrack(first);
+        ASSERT_TRUE(list_->CopySelected());
+        list_->Paste();
+        ASSERT_EQ(Names(), "first second first");
+        const std::vector<int> before = {first, second_, tracks_.GetAt(2)->GetSerial()};
+
         const char* key = silent ? "SesErr_Empty" : "SesErr_Incomplete";
         ui_.ExpectMessage(key, IDYES);
         tracks_.SetDirty(false);
@@ -44,12 +53,22 @@ TEST_F(TrackWarningsTest, YesRemovesTheTrackAsOneUndoStep) {
         EXPECT_NE(asked.text.find("Song 2, \"second"), std::string::npos) << asked.text;
         // Only the cut-short question offers "do not ask again".
         EXPECT_EQ((asked.flags & kMessageBoxDontAskAgain) != 0, !silent);
-        EXPECT_EQ(Names(), "first");
+        EXPECT_EQ(Names(), "first first");
         EXPECT_TRUE(tracks_.IsDirty());
+
+        // One undo takes back exactly the removal: the pasted track stays.
+        undo_.Undo();
+        EXPECT_EQ(Names(), "first second first");
+        std::vector<int> serials;
+        for (int i = 0; i < tracks_.GetCount(); ++i) serials.push_back(tracks_.GetAt(i)->GetSerial());
+        EXPECT_EQ(serials, before) << "the same tracks in their places";
+        ExpectRowsMatchTracks();
+        EXPECT_EQ(silent ? tracks_.GetAt(1)->IsSilenceWarned() : tracks_.GetAt(1)->IsIncompleteWarned(), true);
+        // A second undo takes back the paste.
         undo_.Undo();
         EXPECT_EQ(Names(), "first second");
-        second_ = tracks_.GetAt(1)->GetSerial();
-        EXPECT_EQ(silent ? tracks_.GetAt(1)->IsSilenceWarned() : tracks_.GetAt(1)->IsIncompleteWarned(), true);
+        ExpectRowsMatchTracks();
+        EXPECT_EQ(undo_.CanUndo(), 0);
     }
 }
 

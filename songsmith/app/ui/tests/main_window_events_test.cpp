@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "songsmith/app/ui/tests/main_window_fixture.h"
 #include "platform/registry_store.h"
@@ -53,6 +54,13 @@ void CloseOrQuit(CProgram& program) {
     if (program.mainWindow.Window()->close()) return;
     ADD_FAILURE() << "the window stayed open";
     QCoreApplication::quit();
+}
+
+// The session's song paths, in order.
+std::vector<std::string> SessionPaths(CTrackList& tracks) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < tracks.GetCount(); ++i) paths.emplace_back(tracks.GetAt(i)->GetPath());
+    return paths;
 }
 
 // A second of 44.1 kHz stereo PCM: silent, or a loud square wave.
@@ -418,9 +426,12 @@ TEST_F(MainWindowEventsTest, ASilentOrIncompleteTrackPostedFromAnotherThreadIsRe
             const std::string stem = fs::path(c.second).stem().string();
             EXPECT_NE(text.find("Song 2, \"" + stem), std::string::npos) << text;
             EXPECT_TRUE(program.trackList.IsDirty());
+            // One undo takes back exactly the removal, a second the adds.
             program.undo.Undo();
-            ASSERT_EQ(program.trackList.GetCount(), 2);
-            EXPECT_EQ(program.trackList.GetAt(1)->GetPath(), c.second) << "back in its place";
+            EXPECT_EQ(SessionPaths(program.trackList), (std::vector<std::string>{loud, c.second}))
+                << "back in its place";
+            program.undo.Undo();
+            EXPECT_EQ(program.trackList.GetCount(), 0);
             program.trackList.SetDirty(false);
             CloseOrQuit(program);
         };
@@ -445,6 +456,13 @@ TEST_F(MainWindowEventsTest, ADropOpensListsAtOnceAndAddsTheSongsAsOneUndoStep) 
     const std::string tps = home_.File("list.tps");
     const std::string txt = home_.File("notes.txt");
     std::ofstream(txt) << "not a song";
+    // A second drop: a song and a playlist of another.
+    const std::string later = home_.File("e.wav");
+    const std::string laterListed = home_.File("f.wav");
+    WriteWav(later, false);
+    WriteWav(laterListed, false);
+    const std::string laterList = home_.File("later.m3u");
+    std::ofstream(laterList) << laterListed << "\n";
     // The loader's question about a short song would come whenever it got there.
     CPreferences earlier;
     earlier.bWarnAboutIncompleteSongs = 0;
@@ -459,16 +477,23 @@ TEST_F(MainWindowEventsTest, ADropOpensListsAtOnceAndAddsTheSongsAsOneUndoStep) 
         program.trackList.SetDirty(false);
         ui_.ExpectMessage("SesErr_FailedToLoadSomeSongsInPlaylist", IDOK);
         program.mainWindow.OnDropFiles({m3u, wav, tps, mp3, txt});
-        ASSERT_EQ(program.trackList.GetCount(), 4);
-        EXPECT_EQ(program.trackList.GetAt(0)->GetPath(), other) << "the playlist opened at once";
-        EXPECT_EQ(program.trackList.GetAt(1)->GetPath(), listed) << "the session opened at once";
-        EXPECT_EQ(program.trackList.GetAt(2)->GetPath(), wav);
-        EXPECT_EQ(program.trackList.GetAt(3)->GetPath(), mp3);
+        const auto paths = [&program] { return SessionPaths(program.trackList); };
+        // The playlist and the session opened at once, the songs after them.
+        const std::vector<std::string> firstDrop = {other, listed, wav, mp3};
+        EXPECT_EQ(paths(), firstDrop);
         EXPECT_TRUE(program.trackList.IsDirty());
         EXPECT_TRUE(program.sessionList->ChangedSinceConversion());
         testsupport::SaveWidgetPng(program.mainWindow.Window(), "main_window_after_drop");
+
+        // A second drop is a step of its own: one undo takes back exactly
+        // it and leaves the first drop whole, a second undo the first.
+        program.mainWindow.OnDropFiles({later, laterList});
+        EXPECT_EQ(paths(), (std::vector<std::string>{other, listed, wav, mp3, laterListed, later}));
         program.undo.Undo();
-        EXPECT_EQ(program.trackList.GetCount(), 0) << "one undo step takes the whole drop back";
+        EXPECT_EQ(paths(), firstDrop) << "one undo takes back the second drop alone";
+        program.undo.Undo();
+        EXPECT_EQ(program.trackList.GetCount(), 0) << "a second undo takes back the whole first drop";
+        EXPECT_EQ(program.undo.CanUndo(), 0);
         program.trackList.SetDirty(false);
         CloseOrQuit(program);
     };
