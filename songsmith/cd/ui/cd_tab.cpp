@@ -65,7 +65,7 @@ CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
       lookup_(disc_, prefs),
       playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText)),
       prefs_(prefs),
-      ripControl_(disc_, prefs) {
+      ripControl_(RipPartners(), *this) {
     LivePages().push_back(this);
     CCdAudioDevice::AddDrive(drive);
     BindPlayback();
@@ -86,33 +86,33 @@ CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
         return typed;
     };
     lookup_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    BindRipControl();
+    hooks.rip = [this](int row) { ripControl_.Command(row); };
 }
 
-void CCDTab::BindRipControl() {
-    ripControl_.ripping = [this] { return IsRipping(); };
-    ripControl_.markRipping = [this](bool ripping) {
-        Lock();
-        ripping_.store(ripping);
-        Unlock();
-    };
-    ripControl_.showRipping = [this](bool ripping) {
-        SetRipping(ripping);
-        if (addToSession_ != nullptr) addToSession_->setEnabled(!ripping);
-    };
-    ripControl_.stopPlaying = [this] { StopPlaying(); };
-    ripControl_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    ripControl_.showRipError = [this](const std::string& text, std::int32_t code) {
-        CRipErrorDlg dialog;
-        dialog.DoModal(Window(), text.c_str(), code);
-    };
-    // The page's hooks are read when the rip uses them: tests set them late.
-    ripControl_.freeKb = [this](const char* folder) { return hooks.freeKb ? hooks.freeKb(folder) : GetKBFree(folder); };
-    ripControl_.deleteLibrarySong = [this](const char* path) {
+TCdRipPartners CCDTab::RipPartners() {
+    TCdRipPartners partners{disc_, prefs_};
+    partners.freeKb = [this](const char* folder) { return hooks.freeKb ? hooks.freeKb(folder) : GetKBFree(folder); };
+    partners.deleteLibrarySong = [this](const char* path) {
         if (hooks.deleteLibrarySong) hooks.deleteLibrarySong(path);
     };
-    ripControl_.ripServices = [this] { return hooks.ripServices; };
-    hooks.rip = [this](int row) { ripControl_.Command(row); };
+    partners.ripServices = [this] { return hooks.ripServices; };
+    return partners;
+}
+
+void CCDTab::MarkRipping(bool ripping) {
+    Lock();
+    ripping_.store(ripping);
+    Unlock();
+}
+
+void CCDTab::ShowRipping(bool ripping) {
+    SetRipping(ripping);
+    if (addToSession_ != nullptr) addToSession_->setEnabled(!ripping);
+}
+
+void CCDTab::ShowRipError(const std::string& text, std::int32_t code) {
+    CRipErrorDlg dialog;
+    dialog.DoModal(Window(), text.c_str(), code);
 }
 
 CCDTab::~CCDTab() {
@@ -306,8 +306,6 @@ QWidget* CCDTab::BuildWindow(QWidget* parent) {
     receiverId_.store(receiver_->Id());
     lookup_.receiver = receiver_->Id();
     lookup_.owner = page;
-    ripControl_.receiver = receiver_->Id();
-    ripControl_.owner = page;
     return page;
 }
 

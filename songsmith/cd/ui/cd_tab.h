@@ -44,7 +44,7 @@ inline constexpr int kCdDiscTimerId = 1009;
 // The page's context menu.
 inline constexpr int kCdContextMenuId = 179;
 
-class CCDTab : public CTabPage {
+class CCDTab : public CTabPage, private ICdRipView {
 public:
     static constexpr int kTemplateWidth = 300;
     static constexpr int kTemplateHeight = 300;
@@ -132,7 +132,7 @@ private:
     // and the page's messages.
     void BindPlayback();
     // Starts (unless the page rips) or stops the disc timer.
-    void RunDiscTimer(bool run);
+    void RunDiscTimer(bool run) override;
     // Stretches the list, the status text and the strip over the page.
     void LayOutControls(int width, int height);
     // The page gains the focus (opening, or brought to the front).
@@ -151,9 +151,18 @@ private:
     void OnEdit(int row);
     void OnRip(int row);
 
-    // Binds the rip's control to the page: its flag, its controls and the
-    // rip error dialog.
-    void BindRipControl();
+    // What the rip's control asks of the page: its flag, its controls and
+    // the rip error dialog.
+    TReceiverId Receiver() const override { return receiverId_.load(); }
+    void* Owner() const override { return Window(); }
+    bool Ripping() const override { return IsRipping(); }
+    void MarkRipping(bool ripping) override;
+    void ShowRipping(bool ripping) override;
+    void StopPlayingTrack() override { StopPlaying(); }
+    void ShowRipError(const std::string& text, std::int32_t code) override;
+    // What the rip reaches beyond the page, through the page's hooks (read
+    // when the rip uses them: tests set them late).
+    TCdRipPartners RipPartners();
 
     // The track tag dialog on row; true when the user saved.
     bool EditTrackTags(int row);
