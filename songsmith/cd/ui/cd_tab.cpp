@@ -62,7 +62,7 @@ std::vector<CCDTab*>& LivePages() {
 
 CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
     : disc_(drive),
-      lookup_(disc_, prefs),
+      lookup_(disc_, prefs, *this),
       playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText)),
       prefs_(prefs),
       ripControl_(RipPartners(), *this) {
@@ -70,23 +70,18 @@ CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
     CCdAudioDevice::AddDrive(drive);
     BindPlayback();
     disc_.lookUpTitles = [this](bool forced) { return lookup_.Decide(forced); };
-    lookup_.ripping = [this] { return IsRipping(); };
-    lookup_.selectDisc = [this](const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen) {
-        return SelectDisc(matches, chosen);
-    };
-    lookup_.editTracks = [this](int row) { return EditTrackTags(row); };
-    lookup_.fillMissingTags = [this](TITLEFETCH_TRResult& record) {
-        // Filled in here, the record is not sent back to the database.
-        CEditMissingTagDlg dialog(&record, false);
-        TCdTypedTexts typed;
-        if (dialog.Create(Window()) == 1) {
-            typed.artist = dialog.Artist();
-            typed.album = dialog.Album();
-        }
-        return typed;
-    };
-    lookup_.discTimer = [this](bool run) { RunDiscTimer(run); };
     hooks.rip = [this](int row) { ripControl_.Command(row); };
+}
+
+TCdTypedTexts CCDTab::FillMissingTags(TITLEFETCH_TRResult& record) {
+    // Filled in here, the record is not sent back to the database.
+    CEditMissingTagDlg dialog(&record, false);
+    TCdTypedTexts typed;
+    if (dialog.Create(Window()) == 1) {
+        typed.artist = dialog.Artist();
+        typed.album = dialog.Album();
+    }
+    return typed;
 }
 
 TCdRipPartners CCDTab::RipPartners() {
@@ -304,8 +299,6 @@ QWidget* CCDTab::BuildWindow(QWidget* parent) {
     });
     receiver_ = new CAppMessageReceiver([this](TAppMessage& message) { return OnMessage(message); }, page);
     receiverId_.store(receiver_->Id());
-    lookup_.receiver = receiver_->Id();
-    lookup_.owner = page;
     return page;
 }
 

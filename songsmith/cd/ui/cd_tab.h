@@ -44,7 +44,7 @@ inline constexpr int kCdDiscTimerId = 1009;
 // The page's context menu.
 inline constexpr int kCdContextMenuId = 179;
 
-class CCDTab : public CTabPage, private ICdRipView {
+class CCDTab : public CTabPage, private ICdLookupView, private ICdRipView {
 public:
     static constexpr int kTemplateWidth = 300;
     static constexpr int kTemplateHeight = 300;
@@ -151,10 +151,12 @@ private:
     void OnEdit(int row);
     void OnRip(int row);
 
-    // What the rip's control asks of the page: its flag, its controls and
-    // the rip error dialog.
+    // Where the title lookup's threads and the rip's worker post, and the
+    // window their boxes belong to.
     TReceiverId Receiver() const override { return receiverId_.load(); }
     void* Owner() const override { return Window(); }
+    // What the rip's control asks of the page: its flag, its controls and
+    // the rip error dialog.
     bool Ripping() const override { return IsRipping(); }
     void MarkRipping(bool ripping) override;
     void ShowRipping(bool ripping) override;
@@ -164,10 +166,12 @@ private:
     // when the rip uses them: tests set them late).
     TCdRipPartners RipPartners();
 
-    // The track tag dialog on row; true when the user saved.
-    bool EditTrackTags(int row);
-    // Chooses among several matches of the disc (Select a Disc).
-    int SelectDisc(const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen);
+    // What the title lookup asks of the page: the track tag dialog on row
+    // (true when the user saved), Select a Disc among several matches, and
+    // Missing Tag Information over a fetched record.
+    bool EditTrackTags(int row) override;
+    int SelectDisc(const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen) override;
+    TCdTypedTexts FillMissingTags(TITLEFETCH_TRResult& record) override;
 
     CCdDisc disc_;
     CCdTitleLookup lookup_;
