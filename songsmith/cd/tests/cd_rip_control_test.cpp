@@ -6,10 +6,9 @@
 // control leaves them.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,8 @@
 #include "songsmith/cd/tests/cd_drive_fixture.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/track_list.h"
+#include "songsmith/testsupport/app_message_queue.h"
 #include "songsmith/testsupport/fake_ui_services.h"
-#include "testsupport/hang_limit.h"
 #include "testsupport/temp_dir.h"
 #include "utilities/keyed_text.h"
 
@@ -38,38 +37,16 @@ namespace {
 
 constexpr TReceiverId kPage = 7;
 
-// Queues the posts to the page; the test hands them to the control on its
-// own thread, as the page's window does.
-class CPageQueue : public IAppMessagePoster {
-public:
-    CPageQueue() { SetAppMessagePoster(this); }
-    ~CPageQueue() override { SetAppMessagePoster(nullptr); }
-    bool Post(TReceiverId receiver, TAppMessage message) override {
-        if (receiver != kPage) return false;
-        std::lock_guard<std::mutex> hold(lock_);
-        queue_.push_back(std::move(message));
-        changed_.notify_all();
-        return true;
+// Hands the page's messages to control until done() holds, on the test's
+// thread as the page's window does; false after a hang.
+bool RunUntil(testsupport::CAppMessageQueue& queue, CCdRipControl& control, const std::function<bool()>& done) {
+    while (!done()) {
+        std::optional<TAppMessage> message = queue.Next();
+        if (!message) return false;
+        control.OnMessage(*message);
     }
-    std::intptr_t Send(TReceiverId, TAppMessage) override { return 0; }
-    // Hands each message to control until done() holds; false after a hang.
-    bool RunUntil(CCdRipControl& control, const std::function<bool()>& done) {
-        while (!done()) {
-            std::unique_lock<std::mutex> hold(lock_);
-            if (!changed_.wait_for(hold, testsupport::kHangLimit, [this] { return !queue_.empty(); })) return false;
-            TAppMessage message = std::move(queue_.front());
-            queue_.pop_front();
-            hold.unlock();
-            control.OnMessage(message);
-        }
-        return true;
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<TAppMessage> queue_;
-};
+    return true;
+}
 
 // What the page and the session's loader were asked, in one list, in order.
 using TCalls = std::vector<std::string>;
@@ -153,7 +130,7 @@ protected:
         SetCdSessionTracks(nullptr);
     }
     // Hands the rip's messages to the control until it has ended.
-    void RunToTheEnd() { ASSERT_TRUE(queue_.RunUntil(*control_, [this] { return !view_.ripping; })); }
+    void RunToTheEnd() { ASSERT_TRUE(RunUntil(queue_, *control_, [this] { return !view_.ripping; })); }
     // Rip pressed while the rip runs: the user stops it.
     void PressRipAgain() { control_->Command(-1); }
     // Rip pressed; the rip's messages handled until it has ended.
@@ -183,7 +160,7 @@ protected:
 
     testsupport::TempDir home_;
     testsupport::CFakeUiServices ui_;
-    CPageQueue queue_;
+    testsupport::CAppMessageQueue queue_{kPage};
     CPreferences prefs_;
     TCalls calls_;
     CRecordingRipView view_{calls_};
