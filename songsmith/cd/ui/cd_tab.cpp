@@ -63,12 +63,13 @@ std::vector<CCDTab*>& LivePages() {
 CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
     : disc_(drive),
       lookup_(disc_, prefs, *this),
-      playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText)),
+      playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText), PlaybackPartners(), *this),
       prefs_(prefs),
       ripControl_(RipPartners(), *this) {
     LivePages().push_back(this);
     CCdAudioDevice::AddDrive(drive);
-    BindPlayback();
+    hooks.playOrStop = [this](int row) { playback_.PlayOrStop(row); };
+    disc_.stopPlayback = [this] { StopPlaying(); };
     disc_.lookUpTitles = [this](bool forced) { return lookup_.Decide(forced); };
     hooks.rip = [this](int row) { ripControl_.Command(row); };
 }
@@ -130,38 +131,40 @@ CCDTab::~CCDTab() {
     delete window_.data();
 }
 
-void CCDTab::BindPlayback() {
-    hooks.playOrStop = [this](int row) { playback_.PlayOrStop(row); };
-    disc_.stopPlayback = [this] { StopPlaying(); };
-    playback_.busy = [this](bool on) {
-        if (window_ == nullptr) return;
-        const CAppResources* resources = AppResources();
-        if (!on)
-            QApplication::restoreOverrideCursor();
-        else if (resources != nullptr)
-            QApplication::setOverrideCursor(resources->WaitCursor());
-        else
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    playback_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    // The device's thread and the player's worker reach the page through
-    // its messages only.
-    playback_.postNotify = [this](int code) {
-        PostAppMessage(receiverId_.load(), TAppMessage{MM_MCINOTIFY, static_cast<std::uintptr_t>(code), 0, nullptr});
-    };
-    playback_.postStop = [this] {
-        PostAppMessage(receiverId_.load(),
-                       TAppMessage{WM_COMMAND, static_cast<std::uintptr_t>(kCdStopTrackCommand), 0, nullptr});
-    };
-    playback_.setPlaySource = SetPlaySource;
-    playback_.playCdTrack = [](int row, const char* drive) {
+TCdPlaybackPartners CCDTab::PlaybackPartners() {
+    TCdPlaybackPartners partners;
+    partners.setPlaySource = SetPlaySource;
+    partners.playCdTrack = [](int row, const char* drive) {
         CSongPlayer* player = CdPagePlayer();
         return player != nullptr ? player->PlayCDTrack(row, drive, 0) : 0;
     };
-    playback_.stopPlayer = [this] { StopPlaying(); };
-    playback_.waveDevice = [this] {
+    partners.stopPlayer = [this] { StopPlaying(); };
+    partners.waveDevice = [this] {
         return prefs_ != nullptr ? static_cast<std::uint32_t>(prefs_->MixerDeviceID) : 0u;
     };
+    return partners;
+}
+
+void CCDTab::ShowBusy(bool on) {
+    if (window_ == nullptr) return;
+    const CAppResources* resources = AppResources();
+    if (!on)
+        QApplication::restoreOverrideCursor();
+    else if (resources != nullptr)
+        QApplication::setOverrideCursor(resources->WaitCursor());
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// The device's thread and the player's worker reach the page through its
+// messages only.
+void CCDTab::PostPlayNotice(int code) {
+    PostAppMessage(receiverId_.load(), TAppMessage{MM_MCINOTIFY, static_cast<std::uintptr_t>(code), 0, nullptr});
+}
+
+void CCDTab::PostStop() {
+    PostAppMessage(receiverId_.load(),
+                   TAppMessage{WM_COMMAND, static_cast<std::uintptr_t>(kCdStopTrackCommand), 0, nullptr});
 }
 
 void CCDTab::RunDiscTimer(bool run) {

@@ -44,7 +44,7 @@ inline constexpr int kCdDiscTimerId = 1009;
 // The page's context menu.
 inline constexpr int kCdContextMenuId = 179;
 
-class CCDTab : public CTabPage, private ICdLookupView, private ICdRipView {
+class CCDTab : public CTabPage, private ICdLookupView, private ICdPlaybackView, private ICdRipView {
 public:
     static constexpr int kTemplateWidth = 300;
     static constexpr int kTemplateHeight = 300;
@@ -128,9 +128,14 @@ public:
 
 private:
     QWidget* BuildWindow(QWidget* parent);
-    // Fills the playback's hooks: the song player, the cursor, the timer
-    // and the page's messages.
-    void BindPlayback();
+    // What the playing of the tracks reaches beyond the page: the song
+    // player and the sound output.
+    TCdPlaybackPartners PlaybackPartners();
+    // What the playing asks of the page: the cursor and the page's
+    // messages (posted from other threads).
+    void ShowBusy(bool on) override;
+    void PostPlayNotice(int code) override;
+    void PostStop() override;
     // Starts (unless the page rips) or stops the disc timer.
     void RunDiscTimer(bool run) override;
     // Stretches the list, the status text and the strip over the page.
