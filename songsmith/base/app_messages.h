@@ -70,6 +70,10 @@ inline constexpr std::uint32_t WM_IMPORT_FOUNDSONGS = WM_USER + 28;
 // Library page: the song store met damage (posted from the store's damage
 // hook, on whichever thread read it).
 inline constexpr std::uint32_t WM_LIBRARY_DAMAGED = WM_USER + 29;
+// Burn progress dialog: the burn worker waits at its checking gate for the
+// look over the session (posted when it arrives and each time it looks
+// again, and when the dialog's receiver is set while it waits there).
+inline constexpr std::uint32_t WM_BURN_AT_GATE = WM_USER + 30;
 // Library page, from the song database library during an import
 // (WM_USER + 100 to 102, named where the library defines them); each
 // carries a record as its payload.

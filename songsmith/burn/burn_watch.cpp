@@ -4,6 +4,7 @@
 
 #include "filekit/log.h"
 #include "platform/message_box.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/base/keyed_message.h"
 #include "songsmith/base/message_boxes.h"
@@ -18,13 +19,45 @@ std::optional<bool> InsertDiscPromptOutcome(CBurner& burner) {
     return std::nullopt;
 }
 
+namespace {
+
+// Marks the watch busy for a scope.
+class CBusyScope {
+public:
+    explicit CBusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+    ~CBusyScope() { busy_ = false; }
+    CBusyScope(const CBusyScope&) = delete;
+    CBusyScope& operator=(const CBusyScope&) = delete;
+
+private:
+    bool& busy_;
+};
+
+}  // namespace
+
+CBurnWatch::~CBurnWatch() { partners_.burner.SetCheckingGateReceiver(kNoReceiver); }
+
+void CBurnWatch::Begin() { partners_.burner.SetCheckingGateReceiver(view_.Receiver()); }
+
+std::intptr_t CBurnWatch::OnMessage(const TAppMessage& message) {
+    if (message.number != WM_BURN_AT_GATE) return 0;
+    LookAtGate();
+    return 1;
+}
+
+void CBurnWatch::LookAtGate() {
+    if (busy_ || ended_) return;
+    const CBusyScope busy(busy_);
+    CBurner& burner = partners_.burner;
+    const CBurnerStatus& status = burner.Status();
+    if (!status.CheckingGateUp() || status.IsWriting() || status.Aborted() || partners_.tracks.HasPendingTracks())
+        return;
+    if (CheckSession()) burner.OpenCheckingGate();
+}
+
 bool CBurnWatch::Tick() {
-    if (ticking_ || ended_) return false;
-    ticking_ = true;
-    struct TTickEnd {
-        bool& ticking;
-        ~TTickEnd() { ticking = false; }
-    } tickEnd{ticking_};
+    if (busy_ || ended_) return false;
+    const CBusyScope busy(busy_);
 
     CBurner& burner = partners_.burner;
     const CBurnerStatus& status = burner.Status();
@@ -32,12 +65,6 @@ bool CBurnWatch::Tick() {
         firstTick_ = false;
         nextPromptMs_ = burner.Clock().NowMs() + burner.Timing().firstDiscPromptMs;
         ResumeTicks();
-    }
-
-    if (status.CheckingGateUp() && !status.IsWriting() && !status.Aborted() &&
-        !partners_.tracks.HasPendingTracks()) {
-        if (!CheckSession()) return false;
-        burner.OpenCheckingGate();
     }
 
     if (!status.WorkerRunning()) {
@@ -167,6 +194,7 @@ void CBurnWatch::Abort() {
 
 void CBurnWatch::End(int result) {
     ended_ = true;
+    partners_.burner.SetCheckingGateReceiver(kNoReceiver);
     view_.PauseTicks();
     view_.Close(result);
 }

@@ -284,6 +284,13 @@ public:
     // which wakes the worker's wait at once.
     void RaiseCheckingGate() { status_.SetCheckingGate(true); }
     void OpenCheckingGate();
+    // Where the worker tells that it waits at the gate (WM_BURN_AT_GATE):
+    // when it arrives and each time it looks again, and at once when the
+    // receiver is set while it waits. kNoReceiver: nowhere.
+    void SetCheckingGateReceiver(TReceiverId receiver);
+    // Waits until the session was looked over (the gate opened) or the burn
+    // was aborted; a burn pass waits here before it writes. On the worker.
+    void WaitAtCheckingGate();
     // The burn's end was reported: no error is left to report.
     void ForgetBurnError() { status_.SetErrorIndex(kBurnErrorNone); }
     // Initialize found a writer.
@@ -405,9 +412,8 @@ private:
     void WaitSliced(std::unique_lock<std::mutex>& hold, int ms, Predicate done);
     // The pass's steps (burner_worker.cpp).
     void WaitBeforePreparing();
-    // Waits until the session was looked over (the gate opened) or the burn
-    // was aborted.
-    void WaitAtCheckingGate();
+    // Tells the gate's receiver that the worker waits there; under waitLock_.
+    void PostAtGate();
     // The tracks prepared; 0 when the preparation failed or was aborted.
     int PrepareAudio(int count);
     bool EnoughSpaceFor(int msToConvertNow);
@@ -492,4 +498,8 @@ private:
     std::mutex waitLock_;
     std::condition_variable waitChanged_;
     bool workerEnded_ = true;
+    // Under waitLock_: the worker waits at the checking gate, and whom it
+    // tells.
+    bool atGate_ = false;
+    TReceiverId gateReceiver_ = kNoReceiver;
 };

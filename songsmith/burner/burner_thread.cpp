@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "filekit/log.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/session/burn_file_hold.h"
 #include "songsmith/burner/burner.h"
 
@@ -131,10 +132,27 @@ void CBurner::OpenCheckingGate() {
     WakeWaiters();
 }
 
+void CBurner::SetCheckingGateReceiver(TReceiverId receiver) {
+    std::lock_guard<std::mutex> hold(waitLock_);
+    gateReceiver_ = receiver;
+    // A worker that got there first is not left waiting for its next look.
+    if (atGate_) PostAtGate();
+}
+
 void CBurner::WaitAtCheckingGate() {
     std::unique_lock<std::mutex> hold(waitLock_);
-    while (!status_.Aborted() && status_.CheckingGateUp())
+    atGate_ = true;
+    // Told at each look, a receiver busy when one notice came (or one that
+    // looked before the session was ready) hears again.
+    while (!status_.Aborted() && status_.CheckingGateUp()) {
+        PostAtGate();
         WaitSliced(hold, timing_.workerWaitShortMs, [&] { return status_.Aborted() || !status_.CheckingGateUp(); });
+    }
+    atGate_ = false;
+}
+
+void CBurner::PostAtGate() {
+    if (gateReceiver_ != kNoReceiver) PostAppMessage(gateReceiver_, TAppMessage{WM_BURN_AT_GATE, 0, 0, nullptr});
 }
 
 void CBurner::WakeWaiters() {

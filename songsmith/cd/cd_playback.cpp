@@ -7,8 +7,13 @@
 #include "songsmith/base/play_source.h"
 #include "tonecore/tags/music_info.h"
 
-CCdPlayback::CCdPlayback(CCdDisc& disc, std::string label)
-    : disc_(disc), label_(std::move(label)), owner_(std::this_thread::get_id()), random_(std::random_device{}()) {}
+CCdPlayback::CCdPlayback(CCdDisc& disc, std::string label, TCdPlaybackPartners partners, ICdPlaybackView& view)
+    : disc_(disc),
+      label_(std::move(label)),
+      partners_(std::move(partners)),
+      view_(view),
+      owner_(std::this_thread::get_id()),
+      random_(std::random_device{}()) {}
 
 CCdPlayback::~CCdPlayback() { Close(); }
 
@@ -21,28 +26,19 @@ void CCdPlayback::Close() {
 
 void CCdPlayback::Repaint() { disc_.Changed(); }
 
-void CCdPlayback::Busy(bool on) {
-    if (busy) busy(on);
-}
-
-void CCdPlayback::DiscTimer(bool run) {
-    if (discTimer) discTimer(run);
-}
-
 bool CCdPlayback::OnPlay(int row, std::int32_t startMs) {
-    Busy(true);
-    DiscTimer(false);
+    view_.ShowBusy(true);
+    view_.RunDiscTimer(false);
     const TCDTrackRow* target = disc_.Row(row);
     PLATTER_CDevice* drive = disc_.Drive();
     if (device_ == nullptr && drive != nullptr)
-        device_ = CCdAudioDevice::Open(drive->driveText, waveDevice ? waveDevice() : 0);
+        device_ = CCdAudioDevice::Open(drive->driveText, partners_.waveDevice ? partners_.waveDevice() : 0);
     // The row's own disc track plays: on a disc whose first track holds
     // data, row 0 is disc track 2.
-    auto notify = postNotify;
+    // The device's thread is joined (Close) before the view goes.
+    ICdPlaybackView& view = view_;
     const bool ok = target != nullptr && device_ != nullptr &&
-                    device_->Play(target->discTrack, startMs, [notify](int code) {
-                        if (notify) notify(code);
-                    });
+                    device_->Play(target->discTrack, startMs, [&view](int code) { view.PostPlayNotice(code); });
     if (ok) {
         disc_.SetPlayingIndex(row);
         playing_.store(true);
@@ -53,9 +49,9 @@ bool CCdPlayback::OnPlay(int row, std::int32_t startMs) {
         playing_.store(false);
         disc_.SetPlayingIndex(-1);
         Repaint();
-        DiscTimer(true);
+        view_.RunDiscTimer(true);
     }
-    Busy(false);
+    view_.ShowBusy(false);
     return ok;
 }
 
@@ -66,7 +62,7 @@ void CCdPlayback::OnStop() {
     disc_.SetPlayingIndex(-1);
     playing_.store(false);
     Repaint();
-    DiscTimer(true);
+    view_.RunDiscTimer(true);
 }
 
 void CCdPlayback::OnNotify(int code) {
@@ -91,7 +87,7 @@ void CCdPlayback::OnNotify(int code) {
             Log("CCDTab::MM_MCINOTIFY, Failure");
             playing_.store(false);
             device_.reset();
-            DiscTimer(true);
+            view_.RunDiscTimer(true);
             break;
         default:
             return;
@@ -101,13 +97,13 @@ void CCdPlayback::OnNotify(int code) {
 
 void CCdPlayback::PlayOrStop(int row) {
     if (disc_.Row(row) == nullptr) return;
-    if (setPlaySource) setPlaySource(kPlaySourceCd);
+    if (partners_.setPlaySource) partners_.setPlaySource(kPlaySourceCd);
     if (row == disc_.PlayingIndex()) {
-        if (stopPlayer) stopPlayer();
+        if (partners_.stopPlayer) partners_.stopPlayer();
         return;
     }
     const std::string drive = DriveText();
-    if (playCdTrack) playCdTrack(row, drive.c_str());
+    if (partners_.playCdTrack) partners_.playCdTrack(row, drive.c_str());
 }
 
 bool CCdPlayback::PlayNextSong(bool random, bool forward) {
@@ -128,7 +124,7 @@ bool CCdPlayback::PlayNextSong(bool random, bool forward) {
     }
     Repaint();
     const std::string drive = DriveText();
-    return playCdTrack && playCdTrack(next, drive.c_str()) == 1;
+    return partners_.playCdTrack && partners_.playCdTrack(next, drive.c_str()) == 1;
 }
 
 std::string CCdPlayback::DriveText() {
@@ -155,6 +151,6 @@ bool CCdPlayback::IsPlayingTrack() { return playing_.load(); }
 void CCdPlayback::StopTrack() {
     if (std::this_thread::get_id() == owner_)
         OnStop();
-    else if (postStop)
-        postStop();
+    else
+        view_.PostStop();
 }

@@ -4,10 +4,14 @@
 // player knows the page through the CD-track interface it implements, and
 // the player panel asks it for the next track.
 //
+// What only the page's window does (its cursor, its disc timer, its
+// messages) it asks of ICdPlaybackView; the song player and the sound
+// output come in TCdPlaybackPartners.
+//
 // Everything runs on the thread that made it (the main thread) except
 // IsPlayingTrack, which any thread may ask, and StopTrack, which the
 // player's worker may call: from there the stop is handed to the page's
-// thread through postStop.
+// thread through the view's PostStop.
 
 #include <atomic>
 #include <cstdint>
@@ -22,11 +26,36 @@
 class CCdAudioDevice;
 class CCdDisc;
 
+// What the playing asks of the page's window.
+class ICdPlaybackView {
+public:
+    virtual ~ICdPlaybackView() = default;
+    // The wait cursor on (true) and off.
+    virtual void ShowBusy(bool on) = 0;
+    // Starts (true) or stops the page's disc timer.
+    virtual void RunDiscTimer(bool run) = 0;
+    // Posts a play's notice to the page (the CD audio device's thread).
+    virtual void PostPlayNotice(int code) = 0;
+    // Posts a stop to the page (from another thread).
+    virtual void PostStop() = 0;
+};
+
+// The song player and the sound output the playing goes through; an empty
+// one does nothing (no device number: 0).
+struct TCdPlaybackPartners {
+    // The song player: its play source, playing row of drive, and stop.
+    std::function<void(int source)> setPlaySource = nullptr;
+    std::function<int(int row, const char* drive)> playCdTrack = nullptr;
+    std::function<void()> stopPlayer = nullptr;
+    // The sound output's device number ("MixerDeviceID").
+    std::function<std::uint32_t()> waveDevice = nullptr;
+};
+
 class CCdPlayback : public ICDTrackPage {
 public:
     // label: the drive's short name that the player's track paths begin
     // with.
-    CCdPlayback(CCdDisc& disc, std::string label);
+    CCdPlayback(CCdDisc& disc, std::string label, TCdPlaybackPartners partners, ICdPlaybackView& view);
     ~CCdPlayback() override;
     CCdPlayback(const CCdPlayback&) = delete;
     CCdPlayback& operator=(const CCdPlayback&) = delete;
@@ -61,28 +90,13 @@ public:
     bool IsPlayingTrack() override;
     void StopTrack() override;
 
-    // The wait cursor on (true) and off.
-    std::function<void(bool)> busy;
-    // Starts (true) or stops the disc timer.
-    std::function<void(bool)> discTimer;
-    // Posts a play's notice to the page (any thread).
-    std::function<void(int code)> postNotify;
-    // Posts a stop to the page (from another thread).
-    std::function<void()> postStop;
-    // The song player: its play source, playing row of drive, and stop.
-    std::function<void(int source)> setPlaySource;
-    std::function<int(int row, const char* drive)> playCdTrack;
-    std::function<void()> stopPlayer;
-    // The sound output's device number ("MixerDeviceID").
-    std::function<std::uint32_t()> waveDevice;
-
 private:
     void Repaint();
-    void Busy(bool on);
-    void DiscTimer(bool run);
 
     CCdDisc& disc_;
     std::string label_;
+    TCdPlaybackPartners partners_;
+    ICdPlaybackView& view_;
     std::thread::id owner_;
     std::shared_ptr<CCdAudioDevice> device_;
     std::atomic<bool> playing_{false};

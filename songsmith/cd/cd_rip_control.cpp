@@ -33,19 +33,16 @@ void PostTitleUpdate() { PostToAppWindow(EAppWindow::kMainWindow, TAppMessage{WM
 
 }  // namespace
 
-CCdRipControl::CCdRipControl(CCdDisc& disc, CPreferences* prefs) : disc_(disc), prefs_(prefs) {}
+CCdRipControl::CCdRipControl(TCdRipPartners partners, ICdRipView& view)
+    : partners_(std::move(partners)), view_(view), disc_(partners_.disc), prefs_(partners_.prefs) {}
 
 CCdRipControl::~CCdRipControl() {
     if (ripper_ != nullptr) ripper_->Stop(false);
     ripper_.reset();
 }
 
-void CCdRipControl::MarkRipping(bool on) {
-    if (markRipping) markRipping(on);
-}
-
 void CCdRipControl::Command(int row) {
-    if (Ripping()) {
+    if (view_.Ripping()) {
         disc_.SetRipEnabled(false);
         Log("CCDTab::WM_COMMAND|IDC_RIP - Cancelling rip");
         Stop(true);
@@ -60,7 +57,7 @@ void CCdRipControl::Command(int row) {
     }
     disc_.SetStatusText(FormatKeyedText("CDTab_RippingPercent", {0}));
     percent_.store(0);
-    if (stopPlaying) stopPlaying();
+    view_.StopPlayingTrack();
     Log("CCDTab::WM_COMMAND|IDC_RIP - Starting rip");
     // The Burn button waits for the rip; a rip that did not start leaves it.
     if (Start(row))
@@ -103,27 +100,27 @@ bool CCdRipControl::Start(int row) {
     std::vector<std::int64_t> seconds;
     for (const TRipTrack& track : tracks) seconds.push_back(track.info.lengthMs / 1000);
     const std::string written = settings.destTemp ? settings.tempFolder : settings.ripPath;
-    const TRipSpace space = CheckRipSpace(settings, seconds, written, freeKb);
+    const TRipSpace space = CheckRipSpace(settings, seconds, written, partners_.freeKb);
     if (!space.Enough()) {
         LogFmt("CCDTab::_OnRip - Not enough hard drive space.  Required = %lld, available = %lld",
                static_cast<long long>(space.required), static_cast<long long>(space.available));
-        ShowKeyedMessage(owner, "CDTab_NoSpace", {static_cast<long long>(space.required - space.available)},
+        ShowKeyedMessage(view_.Owner(), "CDTab_NoSpace", {static_cast<long long>(space.required - space.available)},
                          MB_OK | MB_ICONWARNING, KeyedText("CDTab_NoSpaceTitle").c_str());
         return false;
     }
 
     const unsigned serial = ++serial_;
-    MarkRipping(true);
+    view_.MarkRipping(true);
     Log("CCDTab::_OnRip - Creating ripping thread");
     ripper_ = std::make_unique<CCdRip>(*disc_.Drive(), settings, std::move(tracks), RipEvents(serial),
-                                       ripServices ? ripServices() : TRipServices{});
+                                       partners_.ripServices ? partners_.ripServices() : TRipServices{});
     if (!ripper_->Start()) {
         Log("CCDTab::_OnRip - Failed to launch rip thread!");
         ripper_.reset();
-        MarkRipping(false);
+        view_.MarkRipping(false);
         return false;
     }
-    if (showRipping) showRipping(true);
+    view_.ShowRipping(true);
     disc_.EnableLookUp(false);
     // Not waited for: a song the loader reads from a stalled disk would
     // hold the window.
@@ -155,13 +152,13 @@ TRipEvents CCdRipControl::RipEvents(unsigned serial) {
     // Files that could not be made are told once, at the rip's end.
     events.writeFailed = [this, serial](const std::string& path) {
         PostStep(serial, [this, path] {
-            ShowKeyedMessage(owner, "CDTab_WriteFailed", {path}, MB_OK | MB_ICONWARNING,
+            ShowKeyedMessage(view_.Owner(), "CDTab_WriteFailed", {path}, MB_OK | MB_ICONWARNING,
                              KeyedText("CDTab_CreateFailedTitle").c_str());
         });
     };
     events.deleteLibrarySong = [this, serial](const std::string& path) {
         PostStep(serial, [this, path] {
-            if (deleteLibrarySong) deleteLibrarySong(path.c_str());
+            if (partners_.deleteLibrarySong) partners_.deleteLibrarySong(path.c_str());
         });
     };
     events.trackDone = [this, serial](std::unique_ptr<TSVT_Song> song) {
@@ -173,7 +170,7 @@ TRipEvents CCdRipControl::RipEvents(unsigned serial) {
         });
     };
     events.finished = [this, serial] {
-        PostAppMessage(receiver, TAppMessage{WM_RIP_FINISHED, 0, static_cast<std::intptr_t>(serial), nullptr});
+        PostAppMessage(view_.Receiver(), TAppMessage{WM_RIP_FINISHED, 0, static_cast<std::intptr_t>(serial), nullptr});
     };
     return events;
 }
@@ -183,7 +180,7 @@ void CCdRipControl::PostStep(unsigned serial, std::function<void()> step) {
         std::lock_guard<std::mutex> hold(stepsLock_);
         steps_.emplace_back(serial, std::move(step));
     }
-    PostAppMessage(receiver, TAppMessage{WM_RIP_STEP, 0, static_cast<std::intptr_t>(serial), nullptr});
+    PostAppMessage(view_.Receiver(), TAppMessage{WM_RIP_STEP, 0, static_cast<std::intptr_t>(serial), nullptr});
 }
 
 void CCdRipControl::RunSteps() {
@@ -220,7 +217,7 @@ void CCdRipControl::ShowRow(int row, int status, int percent) {
 }
 
 void CCdRipControl::ShowProgress(int percent) {
-    if (!Ripping()) return;
+    if (!view_.Ripping()) return;
     disc_.SetStatusText(FormatKeyedText("CDTab_RippingPercent", {percent}));
     disc_.Changed();
     PostTitleUpdate();
@@ -266,16 +263,16 @@ void CCdRipControl::ShowCreateFailures(const TRipResult& result) {
             cause = FormatKeyedText("CDTab_CreateCauseOther", {result.createFailedCode});
             break;
     }
-    ShowKeyedMessage(owner, "CDTab_CreateFailed", {result.createFailures, result.createFailedPath, cause},
+    ShowKeyedMessage(view_.Owner(), "CDTab_CreateFailed", {result.createFailures, result.createFailedPath, cause},
                      MB_OK | MB_ICONWARNING, KeyedText("CDTab_CreateFailedTitle").c_str());
 }
 
 void CCdRipControl::Finish(const TRipResult& result) {
     // The drive's error comes first, as when the worker waited on it.
-    if (result.errorCode != 0 && showRipError) showRipError(result.errorText, result.errorCode);
+    if (result.errorCode != 0) view_.ShowRipError(result.errorText, result.errorCode);
     if (result.createFailures > 0) ShowCreateFailures(result);
     if (result.discChanged)
-        ShowKeyedMessage(owner, "CDTab_DiscChanged", {}, MB_OK | MB_ICONWARNING,
+        ShowKeyedMessage(view_.Owner(), "CDTab_DiscChanged", {}, MB_OK | MB_ICONWARNING,
                          KeyedText("CDTab_DiscChangedTitle").c_str());
     disc_.SetStatusKey("CDTab_SelectTracks");
     Log(result.success ? "CCDTab::FinishRip - The rip succeeded." : "CCDTab::FinishRip - The rip failed.");
@@ -296,11 +293,11 @@ void CCdRipControl::Finish(const TRipResult& result) {
     }
     if (CTrackList* tracks = CdSessionTracks()) tracks->StartLoaderThread();
     EnableBurnButton(true);
-    MarkRipping(false);
+    view_.MarkRipping(false);
     percent_.store(0);
-    if (showRipping) showRipping(false);
+    view_.ShowRipping(false);
     disc_.EnableLookUp(disc_.State() != kCdStateDataCd);
     disc_.FollowRows();
-    if (discTimer) discTimer(true);
+    view_.RunDiscTimer(true);
     PostTitleUpdate();
 }

@@ -6,8 +6,9 @@
 // the session) and ends it (the reports, the rows reset, the loader back,
 // the Burn button back). Boxes go through the UI services; what only the
 // page's window does (its ripping state and controls, the disc timer, the
-// rip error dialog) it reaches through hooks. Everything here runs on the
-// main thread unless said otherwise.
+// rip error dialog) it asks of ICdRipView, and what the rest of the program
+// lends it comes in TCdRipPartners. Everything here runs on the main thread
+// unless said otherwise.
 
 #include <atomic>
 #include <cstdint>
@@ -25,10 +26,46 @@
 class CCdDisc;
 class CPreferences;
 
+// What the rip asks of the page's window.
+class ICdRipView {
+public:
+    virtual ~ICdRipView() = default;
+    // Where the worker's steps and its end are posted: the page's receiver
+    // (kNoReceiver before the window exists). Any thread.
+    virtual TReceiverId Receiver() const = 0;
+    // The window boxes belong to (null before it exists).
+    virtual void* Owner() const = 0;
+    // The page's ripping flag, and setting it under the page's lock (before
+    // the worker starts, and at the end).
+    virtual bool Ripping() const = 0;
+    virtual void MarkRipping(bool ripping) = 0;
+    // Shows the page ripping or not (controls, cursor, timer and playback).
+    virtual void ShowRipping(bool ripping) = 0;
+    // Stops the CD track that plays.
+    virtual void StopPlayingTrack() = 0;
+    // Starts (true) or stops the page's disc timer.
+    virtual void RunDiscTimer(bool run) = 0;
+    // The rip error dialog over a failed extraction's text and code.
+    virtual void ShowRipError(const std::string& text, std::int32_t code) = 0;
+};
+
+// What the rip works on and what the rest of the program lends it.
+struct TCdRipPartners {
+    CCdDisc& disc;
+    // Null: no rip. A rip stores the folder it chose.
+    CPreferences* prefs = nullptr;
+    // Free kilobytes at a folder; empty: the system's.
+    std::function<double(const char* folder)> freeKb = nullptr;
+    // The library forgets its song of this path (a rip replaces it); empty:
+    // nothing is forgotten.
+    std::function<void(const char* path)> deleteLibrarySong = nullptr;
+    // What the rip uses that tests replace; empty: the program's own.
+    std::function<TRipServices()> ripServices = nullptr;
+};
+
 class CCdRipControl {
 public:
-    // prefs may be null (no rip). A rip stores the folder it chose.
-    CCdRipControl(CCdDisc& disc, CPreferences* prefs);
+    CCdRipControl(TCdRipPartners partners, ICdRipView& view);
     // A rip still running ends with its worker joined and its half file
     // gone; nothing more is shown.
     ~CCdRipControl();
@@ -48,30 +85,6 @@ public:
     // The running rip's overall percentage (0 when none runs); any thread.
     int Percent() const { return percent_.load(); }
 
-    // Where the worker's steps are posted: the page's receiver.
-    TReceiverId receiver = kNoReceiver;
-    // The window boxes belong to.
-    void* owner = nullptr;
-    // The page rips: its flag (any thread reads it).
-    std::function<bool()> ripping;
-    // Sets the page's ripping flag under its lock (before the worker
-    // starts, and at the end).
-    std::function<void(bool ripping)> markRipping;
-    // Shows the page ripping or not (controls, cursor, timer and playback).
-    std::function<void(bool ripping)> showRipping;
-    // Stops the CD track that plays.
-    std::function<void()> stopPlaying;
-    // Starts (true) or stops the page's disc timer.
-    std::function<void(bool run)> discTimer;
-    // The rip error dialog over a failed extraction's text and code.
-    std::function<void(const std::string& text, std::int32_t code)> showRipError;
-    // Free kilobytes at a folder (the system's unless set).
-    std::function<double(const char* folder)> freeKb;
-    // The library forgets its song of this path (a rip replaces it).
-    std::function<void(const char* path)> deleteLibrarySong;
-    // What the rip uses that tests replace.
-    std::function<TRipServices()> ripServices;
-
 private:
     bool Start(int row);
     std::vector<TRipTrack> TracksToRip(int row) const;
@@ -87,9 +100,9 @@ private:
     void ShowCreateFailures(const TRipResult& result);
     void ShowRow(int row, int status, int percent);
     void ShowProgress(int percent);
-    bool Ripping() const { return ripping && ripping(); }
-    void MarkRipping(bool on);
 
+    TCdRipPartners partners_;
+    ICdRipView& view_;
     CCdDisc& disc_;
     CPreferences* prefs_;
     std::unique_ptr<CCdRip> ripper_;

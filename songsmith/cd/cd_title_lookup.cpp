@@ -37,7 +37,8 @@ std::vector<PLATTER_TTrackPos> CopyPositions(const PLATTER_CDevice& drive) {
 
 }  // namespace
 
-CCdTitleLookup::CCdTitleLookup(CCdDisc& disc, const CPreferences* prefs) : disc_(disc), prefs_(prefs) {}
+CCdTitleLookup::CCdTitleLookup(CCdDisc& disc, const CPreferences* prefs, ICdLookupView& view)
+    : disc_(disc), prefs_(prefs), view_(view) {}
 
 CCdTitleLookup::~CCdTitleLookup() { Stop(); }
 
@@ -48,9 +49,7 @@ void CCdTitleLookup::Stop() {
     if (disc_.LookupRunning()) disc_.SetLookupPhase(kPhaseIdle);
 }
 
-void CCdTitleLookup::RunDiscTimer(bool run) {
-    if (discTimer) discTimer(run);
-}
+void CCdTitleLookup::RunDiscTimer(bool run) { view_.RunDiscTimer(run); }
 
 CCdTitleLookup::CDialogScope::CDialogScope(CCdTitleLookup& lookup) : lookup_(lookup) { ++lookup_.dialogs_; }
 
@@ -60,12 +59,12 @@ CCdTitleLookup::CDialogScope::~CDialogScope() {
     // caller does next.
     std::vector<TAppMessage> held = std::move(lookup_.held_);
     lookup_.held_.clear();
-    for (TAppMessage& message : held) PostAppMessage(lookup_.receiver, std::move(message));
+    for (TAppMessage& message : held) PostAppMessage(lookup_.view_.Receiver(), std::move(message));
 }
 
 std::int32_t CCdTitleLookup::Ask(const char* key, std::uint32_t flags, const std::string& title) {
     const CDialogScope scope(*this);
-    return ShowMessageKey(owner, key, flags, title.c_str());
+    return ShowMessageKey(view_.Owner(), key, flags, title.c_str());
 }
 
 void CCdTitleLookup::LogDropped() const {
@@ -131,7 +130,7 @@ bool CCdTitleLookup::Decide(bool forced) {
 bool CCdTitleLookup::StartSearch() {
     PLATTER_CDevice* drive = disc_.Drive();
     if (drive == nullptr) return false;
-    return threads_.StartSearch(receiver, serial_, disc_.DiscId(), CopyPositions(*drive), DiscSeconds(*drive));
+    return threads_.StartSearch(view_.Receiver(), serial_, disc_.DiscId(), CopyPositions(*drive), DiscSeconds(*drive));
 }
 
 bool CCdTitleLookup::FromCache() {
@@ -246,9 +245,9 @@ void CCdTitleLookup::GetRDBRecord() {
         // The match itself: one disc ID may be filed in several categories.
         TITLEFETCH_TQResult picked{};
         int answer = 0;
-        if (selectDisc) {
+        {
             const CDialogScope scope(*this);
-            answer = selectDisc(matches_->list, picked);
+            answer = view_.SelectDisc(matches_->list, picked);
         }
         if (DiscChangedMeanwhile()) {
             matches_.reset();
@@ -278,7 +277,7 @@ void CCdTitleLookup::GetRDBRecord() {
         if (taken != &chosen_) chosen_ = *taken;
         chosenId_ = chosen_.discId;
         disc_.SetLookupPhase(kPhaseFetching);
-        if (!threads_.StartRecord(receiver, serial_, chosenId_, chosen_.genre)) {
+        if (!threads_.StartRecord(view_.Receiver(), serial_, chosenId_, chosen_.genre)) {
             Log("CCDTab::_GetRDBRecord - Failed to launch RDB Record thread!");
             disc_.SetLookupPhase(kPhaseDone);
         }
@@ -323,10 +322,10 @@ void CCdTitleLookup::OnRecordAnswer(int code, std::unique_ptr<CAppPayload> paylo
         const std::string title = KeyedText("CDTab_MissingRDBTitle");
         const bool fill = Ask("CDTab_MissingRDB", MB_YESNO | MB_ICONQUESTION, title) == IDYES;
         if (DiscChangedMeanwhile()) return;
-        if (fill && fillMissingTags) {
+        if (fill) {
             {
                 const CDialogScope scope(*this);
-                missingTyped_ = fillMissingTags(record->record);
+                missingTyped_ = view_.FillMissingTags(record->record);
             }
             if (DiscChangedMeanwhile()) return;
         }
@@ -374,12 +373,11 @@ void CCdTitleLookup::WriteCache() {
 
 void CCdTitleLookup::OnEdit(int row) {
     if (chosenId_ == 0) chosenId_ = disc_.DiscId();
-    if (!editTracks) return;
     const std::uint32_t before = disc_.DiscId();
     bool saved = false;
     {
         const CDialogScope scope(*this);
-        saved = editTracks(row);
+        saved = view_.EditTrackTags(row);
     }
     // The dialog puts its rows on the disc now in the drive only when the
     // user says so; the cache takes them under that disc's ID.

@@ -6,7 +6,7 @@
 // (cd_lookup_threads.h) only ask the server and post their answers, which
 // the page hands to OnMessage. Boxes go through the UI services; the
 // dialogs (choosing a match, editing the track tags, filling in a record's
-// gaps) and the page's disc timer are the page's, reached through hooks.
+// gaps) and the page's disc timer are the page's, asked of ICdLookupView.
 
 #include <cstdint>
 #include <functional>
@@ -44,10 +44,34 @@ enum ECdLookupPhase : int {
     kPhaseDone = 3,
 };
 
+// What the lookup asks of the page's window.
+class ICdLookupView {
+public:
+    virtual ~ICdLookupView() = default;
+    // Where the threads post: the page's receiver (kNoReceiver before the
+    // window exists).
+    virtual TReceiverId Receiver() const = 0;
+    // The window boxes belong to (null before it exists).
+    virtual void* Owner() const = 0;
+    // Starts (true) or stops the page's disc timer.
+    virtual void RunDiscTimer(bool run) = 0;
+    // The page rips: an answer arriving meanwhile is dropped.
+    virtual bool Ripping() const = 0;
+    // Select a Disc over the matches: 1 with the chosen match (its disc ID
+    // 0: none of them), 2 cancelled, 0 closed.
+    virtual int SelectDisc(const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen) = 0;
+    // Edit CD Track Tag at row; true when the user saved.
+    virtual bool EditTrackTags(int row) = 0;
+    // Missing Tag Information over a fetched record, without its submit
+    // part; the artist and album as typed, whole (the record keeps 255
+    // bytes of each), which the rows take beside the record's copies.
+    virtual TCdTypedTexts FillMissingTags(TITLEFETCH_TRResult& record) = 0;
+};
+
 class CCdTitleLookup {
 public:
     // prefs may be null (no automatic lookup).
-    CCdTitleLookup(CCdDisc& disc, const CPreferences* prefs);
+    CCdTitleLookup(CCdDisc& disc, const CPreferences* prefs, ICdLookupView& view);
     // Stops and joins the threads; their answers still queued free
     // themselves.
     ~CCdTitleLookup();
@@ -75,24 +99,6 @@ public:
     // A box or dialog of the lookup is open (its event loop runs the disc
     // timer meanwhile).
     bool InDialog() const { return dialogs_ > 0; }
-
-    // Where the threads post; the page's receiver.
-    TReceiverId receiver = kNoReceiver;
-    // The window boxes belong to.
-    void* owner = nullptr;
-    // Starts (true) or stops the page's disc timer.
-    std::function<void(bool run)> discTimer;
-    // The page rips.
-    std::function<bool()> ripping;
-    // Select a Disc over the matches: 1 with the chosen match (its disc ID
-    // 0: none of them), 2 cancelled, 0 closed.
-    std::function<int(const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen)> selectDisc;
-    // Edit CD Track Tag at row; true when the user saved.
-    std::function<bool(int row)> editTracks;
-    // Missing Tag Information over a fetched record, without its submit
-    // part; the artist and album as typed, whole (the record keeps 255
-    // bytes of each), which the rows take beside the record's copies.
-    std::function<TCdTypedTexts(TITLEFETCH_TRResult& record)> fillMissingTags;
 
 private:
     // Counts the lookup's open boxes and dialogs for its lifetime.
@@ -126,11 +132,12 @@ private:
     void WriteCache();
     bool FromCache();
     bool StartSearch();
-    bool Ripping() const { return ripping && ripping(); }
+    bool Ripping() const { return view_.Ripping(); }
     void RunDiscTimer(bool run);
 
     CCdDisc& disc_;
     const CPreferences* prefs_;
+    ICdLookupView& view_;
     int result_ = kLookupNone;
     std::unique_ptr<CDiscMatches> matches_;
     TITLEFETCH_TQResult chosen_;

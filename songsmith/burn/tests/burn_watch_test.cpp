@@ -1,28 +1,41 @@
 // The watch over a running burn without its dialog: the look over the
-// session while the worker waits at the checking gate, the worker's
+// session when the worker tells it waits at the checking gate, the worker's
 // requests answered through the view and the message boxes, an abort asked
 // for, and the end seen. The worker's side is scripted through the
-// controller's status and its requests, tick by tick.
+// controller's status and its requests, tick by tick; one burn's worker
+// runs and passes its gate with no tick at all.
 #include "songsmith/burn/burn_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "songsmith/base/app_messages.h"
 #include "songsmith/base/burn_status.h"
 #include "songsmith/burn/tests/burn_logic_fixture.h"
+#include "songsmith/testsupport/app_message_queue.h"
+#include "testsupport/hang_limit.h"
 
 namespace {
 
 using burn_test::BurnLogicTest;
 
+// The receiver the view gives for the worker's word.
+constexpr TReceiverId kDialog = 9;
+
+// The worker's word that it waits at the checking gate, as the view's
+// receiver hands it on.
+TAppMessage AtGate() { return TAppMessage{WM_BURN_AT_GATE, 0, 0, nullptr}; }
+
 // Records what the watch asks of its window and answers as scripted.
 class CFakeWatchView final : public IBurnWatchView {
 public:
     void* Owner() override { return this; }
+    TReceiverId Receiver() override { return kDialog; }
     bool PauseTicks() override {
         const bool were = ticking;
         ticking = false;
@@ -65,6 +78,8 @@ protected:
         Status().SetCopies(1);
     }
     void TearDown() override {
+        // The watch lets go of the controller before the controller goes.
+        watch_.reset();
         Status().SetWorkerRunning(false);
         BurnLogicTest::TearDown();
     }
@@ -72,12 +87,13 @@ protected:
         if (!watch_) watch_.emplace(TBurnWatchPartners{prefs_, *burner_, tracks_}, view_);
         return *watch_;
     }
-    // The gate up as the Burn command leaves it, and the look over the
-    // session passed.
+    // The gate up as the Burn command leaves it, the look over the session
+    // passed at the worker's word, and the first tick.
     void BeginPastTheGate() {
         burner_->RaiseCheckingGate();
-        ASSERT_TRUE(Watch().Tick());
+        EXPECT_EQ(Watch().OnMessage(AtGate()), 1);
         ASSERT_FALSE(burner_->Status().CheckingGateUp());
+        ASSERT_TRUE(Watch().Tick());
     }
     bool Aborted() const { return burner_->Status().Aborted(); }
 
@@ -85,22 +101,27 @@ protected:
     std::optional<CBurnWatch> watch_;
 };
 
-// The worker is held at the gate the Burn command raised until a tick has
-// looked over a session that is all there; while songs still load, the look
-// waits.
-TEST_F(BurnWatchTest, GateOpensOnceTheSessionWasLookedOver) {
+// The worker is held at the gate the Burn command raised until the watch,
+// at the worker's word, has looked over a session that is all there; while
+// songs still load, the look waits. Ticks never open the gate.
+TEST_F(BurnWatchTest, GateOpensOnceTheSessionWasLookedOverAtTheWorkersWord) {
     AddSong("/music/loading.wav", 60000, kTrackWaiting);
     burner_->RaiseCheckingGate();
     EXPECT_TRUE(burner_->Status().CheckingGateUp());
     EXPECT_TRUE(Watch().Tick());
+    EXPECT_EQ(Watch().OnMessage(AtGate()), 1);
     EXPECT_TRUE(burner_->Status().CheckingGateUp());
     tracks_.GetAt(1)->SetState(kTrackReady);
     EXPECT_TRUE(Watch().Tick());
+    EXPECT_TRUE(burner_->Status().CheckingGateUp());
+    EXPECT_EQ(Watch().OnMessage(AtGate()), 1);
     EXPECT_FALSE(burner_->Status().CheckingGateUp());
     EXPECT_FALSE(Aborted());
     EXPECT_TRUE(view_.closed.empty());
-    // The first tick set the short interval.
+    // The first tick set the short interval; the look asked nothing.
     EXPECT_EQ(view_.notes, (std::vector<std::string>{"resume"}));
+    // Other messages are not the watch's.
+    EXPECT_EQ(Watch().OnMessage(TAppMessage{WM_BURN_FINISHED, 1, 1, nullptr}), 0);
 }
 
 // A song whose file is gone stops the burn at its message; the worker
@@ -109,12 +130,13 @@ TEST_F(BurnWatchTest, MissingSongFileAbortsTheBurn) {
     AddSong("/music/gone.wav", 60000, kTrackFileNotFound);
     ui_.ExpectMessage("BEM_MissingFile", IDOK);
     burner_->RaiseCheckingGate();
-    EXPECT_FALSE(Watch().Tick());
+    Watch().OnMessage(AtGate());
     EXPECT_TRUE(Aborted());
     EXPECT_TRUE(burner_->Status().CheckingGateUp());
     EXPECT_EQ(view_.closed, std::vector<int>{0});
     EXPECT_TRUE(Watch().Ended());
     // An ended watch does nothing more.
+    Watch().OnMessage(AtGate());
     EXPECT_FALSE(Watch().Tick());
     Watch().OnAbort();
     EXPECT_EQ(view_.closed, std::vector<int>{0});
@@ -122,6 +144,66 @@ TEST_F(BurnWatchTest, MissingSongFileAbortsTheBurn) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].text.find("title of /music/gone.wav"), std::string::npos);
     EXPECT_NE(calls[0].text.find("Song 2,"), std::string::npos);
+}
+
+// The worker tells again while its gate stays up: its word, or a tick,
+// arriving while the look's question is open asks nothing more.
+TEST_F(BurnWatchTest, TheWorkersWordDuringAQuestionAsksNothingMore) {
+    AddSong("/music/gone.wav", 60000, kTrackFileNotFound);
+    ui_.ExpectMessageWhile("BEM_MissingFile", IDOK, [this] {
+        EXPECT_EQ(Watch().OnMessage(AtGate()), 1);
+        EXPECT_FALSE(Watch().Tick());
+    });
+    burner_->RaiseCheckingGate();
+    Watch().OnMessage(AtGate());
+    EXPECT_EQ(ui_.MessageKeys(), std::vector<std::string>{"BEM_MissingFile"});
+    EXPECT_EQ(view_.closed, std::vector<int>{0});
+}
+
+// A real worker waits at the gate the Burn command raised and tells the
+// watch's receiver so; the first word the watch is handed looks over the
+// session and opens the gate (or stops the burn), with no tick at all.
+TEST_F(BurnWatchTest, AWorkerPassesItsGateOnTheWatchsLookWithoutATick) {
+    struct TCase {
+        const char* name;
+        int songState;
+        bool passes;
+    } cases[] = {{"a session all there", kTrackReady, true}, {"a song file gone", kTrackFileNotFound, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        watch_.reset();
+        view_ = CFakeWatchView();
+        tracks_.GetAt(0)->SetState(c.songState);
+        if (!c.passes) ui_.ExpectMessage("BEM_MissingFile", IDOK);
+        testsupport::CAppMessageQueue queue(kDialog);
+        std::promise<bool> passed;
+        burner_->SetBurnPass([&passed](CBurner& burner) {
+            burner.WaitAtCheckingGate();
+            passed.set_value(!burner.Status().Aborted() && !burner.Status().CheckingGateUp());
+        });
+        Status().SetWorkerRunning(false);
+        // As the Burn command starts it: the gate up before the worker.
+        burner_->RaiseCheckingGate();
+        ASSERT_TRUE(burner_->StartBurnThread());
+        Watch().Begin();
+        const std::optional<TAppMessage> word = queue.Next();
+        ASSERT_TRUE(word.has_value());
+        EXPECT_EQ(word->number, WM_BURN_AT_GATE);
+        EXPECT_EQ(Watch().OnMessage(*word), 1);
+        // Opened by the look, or let down by the worker the look stopped.
+        ASSERT_FALSE(burner_->Status().CheckingGateUp());
+        EXPECT_EQ(Aborted(), !c.passes);
+        EXPECT_EQ(view_.closed, c.passes ? std::vector<int>{} : std::vector<int>{0});
+        std::future<bool> ending = passed.get_future();
+        ASSERT_EQ(ending.wait_for(testsupport::kHangLimit), std::future_status::ready);
+        EXPECT_EQ(ending.get(), c.passes);
+        // No tick ran, and a look that passed asked nothing of the view.
+        if (c.passes) {
+            EXPECT_TRUE(view_.notes.empty());
+        }
+        burner_->StopBurnThread();
+        Status().SetWorkerRunning(true);
+    }
 }
 
 TEST_F(BurnWatchTest, WorkerEndClosesTheWatchWithOne) {

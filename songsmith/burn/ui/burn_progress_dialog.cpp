@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "filekit/log.h"
+#include "songsmith/base/ui/app_message_router.h"
 #include "songsmith/burn/ui/burn_dialog_window.h"
 #include "songsmith/burn/ui/insert_disc_dialog.h"
 #include "songsmith/burn/ui/will_not_fit_dialog.h"
@@ -120,6 +121,8 @@ void CBurnProgressDlg::OnInitDialog(QWidget* parent) {
     timer_->setObjectName(QString::number(kRefreshTimer));
     QObject::connect(timer_, &QTimer::timeout, dialog_, [this] { OnTimer(); });
     timer_->start(context_.burner.Timing().dialogTickMs);
+    receiver_ = new CAppMessageReceiver([this](TAppMessage& message) { return watch_.OnMessage(message); }, dialog_);
+    watch_.Begin();
 }
 
 void CBurnProgressDlg::CreateControls() {
@@ -202,6 +205,8 @@ void CBurnProgressDlg::OnAbort() {
 void* CBurnProgressDlg::Owner() {
     return dialog_.data();
 }
+
+TReceiverId CBurnProgressDlg::Receiver() { return receiver_ != nullptr ? receiver_->Id() : kNoReceiver; }
 
 bool CBurnProgressDlg::PauseTicks() {
     const bool wasRunning = timer_ != nullptr && timer_->isActive();

@@ -4,8 +4,9 @@
 // animation and the time left, and offers to abort. What happens meanwhile
 // is the burn's (songsmith/burn/burn_watch.h): the look over the session
 // before the write, the answers to the controller's requests and the
-// worker's end; the dialog's timer ticks it, and the dialog shows its
-// prompts and closes when it ends. It is application-modal: nothing may
+// worker's end; the dialog's timer ticks it, its receiver hands it the
+// worker's word that it waits at the checking gate, and the dialog shows
+// its prompts and closes when it ends. It is application-modal: nothing may
 // change the session while the burn uses its tracks.
 //
 // Its refresh timer is a QTimer whose handler, OnTimer, tests call directly;
@@ -23,6 +24,7 @@
 #include "songsmith/dialogs/ui/wait_cursor.h"
 #include "songsmith/drawing/ui/dib_section.h"
 
+class CAppMessageReceiver;
 class CBurner;
 class CPreferences;
 class CTrackList;
@@ -93,6 +95,7 @@ private:
     void OnMinimized();
     // What the burn's watch asks of the dialog.
     void* Owner() override;
+    TReceiverId Receiver() override;
     bool PauseTicks() override;
     void ResumeTicks() override;
     bool PromptForDisc() override;
@@ -113,6 +116,8 @@ private:
     CBurnWatch watch_;
     QPointer<QDialog> dialog_;
     QTimer* timer_ = nullptr;
+    // Where the worker's word reaches the watch; goes with the window.
+    QPointer<CAppMessageReceiver> receiver_;
     QLabel* message_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* speed_ = nullptr;

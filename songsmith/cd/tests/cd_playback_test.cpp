@@ -30,6 +30,22 @@ namespace {
 
 std::atomic<std::int64_t> g_outputMs{0};
 
+// The page's window as the playing sees it: the device's notices go to the
+// test's list, and the stops handed over from another thread are counted.
+class CPageView final : public ICdPlaybackView {
+public:
+    explicit CPageView(cdtest::CNotices& notices) : notify_(notices.Callback()) {}
+    void ShowBusy(bool) override {}
+    void RunDiscTimer(bool) override {}
+    void PostPlayNotice(int code) override { notify_(code); }
+    void PostStop() override { ++stopsHandedOver; }
+
+    std::atomic<int> stopsHandedOver{0};
+
+private:
+    CCdAudioDevice::TNotify notify_;
+};
+
 class CdPlaybackTest : public cdtest::CdDriveTest {
 protected:
     CdPlaybackTest() {
@@ -48,11 +64,11 @@ protected:
         disc_ = std::make_unique<CCdDisc>(drive_);
         disc_->GetRDBID(false);
         ASSERT_GT(disc_->RowCount(), 0);
-        playback_ = std::make_unique<CCdPlayback>(*disc_, "tray");
-        playback_->postNotify = notices_.Callback();
-        playback_->setPlaySource = SetPlaySource;
-        playback_->playCdTrack = [this](int row, const char* drive) { return player_->PlayCDTrack(row, drive, 0); };
-        playback_->stopPlayer = [this] { player_->Stop(); };
+        TCdPlaybackPartners partners;
+        partners.setPlaySource = SetPlaySource;
+        partners.playCdTrack = [this](int row, const char* drive) { return player_->PlayCDTrack(row, drive, 0); };
+        partners.stopPlayer = [this] { player_->Stop(); };
+        playback_ = std::make_unique<CCdPlayback>(*disc_, "tray", std::move(partners), view_);
         player_ = std::make_unique<CSongPlayer>(prefs_, tracks_);
         player_->AddCDPage(playback_.get());
     }
@@ -88,6 +104,7 @@ protected:
     CPreferences prefs_;
     CTrackList tracks_{prefs_};
     cdtest::CNotices notices_;
+    CPageView view_{notices_};
     std::unique_ptr<CCdDisc> disc_;
     std::unique_ptr<CCdPlayback> playback_;
     std::unique_ptr<CSongPlayer> player_;
@@ -152,18 +169,16 @@ TEST_F(CdPlaybackTest, PreviousWrapsRandomAvoidsThePlayingRowAndTheRowStopsOnASe
 
 TEST_F(CdPlaybackTest, AStopFromThePlayersWorkerIsHandedToThePagesThread) {
     Start(platter_test::AudioDiscLayout());
-    int handedOver = 0;
-    playback_->postStop = [&handedOver] { ++handedOver; };
     playback_->PlayOrStop(1);
     std::thread worker([this] { playback_->StopTrack(); });
     worker.join();
     // Nothing was stopped on the worker's thread.
-    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(view_.stopsHandedOver.load(), 1);
     EXPECT_TRUE(playback_->IsPlayingTrack());
     EXPECT_EQ(disc_->PlayingIndex(), 1);
     // On the page's thread the stop is done.
     playback_->StopTrack();
-    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(view_.stopsHandedOver.load(), 1);
     EXPECT_FALSE(playback_->IsPlayingTrack());
     EXPECT_EQ(disc_->PlayingIndex(), -1);
 }

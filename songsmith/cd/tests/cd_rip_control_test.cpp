@@ -1,31 +1,35 @@
 // A CD page's rip from the Rip command to its end without a window: the
 // image drive with the generated disc read into rows, the boxes scripted,
-// the worker's messages carried to the control on the test's thread, and
-// what the page would show (its ripping state, rows and texts) checked
-// as the control leaves them.
+// the worker's messages carried to the control on the test's thread, a
+// session track list whose loader the rip stops and starts again, and what
+// the page would show (its ripping state, rows and texts) checked as the
+// control leaves them.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "platform/user_folders.h"
+#include "platter/errors.h"
+#include "platter/types.h"
 #include "platter/testsupport/disc_image_maker.h"
 #include "songsmith/base/app_message.h"
 #include "songsmith/base/app_messages.h"
 #include "songsmith/base/keyed_format.h"
 #include "songsmith/cd/cd_disc.h"
+#include "songsmith/cd/cd_page_services.h"
 #include "songsmith/cd/cd_rip_control.h"
 #include "songsmith/cd/cd_rows.h"
 #include "songsmith/cd/rip_settings.h"
 #include "songsmith/cd/tests/cd_drive_fixture.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/session/track_list.h"
+#include "songsmith/testsupport/app_message_queue.h"
 #include "songsmith/testsupport/fake_ui_services.h"
-#include "testsupport/hang_limit.h"
 #include "testsupport/temp_dir.h"
 #include "utilities/keyed_text.h"
 
@@ -33,37 +37,68 @@ namespace {
 
 constexpr TReceiverId kPage = 7;
 
-// Queues the posts to the page; the test hands them to the control on its
-// own thread, as the page's window does.
-class CPageQueue : public IAppMessagePoster {
-public:
-    CPageQueue() { SetAppMessagePoster(this); }
-    ~CPageQueue() override { SetAppMessagePoster(nullptr); }
-    bool Post(TReceiverId receiver, TAppMessage message) override {
-        if (receiver != kPage) return false;
-        std::lock_guard<std::mutex> hold(lock_);
-        queue_.push_back(std::move(message));
-        changed_.notify_all();
-        return true;
+// Hands the page's messages to control until done() holds, on the test's
+// thread as the page's window does; false after a hang.
+bool RunUntil(testsupport::CAppMessageQueue& queue, CCdRipControl& control, const std::function<bool()>& done) {
+    while (!done()) {
+        std::optional<TAppMessage> message = queue.Next();
+        if (!message) return false;
+        control.OnMessage(*message);
     }
-    std::intptr_t Send(TReceiverId, TAppMessage) override { return 0; }
-    // Hands each message to control until done() holds; false after a hang.
-    bool RunUntil(CCdRipControl& control, const std::function<bool()>& done) {
-        while (!done()) {
-            std::unique_lock<std::mutex> hold(lock_);
-            if (!changed_.wait_for(hold, testsupport::kHangLimit, [this] { return !queue_.empty(); })) return false;
-            TAppMessage message = std::move(queue_.front());
-            queue_.pop_front();
-            hold.unlock();
-            control.OnMessage(message);
-        }
-        return true;
+    return true;
+}
+
+// What the page and the session's loader were asked, in one list, in order.
+using TCalls = std::vector<std::string>;
+
+// The page's window as the rip sees it: every request is written down.
+class CRecordingRipView : public ICdRipView {
+public:
+    explicit CRecordingRipView(TCalls& calls) : calls_(calls) {}
+    TReceiverId Receiver() const override { return kPage; }
+    void* Owner() const override { return nullptr; }
+    bool Ripping() const override { return ripping; }
+    void MarkRipping(bool on) override {
+        ripping = on;
+        calls_.push_back(on ? "mark ripping" : "mark idle");
+    }
+    void ShowRipping(bool on) override { calls_.push_back(on ? "ripping" : "idle"); }
+    void StopPlayingTrack() override { calls_.push_back("stop playing"); }
+    void RunDiscTimer(bool run) override { calls_.push_back(run ? "timer on" : "timer off"); }
+    void ShowRipError(const std::string& text, std::int32_t code) override {
+        calls_.push_back("rip error " + std::to_string(code) + (text.empty() ? " without text" : ""));
     }
 
+    bool ripping = false;
+
 private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<TAppMessage> queue_;
+    TCalls& calls_;
+};
+
+// The session's loader: running until asked to stop, running again when
+// started; every request is written down.
+class CRecordingLoader : public ITrackLoader {
+public:
+    explicit CRecordingLoader(TCalls& calls) : calls_(calls) {}
+    void Start() override {
+        running = true;
+        calls_.push_back("loader started");
+    }
+    bool Stop() override {
+        running = false;
+        return true;
+    }
+    void AskToStop() override {
+        running = false;
+        calls_.push_back("loader asked to stop");
+    }
+    bool IsRunning() const override { return running; }
+    void SetPriority(int) override {}
+
+    bool running = true;
+
+private:
+    TCalls& calls_;
 };
 
 class CdRipControlTest : public cdtest::CdDriveTest {
@@ -71,28 +106,38 @@ protected:
     void SetUp() override {
         SetStringFile(FindResourceFile("progstrings.txt").c_str());
         ASSERT_NE(InsertDisc(platter_test::AudioDiscLayout()), nullptr);
-        disc_ = std::make_unique<CCdDisc>(drive_);
-        disc_->GetRDBID(false);
-        ASSERT_EQ(disc_->RowCount(), 3);
         // A folder that does not exist yet: the rip makes it.
         ripFolder_ = home_.Path() + "/music/rips/";
         std::snprintf(prefs_.RipPath, sizeof prefs_.RipPath, "%s", ripFolder_.c_str());
         prefs_.RipFormat = kRipFormatWav;
         prefs_.RipSignal = 0;
-        control_ = std::make_unique<CCdRipControl>(*disc_, &prefs_);
-        control_->receiver = kPage;
-        control_->ripping = [this] { return ripping_; };
-        control_->markRipping = [this](bool on) { ripping_ = on; };
-        control_->showRipping = [this](bool on) { shown_.push_back(on ? "ripping" : "idle"); };
-        control_->discTimer = [this](bool run) { shown_.push_back(run ? "timer on" : "timer off"); };
-        control_->freeKb = [this](const char*) { return freeKb_; };
+        tracks_.SetLoader(&loader_);
+        SetCdSessionTracks(&tracks_);
+        ReadDisc();
     }
-    void TearDown() override { control_.reset(); }
+    // The disc read anew into rows, each to rip, and a control over them.
+    void ReadDisc() {
+        control_.reset();
+        disc_ = std::make_unique<CCdDisc>(drive_);
+        disc_->GetRDBID(false);
+        ASSERT_EQ(disc_->RowCount(), 3);
+        TCdRipPartners partners{*disc_, &prefs_};
+        partners.freeKb = [this](const char*) { return freeKb_; };
+        control_ = std::make_unique<CCdRipControl>(std::move(partners), view_);
+    }
+    void TearDown() override {
+        control_.reset();
+        SetCdSessionTracks(nullptr);
+    }
+    // Hands the rip's messages to the control until it has ended.
+    void RunToTheEnd() { ASSERT_TRUE(RunUntil(queue_, *control_, [this] { return !view_.ripping; })); }
+    // Rip pressed while the rip runs: the user stops it.
+    void PressRipAgain() { control_->Command(-1); }
     // Rip pressed; the rip's messages handled until it has ended.
     void RipToTheEnd() {
         control_->Command(-1);
-        ASSERT_TRUE(ripping_);
-        ASSERT_TRUE(queue_.RunUntil(*control_, [this] { return !ripping_; }));
+        ASSERT_TRUE(view_.ripping);
+        RunToTheEnd();
     }
     std::vector<int> Statuses() const {
         std::vector<int> statuses;
@@ -105,17 +150,26 @@ protected:
             if (entry.is_regular_file()) files.push_back(entry.path().string().substr(ripFolder_.size()));
         return files;
     }
+    // What the page was asked to show (its ripping state and disc timer).
+    TCalls Shown() const {
+        TCalls shown;
+        for (const std::string& call : calls_)
+            if (call == "ripping" || call == "idle" || call.rfind("timer", 0) == 0) shown.push_back(call);
+        return shown;
+    }
 
     testsupport::TempDir home_;
     testsupport::CFakeUiServices ui_;
-    CPageQueue queue_;
+    testsupport::CAppMessageQueue queue_{kPage};
     CPreferences prefs_;
+    TCalls calls_;
+    CRecordingRipView view_{calls_};
+    CRecordingLoader loader_{calls_};
+    CTrackList tracks_{prefs_};
     std::unique_ptr<CCdDisc> disc_;
     std::unique_ptr<CCdRipControl> control_;
     std::string ripFolder_;
-    bool ripping_ = false;
     double freeKb_ = 1e9;
-    std::vector<std::string> shown_;
 };
 
 TEST_F(CdRipControlTest, ARipTooLargeForTheDiskIsRefusedWithOneBoxAfterItsFolderWasMade) {
@@ -124,8 +178,10 @@ TEST_F(CdRipControlTest, ARipTooLargeForTheDiskIsRefusedWithOneBoxAfterItsFolder
     ui_.ExpectMessage("CDTab_NoSpace", IDOK);
     control_->Command(-1);
     EXPECT_TRUE(std::filesystem::is_directory(ripFolder_));
-    EXPECT_FALSE(ripping_);
-    EXPECT_TRUE(shown_.empty());
+    EXPECT_FALSE(view_.ripping);
+    EXPECT_TRUE(Shown().empty());
+    // The loader was never stopped.
+    EXPECT_TRUE(loader_.running);
     EXPECT_EQ(disc_->StatusText(), KeyedText("CDTab_SelectTracks"));
     EXPECT_EQ(Statuses(), std::vector<int>(3, kCdRowReady));
     EXPECT_TRUE(Files().empty());
@@ -135,7 +191,7 @@ TEST_F(CdRipControlTest, ARipTooLargeForTheDiskIsRefusedWithOneBoxAfterItsFolder
 
 TEST_F(CdRipControlTest, ARipRunsFromItsStartToItsEndAndLeavesThePageReady) {
     RipToTheEnd();
-    EXPECT_EQ(shown_, (std::vector<std::string>{"ripping", "idle", "timer on"}));
+    EXPECT_EQ(Shown(), (TCalls{"ripping", "idle", "timer on"}));
     EXPECT_EQ(Statuses(), std::vector<int>(3, kCdRowRipped));
     EXPECT_EQ(Files().size(), 3u);
     EXPECT_EQ(disc_->StatusText(), KeyedText("CDTab_SelectTracks"));
@@ -158,7 +214,56 @@ TEST_F(CdRipControlTest, ADiscChangedDuringTheRipEndsItWithOneBoxAndTheRestOfThe
     EXPECT_EQ(Statuses(), (std::vector<int>{kCdRowRipped, kCdRowFailed, kCdRowReady}));
     EXPECT_EQ(Files().size(), 1u);
     EXPECT_EQ(ui_.Calls().back().caption, KeyedText("CDTab_DiscChangedTitle"));
-    EXPECT_EQ(shown_.back(), "timer on");
+    EXPECT_EQ(Shown().back(), "timer on");
+}
+
+// The session's loader reads the disk while a rip writes it: the rip asks
+// it to stop once the rip runs, and starts it again when the rip is over,
+// whether the rip ran to its end, the user stopped it, or the drive failed
+// it, before the page shows itself idle.
+TEST_F(CdRipControlTest, TheSessionsLoaderStopsForTheRipAndStartsAgainHoweverTheRipEnds) {
+    // A dead sector in track 2, a rip set to stop at a read error.
+    const std::int32_t dead = drive_->trackTable[1].startFrame - 150 + 100;
+    bool failReads = false;
+    drive_->SetReadHook([&](std::int32_t lsn, long count, void* out, const TPlatterRawRead& read) -> long {
+        if (!failReads || dead < lsn || dead >= lsn + count) return read(lsn, count, out);
+        return -1;
+    });
+    prefs_.RipError = PLATTER_READ_ERRORS_STOP;
+    prefs_.RipRetries = 1;
+    const TCalls started = {"stop playing", "mark ripping", "ripping", "loader asked to stop"};
+    const TCalls ended = {"loader started", "mark idle", "idle", "timer on"};
+    const TCalls failed = {"rip error " + std::to_string(PLATTER_ERR_READ), "loader started", "mark idle", "idle",
+                           "timer on"};
+    struct {
+        const char* name;
+        bool failReads;
+        // Ends the running rip.
+        std::function<void()> end;
+        TCalls endCalls;
+    } cases[] = {
+        {"to its end", false, [this] { RunToTheEnd(); }, ended},
+        {"stopped by the user", false, [this] { PressRipAgain(); }, ended},
+        {"failed by the drive", true, [this] { RunToTheEnd(); }, failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(ripFolder_);
+        ReadDisc();
+        calls_.clear();
+        failReads = c.failReads;
+        control_->Command(-1);
+        ASSERT_TRUE(view_.ripping);
+        EXPECT_EQ(calls_, started);
+        EXPECT_FALSE(loader_.running);
+        c.end();
+        EXPECT_FALSE(view_.ripping);
+        EXPECT_TRUE(loader_.running);
+        TCalls all = started;
+        all.insert(all.end(), c.endCalls.begin(), c.endCalls.end());
+        EXPECT_EQ(calls_, all);
+    }
+    drive_->SetReadHook(nullptr);
 }
 
 }  // namespace

@@ -62,57 +62,53 @@ std::vector<CCDTab*>& LivePages() {
 
 CCDTab::CCDTab(PLATTER_CDevice* drive, CPreferences* prefs)
     : disc_(drive),
-      lookup_(disc_, prefs),
-      playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText)),
+      lookup_(disc_, prefs, *this),
+      playback_(disc_, drive == nullptr ? std::string() : CdDriveLabel(drive->driveText), PlaybackPartners(), *this),
       prefs_(prefs),
-      ripControl_(disc_, prefs) {
+      ripControl_(RipPartners(), *this) {
     LivePages().push_back(this);
     CCdAudioDevice::AddDrive(drive);
-    BindPlayback();
+    hooks.playOrStop = [this](int row) { playback_.PlayOrStop(row); };
+    disc_.stopPlayback = [this] { StopPlaying(); };
     disc_.lookUpTitles = [this](bool forced) { return lookup_.Decide(forced); };
-    lookup_.ripping = [this] { return IsRipping(); };
-    lookup_.selectDisc = [this](const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen) {
-        return SelectDisc(matches, chosen);
-    };
-    lookup_.editTracks = [this](int row) { return EditTrackTags(row); };
-    lookup_.fillMissingTags = [this](TITLEFETCH_TRResult& record) {
-        // Filled in here, the record is not sent back to the database.
-        CEditMissingTagDlg dialog(&record, false);
-        TCdTypedTexts typed;
-        if (dialog.Create(Window()) == 1) {
-            typed.artist = dialog.Artist();
-            typed.album = dialog.Album();
-        }
-        return typed;
-    };
-    lookup_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    BindRipControl();
+    hooks.rip = [this](int row) { ripControl_.Command(row); };
 }
 
-void CCDTab::BindRipControl() {
-    ripControl_.ripping = [this] { return IsRipping(); };
-    ripControl_.markRipping = [this](bool ripping) {
-        Lock();
-        ripping_.store(ripping);
-        Unlock();
-    };
-    ripControl_.showRipping = [this](bool ripping) {
-        SetRipping(ripping);
-        if (addToSession_ != nullptr) addToSession_->setEnabled(!ripping);
-    };
-    ripControl_.stopPlaying = [this] { StopPlaying(); };
-    ripControl_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    ripControl_.showRipError = [this](const std::string& text, std::int32_t code) {
-        CRipErrorDlg dialog;
-        dialog.DoModal(Window(), text.c_str(), code);
-    };
-    // The page's hooks are read when the rip uses them: tests set them late.
-    ripControl_.freeKb = [this](const char* folder) { return hooks.freeKb ? hooks.freeKb(folder) : GetKBFree(folder); };
-    ripControl_.deleteLibrarySong = [this](const char* path) {
+TCdTypedTexts CCDTab::FillMissingTags(TITLEFETCH_TRResult& record) {
+    // Filled in here, the record is not sent back to the database.
+    CEditMissingTagDlg dialog(&record, false);
+    TCdTypedTexts typed;
+    if (dialog.Create(Window()) == 1) {
+        typed.artist = dialog.Artist();
+        typed.album = dialog.Album();
+    }
+    return typed;
+}
+
+TCdRipPartners CCDTab::RipPartners() {
+    TCdRipPartners partners{disc_, prefs_};
+    partners.freeKb = [this](const char* folder) { return hooks.freeKb ? hooks.freeKb(folder) : GetKBFree(folder); };
+    partners.deleteLibrarySong = [this](const char* path) {
         if (hooks.deleteLibrarySong) hooks.deleteLibrarySong(path);
     };
-    ripControl_.ripServices = [this] { return hooks.ripServices; };
-    hooks.rip = [this](int row) { ripControl_.Command(row); };
+    partners.ripServices = [this] { return hooks.ripServices; };
+    return partners;
+}
+
+void CCDTab::MarkRipping(bool ripping) {
+    Lock();
+    ripping_.store(ripping);
+    Unlock();
+}
+
+void CCDTab::ShowRipping(bool ripping) {
+    SetRipping(ripping);
+    if (addToSession_ != nullptr) addToSession_->setEnabled(!ripping);
+}
+
+void CCDTab::ShowRipError(const std::string& text, std::int32_t code) {
+    CRipErrorDlg dialog;
+    dialog.DoModal(Window(), text.c_str(), code);
 }
 
 CCDTab::~CCDTab() {
@@ -135,38 +131,40 @@ CCDTab::~CCDTab() {
     delete window_.data();
 }
 
-void CCDTab::BindPlayback() {
-    hooks.playOrStop = [this](int row) { playback_.PlayOrStop(row); };
-    disc_.stopPlayback = [this] { StopPlaying(); };
-    playback_.busy = [this](bool on) {
-        if (window_ == nullptr) return;
-        const CAppResources* resources = AppResources();
-        if (!on)
-            QApplication::restoreOverrideCursor();
-        else if (resources != nullptr)
-            QApplication::setOverrideCursor(resources->WaitCursor());
-        else
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    playback_.discTimer = [this](bool run) { RunDiscTimer(run); };
-    // The device's thread and the player's worker reach the page through
-    // its messages only.
-    playback_.postNotify = [this](int code) {
-        PostAppMessage(receiverId_.load(), TAppMessage{MM_MCINOTIFY, static_cast<std::uintptr_t>(code), 0, nullptr});
-    };
-    playback_.postStop = [this] {
-        PostAppMessage(receiverId_.load(),
-                       TAppMessage{WM_COMMAND, static_cast<std::uintptr_t>(kCdStopTrackCommand), 0, nullptr});
-    };
-    playback_.setPlaySource = SetPlaySource;
-    playback_.playCdTrack = [](int row, const char* drive) {
+TCdPlaybackPartners CCDTab::PlaybackPartners() {
+    TCdPlaybackPartners partners;
+    partners.setPlaySource = SetPlaySource;
+    partners.playCdTrack = [](int row, const char* drive) {
         CSongPlayer* player = CdPagePlayer();
         return player != nullptr ? player->PlayCDTrack(row, drive, 0) : 0;
     };
-    playback_.stopPlayer = [this] { StopPlaying(); };
-    playback_.waveDevice = [this] {
+    partners.stopPlayer = [this] { StopPlaying(); };
+    partners.waveDevice = [this] {
         return prefs_ != nullptr ? static_cast<std::uint32_t>(prefs_->MixerDeviceID) : 0u;
     };
+    return partners;
+}
+
+void CCDTab::ShowBusy(bool on) {
+    if (window_ == nullptr) return;
+    const CAppResources* resources = AppResources();
+    if (!on)
+        QApplication::restoreOverrideCursor();
+    else if (resources != nullptr)
+        QApplication::setOverrideCursor(resources->WaitCursor());
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// The device's thread and the player's worker reach the page through its
+// messages only.
+void CCDTab::PostPlayNotice(int code) {
+    PostAppMessage(receiverId_.load(), TAppMessage{MM_MCINOTIFY, static_cast<std::uintptr_t>(code), 0, nullptr});
+}
+
+void CCDTab::PostStop() {
+    PostAppMessage(receiverId_.load(),
+                   TAppMessage{WM_COMMAND, static_cast<std::uintptr_t>(kCdStopTrackCommand), 0, nullptr});
 }
 
 void CCDTab::RunDiscTimer(bool run) {
@@ -304,10 +302,6 @@ QWidget* CCDTab::BuildWindow(QWidget* parent) {
     });
     receiver_ = new CAppMessageReceiver([this](TAppMessage& message) { return OnMessage(message); }, page);
     receiverId_.store(receiver_->Id());
-    lookup_.receiver = receiver_->Id();
-    lookup_.owner = page;
-    ripControl_.receiver = receiver_->Id();
-    ripControl_.owner = page;
     return page;
 }
 

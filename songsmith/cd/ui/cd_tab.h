@@ -44,7 +44,7 @@ inline constexpr int kCdDiscTimerId = 1009;
 // The page's context menu.
 inline constexpr int kCdContextMenuId = 179;
 
-class CCDTab : public CTabPage {
+class CCDTab : public CTabPage, private ICdLookupView, private ICdPlaybackView, private ICdRipView {
 public:
     static constexpr int kTemplateWidth = 300;
     static constexpr int kTemplateHeight = 300;
@@ -128,11 +128,16 @@ public:
 
 private:
     QWidget* BuildWindow(QWidget* parent);
-    // Fills the playback's hooks: the song player, the cursor, the timer
-    // and the page's messages.
-    void BindPlayback();
+    // What the playing of the tracks reaches beyond the page: the song
+    // player and the sound output.
+    TCdPlaybackPartners PlaybackPartners();
+    // What the playing asks of the page: the cursor and the page's
+    // messages (posted from other threads).
+    void ShowBusy(bool on) override;
+    void PostPlayNotice(int code) override;
+    void PostStop() override;
     // Starts (unless the page rips) or stops the disc timer.
-    void RunDiscTimer(bool run);
+    void RunDiscTimer(bool run) override;
     // Stretches the list, the status text and the strip over the page.
     void LayOutControls(int width, int height);
     // The page gains the focus (opening, or brought to the front).
@@ -151,14 +156,27 @@ private:
     void OnEdit(int row);
     void OnRip(int row);
 
-    // Binds the rip's control to the page: its flag, its controls and the
-    // rip error dialog.
-    void BindRipControl();
+    // Where the title lookup's threads and the rip's worker post, and the
+    // window their boxes belong to.
+    TReceiverId Receiver() const override { return receiverId_.load(); }
+    void* Owner() const override { return Window(); }
+    // What the rip's control asks of the page: its flag, its controls and
+    // the rip error dialog.
+    bool Ripping() const override { return IsRipping(); }
+    void MarkRipping(bool ripping) override;
+    void ShowRipping(bool ripping) override;
+    void StopPlayingTrack() override { StopPlaying(); }
+    void ShowRipError(const std::string& text, std::int32_t code) override;
+    // What the rip reaches beyond the page, through the page's hooks (read
+    // when the rip uses them: tests set them late).
+    TCdRipPartners RipPartners();
 
-    // The track tag dialog on row; true when the user saved.
-    bool EditTrackTags(int row);
-    // Chooses among several matches of the disc (Select a Disc).
-    int SelectDisc(const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen);
+    // What the title lookup asks of the page: the track tag dialog on row
+    // (true when the user saved), Select a Disc among several matches, and
+    // Missing Tag Information over a fetched record.
+    bool EditTrackTags(int row) override;
+    int SelectDisc(const MvList<TITLEFETCH_TQResult*>& matches, TITLEFETCH_TQResult& chosen) override;
+    TCdTypedTexts FillMissingTags(TITLEFETCH_TRResult& record) override;
 
     CCdDisc disc_;
     CCdTitleLookup lookup_;

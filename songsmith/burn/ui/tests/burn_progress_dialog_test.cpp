@@ -119,7 +119,7 @@ testsupport::TUiCall LastMessage(const testsupport::CFakeUiServices& ui) {
     return last;
 }
 
-TEST_F(BurnProgressTest, OpensWaitingWithTheGateUpAndClosesWhenTheWorkerEnds) {
+TEST_F(BurnProgressTest, OpensWaitingPassesTheGateWithoutATickAndClosesWhenTheWorkerEnds) {
     AddTrack("Song", 60000);
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         EXPECT_EQ(window->objectName(), QStringLiteral("191"));
@@ -127,21 +127,21 @@ TEST_F(BurnProgressTest, OpensWaitingWithTheGateUpAndClosesWhenTheWorkerEnds) {
         EXPECT_EQ(window->windowTitle().toStdString(), KeyedText("BGD_TITLE"));
         EXPECT_EQ(Text(window, Dlg::kStepLabels[3]), KeyedText("BGD_Step3"));
         EXPECT_EQ(FindControl(window, Dlg::kAbort)->size(), QSize(80, 26));
-        EXPECT_TRUE(burner_->Status().CheckingGateUp());
         EXPECT_TRUE(dialog.Timer()->isActive());
-        EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogTickMs);
         ExpectUnclipped(window);
+        // The worker's word at the gate brings the look; the session is all
+        // there, so the worker may write, before any tick.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
+        EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogTickMs);
 
         dialog.OnTimer();
-        // Looked over: the worker may write. The ticks come faster now.
-        EXPECT_FALSE(burner_->Status().CheckingGateUp());
+        // The ticks come faster now.
         EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogShortTickMs);
         EXPECT_EQ(MarksShown(window), 1);
         EXPECT_EQ(Text(window, Dlg::kMessage), KeyedText("BGD_Step0Desc"));
         EXPECT_EQ(Text(window, Dlg::kStatusLine), StateText(*burner_));
         EXPECT_EQ(host_.texts.back(), StateText(*burner_));
         EXPECT_GT(titleRefreshes_, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
 
         EndPass();
         dialog.OnTimer();
@@ -156,13 +156,12 @@ TEST_F(BurnProgressTest, OpensWaitingWithTheGateUpAndClosesWhenTheWorkerEnds) {
 // A missing song file stops the burn before anything is written; only the
 // tracks that reach onto the disc count, and the look waits for the
 // tracks still being loaded.
-TEST_F(BurnProgressTest, AMissingFileOnTheDiscStopsTheBurnAtTheFirstTick) {
+TEST_F(BurnProgressTest, AMissingFileOnTheDiscStopsTheBurnAtTheGate) {
     AddTrack("Intro", 60000);
     AddTrack("Gone", 60000, kTrackFileNotFound);
     ui_.ExpectMessage("BEM_MissingFile", IDOK);
-    const int result = Run([&](Dlg& dialog, QDialog* window) {
-        dialog.OnTimer();
-        EXPECT_FALSE(window->isVisible());
+    const int result = Run([&](Dlg&, QDialog* window) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, testsupport::kHangLimitMs));
     });
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(passedGate_.load());
@@ -181,13 +180,13 @@ TEST_F(BurnProgressTest, AMissingFilePastTheDiscOrStillLoadingIsNotLookedAtYet) 
     AddTrack("Loading", 60000, kTrackWaiting);
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         dialog.OnTimer();
-        // A track still to be loaded: the look waits for it.
+        // A track still to be loaded: the look waits for it, whatever the
+        // worker's word or the ticks.
         EXPECT_TRUE(burner_->Status().CheckingGateUp());
         EXPECT_FALSE(passedGate_.load());
         tracks_.GetAt(2)->SetState(kTrackReady);
-        dialog.OnTimer();
         // The missing song lies past the disc's end: no question.
-        EXPECT_FALSE(burner_->Status().CheckingGateUp());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
         EXPECT_TRUE(window->isVisible());
     });
     EXPECT_EQ(result, kLeftOpen);
@@ -257,14 +256,14 @@ TEST_F(BurnProgressSongsTest, SilentAndIncompleteSongsAreAskedAboutOnceAndNoStop
         AddLoadedSong("song", c.level, closed);
         if (c.key != nullptr) ui_.ExpectMessage(c.key, c.answer);
         const int result = Run([&](Dlg& dialog, QDialog* window) {
-            dialog.OnTimer();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return passedGate_.load() || !window->isVisible(); },
+                                        testsupport::kHangLimitMs));
             EXPECT_EQ(window->isVisible(), c.goesOn);
             if (!c.goesOn) return;
-            EXPECT_FALSE(burner_->Status().CheckingGateUp());
             // Asked once: a later look finds the song marked.
+            passedGate_.store(false);
             burner_test::StatusOf(*burner_).SetCheckingGate(true);
-            dialog.OnTimer();
-            EXPECT_FALSE(burner_->Status().CheckingGateUp());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
             EndPass();
             dialog.OnTimer();
         });
@@ -294,7 +293,7 @@ TEST_F(BurnProgressSongsTest, TicksDuringAQuestionStackNothing) {
     });
     const int result = Run([&](Dlg& dialog, QDialog* window) {
         running = &dialog;
-        dialog.OnTimer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return passedGate_.load(); }, testsupport::kHangLimitMs));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(dialog.Timer()->isActive());
         EXPECT_EQ(dialog.Timer()->interval(), burner_->Timing().dialogShortTickMs);
@@ -657,7 +656,7 @@ protected:
     std::string tray_;
 };
 
-TEST_F(BurnProgressImageDriveTest, AMissingFileStopsTheRealBurnAtTheFirstTick) {
+TEST_F(BurnProgressImageDriveTest, AMissingFileStopsTheRealBurnAtTheGate) {
     // Still loading when the burn starts: the worker waits for it, and the
     // dialog is open by the time it is ready.
     AddTrack("Song", 60000, kTrackWaiting);
@@ -671,7 +670,7 @@ TEST_F(BurnProgressImageDriveTest, AMissingFileStopsTheRealBurnAtTheFirstTick) {
     testsupport::WhenModalShown([&](QWidget* window) {
         EXPECT_TRUE(burner_->Status().CheckingGateUp());
         tracks_.GetAt(0)->SetState(kTrackReady);
-        dialog.OnTimer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, testsupport::kHangLimitMs));
         if (window->isVisible()) qobject_cast<QDialog*>(window)->done(kLeftOpen);
     });
     EXPECT_EQ(dialog.DoModal(nullptr), 0);
@@ -701,10 +700,9 @@ TEST_F(BurnProgressImageDriveTest, ARealBurnRunsUnderTheDialogWhichClosesWhenThe
     CBurnProgressDlg dialog(TBurnProgressContext{prefs_, *burner_, tracks_, host_});
     testsupport::WhenModalShown([&](QWidget* window) {
         tracks_.GetAt(0)->SetState(kTrackReady);
-        dialog.OnTimer();
-        EXPECT_FALSE(burner_->Status().CheckingGateUp());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !burner_->Status().WorkerRunning(); },
                                     testsupport::kHangLimitMs));
+        EXPECT_FALSE(burner_->Status().CheckingGateUp());
         dialog.OnTimer();
         if (window->isVisible()) qobject_cast<QDialog*>(window)->done(kLeftOpen);
     });

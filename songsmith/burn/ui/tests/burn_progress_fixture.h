@@ -4,9 +4,11 @@
 // a scripted burn pass. The dialog's own timers are set so long that they
 // never fire: the tests call its ticks themselves.
 //
-// The scripted pass waits, as the worker does, until the dialog lowered its
-// checking gate; past the gate it counts as writing and then idles until
-// the test lets it end (or the burn is aborted). The test scripts the
+// The scripted pass is held until the test drives the shown dialog (so the
+// look over the session comes while the test watches), then waits at the
+// controller's checking gate, as the worker does (telling the dialog it
+// waits there), until the dialog's look opened it; past the gate it idles until the test lets it end, the burn is
+// aborted, or the test raises the gate again. The test scripts the
 // controller's state, requests and counters directly meanwhile.
 
 #include <gtest/gtest.h>
@@ -93,6 +95,7 @@ protected:
     void StartPass() {
         burner_->RaiseCheckingGate();
         passStarted_.store(false);
+        toGate_.store(false);
         ASSERT_TRUE(burner_->StartBurnThread());
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return passStarted_.load(); }, testsupport::kHangLimitMs));
@@ -108,6 +111,7 @@ protected:
         CBurnProgressDlg dialog(context != nullptr ? *context : own);
         testsupport::WhenModalShown([&](QWidget* modal) {
             auto* window = qobject_cast<QDialog*>(modal);
+            toGate_.store(true);
             drive(dialog, window);
             if (window->isVisible()) {
                 burner_test::StatusOf(*burner_).SetWriting(false);
@@ -120,6 +124,9 @@ protected:
     // Lets the scripted pass end and waits until the worker is gone.
     void EndPass() {
         finish_.store(true);
+        // A pass still at the gate is let off it (it does not count as
+        // having passed).
+        burner_->OpenCheckingGate();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !burner_->Status().WorkerRunning(); },
                                     testsupport::kHangLimitMs));
     }
@@ -154,17 +161,22 @@ protected:
     // The pass got past the gate: the write would have begun.
     std::atomic<bool> passedGate_{false};
     std::atomic<bool> passStarted_{false};
+    // The test drives the dialog: the pass goes on to the gate.
+    std::atomic<bool> toGate_{false};
     std::atomic<bool> finish_{false};
 
 private:
     void ScriptedPass(CBurner& burner) {
         burner.SetState(kBurnStateWaiting);
         passStarted_.store(true);
-        while (burner.Status().CheckingGateUp() && !finish_.load() && burner.WaitFor(5)) {
+        while (!toGate_.load() && !finish_.load() && burner.WaitFor(5)) {
         }
-        if (burner.Status().Aborted() || burner.Status().CheckingGateUp()) return;
-        passedGate_.store(true);
-        while (!finish_.load() && burner.WaitFor(5)) {
+        while (!finish_.load() && !burner.Status().Aborted()) {
+            burner.WaitAtCheckingGate();
+            if (burner.Status().Aborted() || finish_.load()) return;
+            passedGate_.store(true);
+            while (!finish_.load() && !burner.Status().CheckingGateUp() && burner.WaitFor(5)) {
+            }
         }
     }
 };
