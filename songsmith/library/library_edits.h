@@ -24,6 +24,7 @@ class CLibraryNodes;
 struct CLibNode;
 class CUndoAtom;
 class CUndoMgr;
+struct TLibraryPartners;
 struct TSVT_Song;
 
 // What the edits ask of the page that shows the tree.
@@ -74,10 +75,11 @@ struct TSongTagChange {
 // with the node's id and name.
 bool RecordFound(bool found, const char* operation, const char* kind, const CLibNode* node);
 
-// The undo history takes no new steps while one is being applied.
+// The undo history takes no new steps while one is being applied (null:
+// there is no history).
 class CNoNewUndos {
 public:
-    CNoNewUndos();
+    explicit CNoNewUndos(CUndoMgr* history);
     ~CNoNewUndos();
     CNoNewUndos(const CNoNewUndos&) = delete;
     CNoNewUndos& operator=(const CNoNewUndos&) = delete;
@@ -88,7 +90,10 @@ private:
 
 class CLibraryEdits {
 public:
-    CLibraryEdits(CLibraryNodes& nodes, ILibraryEditView& view) : nodes_(nodes), view_(view) {}
+    // partners: the song store the edits write and the undo history
+    // their steps go to.
+    CLibraryEdits(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryEditView& view)
+        : partners_(partners), nodes_(nodes), view_(view) {}
 
     // One edit as the user sees it: busy while it runs, and, when the
     // outermost one ends, one warning naming the song files whose tags
@@ -139,7 +144,7 @@ public:
     // (a genre it leaves empty goes); an atom into the undo history.
     void MoveSong(CLibNode* song, CLibNode* folder, bool removeFolders);
     void RelinkGenre(CLibNode* song, CLibNode* genre);
-    static void RecordUndo(CUndoAtom& atom, bool undo);
+    void RecordUndo(CUndoAtom& atom, bool undo) const;
 
 private:
     struct TSongFileStep {
@@ -182,6 +187,7 @@ private:
     // the file's part and the song's year and genre on both sides.
     void NoteSongFile(std::int32_t song, const TFileWrite& write, const TSVT_Song& before, const TSVT_Song& after);
 
+    const TLibraryPartners& partners_;
     CLibraryNodes& nodes_;
     ILibraryEditView& view_;
     int depth_ = 0;

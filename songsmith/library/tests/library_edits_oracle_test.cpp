@@ -206,16 +206,17 @@ struct TLibrary {
     CLibraryNodes nodes;
     CUndoMgr undo;
     CNoRows view;
+    // What the edits work with: this library's store and undo history.
+    TLibraryPartners partners;
     std::unique_ptr<CLibraryEdits> edits;
 
-    // The program's partners and undo handlers are this library's.
-    void Bind() {
-        TLibraryPartners partners;
+    TLibrary() {
         partners.store = &store;
         partners.undo = &undo;
-        SetLibraryPartners(partners);
-        SetLibraryEditHandlers(edits->Handlers());
     }
+
+    // The undo handlers are this library's.
+    void Bind() { SetLibraryEditHandlers(edits->Handlers()); }
     // The store's file, as sqlite3 opens it.
     std::string StoreFile() const { return storeFolder.Path() + "/" + description.FileName(); }
 };
@@ -238,7 +239,6 @@ protected:
     }
     void TearDown() override {
         SetLibraryEditHandlers({});
-        SetLibraryPartners({});
         SoundEngineShutdown();
     }
 
@@ -296,7 +296,7 @@ protected:
         ASSERT_TRUE(library.store.Initialize(&library.description, library.storeFolder.Path().c_str()));
         library.store.SetSongProbe(&probe_);
         library.view.nodes = &library.nodes;
-        library.edits = std::make_unique<CLibraryEdits>(library.nodes, library.view);
+        library.edits = std::make_unique<CLibraryEdits>(library.partners, library.nodes, library.view);
     }
     // The song at path, imported into the library and its tree.
     static CLibNode* Add(TLibrary& library, const std::string& path) {
@@ -483,7 +483,6 @@ TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) 
         EXPECT_EQ(songs[1]->genre, library.nodes.FindOrAddGenre(&library.store, 8, false));
         EXPECT_TRUE(library.view.unwritten.empty());
         SetLibraryEditHandlers({});
-        SetLibraryPartners({});
     }
 }
 
@@ -584,7 +583,6 @@ TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhol
         EXPECT_EQ(Dump(paths), before);
         EXPECT_TRUE(library.view.unwritten.empty());
         SetLibraryEditHandlers({});
-        SetLibraryPartners({});
     }
 }
 
@@ -658,7 +656,6 @@ TEST_F(LibraryEditsOracleTest, ASongDroppedOnALongNamedAlbumTakesItsNamesWhole) 
     EXPECT_EQ(Dump(paths), before);
     EXPECT_TRUE(library.view.unwritten.empty());
     SetLibraryEditHandlers({});
-    SetLibraryPartners({});
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ void CLibraryTab::WarnUnwrittenTags(const std::vector<std::string>& paths) {
 }
 
 void CLibraryTab::OnEdit(CLibNode* node) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (node == nullptr || store == nullptr) return;
-    CUndoMgr* history = LibraryPartners().undo;
+    CUndoMgr* history = partners_.undo;
     const auto found = [node](bool got, const char* kind) {
         return RecordFound(got, "CLibraryTab::_OnEdit", kind, node);
     };
