@@ -128,8 +128,25 @@ void CLibraryEdits::CFileCollector::Fill(TTagChangeSide& before, TTagChangeSide&
     }
 }
 
-void CLibraryEdits::RecordUndo(CUndoAtom& atom, bool undo) const {
+CLibraryEdits::CLibraryEdits(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryEditView& view)
+    : partners_(partners), nodes_(nodes), view_(view), handlers_(std::make_shared<TLibraryEditHandlers>()) {
+    handlers_->applyTagChange = [this](std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
+                                       const TTagBlock& other, const TTagChangeSide& side) {
+        ApplyTagChange(kind, id, apply, other, side);
+    };
+    handlers_->applySongParents = [this](std::uint32_t kind, std::int32_t id, const char* artist,
+                                         const char* album) { ApplySongParents(kind, id, artist, album); };
+}
+
+void CLibraryEdits::SetTrashHandlers(decltype(TLibraryEditHandlers::addNode) addNode,
+                                     decltype(TLibraryEditHandlers::throwAwayNode) throwAwayNode) {
+    handlers_->addNode = std::move(addNode);
+    handlers_->throwAwayNode = std::move(throwAwayNode);
+}
+
+void CLibraryEdits::RecordUndo(CLibraryAtom& atom, bool undo) const {
     if (!undo) return;
+    atom.SetHandlers(handlers_);
     if (CUndoMgr* history = partners_.undo) history->AddUndoNode(atom);
 }
 
@@ -687,14 +704,3 @@ void CLibraryEdits::ApplySongParents(std::uint32_t kind, std::int32_t id, const 
     ChangeSongParents(node, artist, album, true, false, false);
 }
 
-TLibraryEditHandlers CLibraryEdits::Handlers() {
-    TLibraryEditHandlers handlers;
-    handlers.applyTagChange = [this](std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
-                                     const TTagBlock& other, const TTagChangeSide& side) {
-        ApplyTagChange(kind, id, apply, other, side);
-    };
-    handlers.applySongParents = [this](std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {
-        ApplySongParents(kind, id, artist, album);
-    };
-    return handlers;
-}

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,8 +93,10 @@ class CLibraryEdits {
 public:
     // partners: the song store the edits write and the undo history
     // their steps go to.
-    CLibraryEdits(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryEditView& view)
-        : partners_(partners), nodes_(nodes), view_(view) {}
+    CLibraryEdits(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryEditView& view);
+    // The undo steps call the handlers this object owns: not to be copied.
+    CLibraryEdits(const CLibraryEdits&) = delete;
+    CLibraryEdits& operator=(const CLibraryEdits&) = delete;
 
     // One edit as the user sees it: busy while it runs, and, when the
     // outermost one ends, one warning naming the song files whose tags
@@ -135,16 +138,17 @@ public:
     void ApplyTagChange(std::uint32_t kind, std::int32_t id, const TTagBlock& apply, const TTagBlock& other,
                         const TTagChangeSide& side);
     void ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album);
-    // The handlers above, for the atoms (the page adds its own for the
-    // trash's steps).
-    TLibraryEditHandlers Handlers();
+    // What the trash's steps call (the removals' own callbacks); empty
+    // handlers while there are no removals.
+    void SetTrashHandlers(decltype(TLibraryEditHandlers::addNode) addNode,
+                          decltype(TLibraryEditHandlers::throwAwayNode) throwAwayNode);
 
     // Shared with the trash: a song moved under folder (an emptied old
     // folder goes as DeleteEmptyFolder says); a song joining genre's songs
     // (a genre it leaves empty goes); an atom into the undo history.
     void MoveSong(CLibNode* song, CLibNode* folder, bool removeFolders);
     void RelinkGenre(CLibNode* song, CLibNode* genre);
-    void RecordUndo(CUndoAtom& atom, bool undo) const;
+    void RecordUndo(CLibraryAtom& atom, bool undo) const;
 
 private:
     struct TSongFileStep {
@@ -190,6 +194,8 @@ private:
     const TLibraryPartners& partners_;
     CLibraryNodes& nodes_;
     ILibraryEditView& view_;
+    // What the undo steps recorded here call while this object exists.
+    std::shared_ptr<TLibraryEditHandlers> handlers_;
     int depth_ = 0;
     std::vector<std::string> unwritten_;
     std::vector<TSongFileStep>* collector_ = nullptr;

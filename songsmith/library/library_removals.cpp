@@ -86,6 +86,19 @@ void CLibraryRemovals::TakeOutOfTree(CLibNode* node, bool removeFolders) {
     DeleteEmptyFolder(parent, removeFolders);
 }
 
+CLibraryRemovals::CLibraryRemovals(const TLibraryPartners& partners, CLibraryNodes& nodes, CLibraryEdits& edits,
+                                   ILibraryRemovalView& view, CPreferences* prefs)
+    : partners_(partners), nodes_(nodes), edits_(edits), view_(view), prefs_(prefs) {
+    // The trash's undo steps, which the edits record, come back here.
+    edits_.SetTrashHandlers(
+        [this](std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId) {
+            AddNode(kind, id, parentKind, parentId);
+        },
+        [this](std::uint32_t kind, std::int32_t id) { ThrowAwayNode(kind, id); });
+}
+
+CLibraryRemovals::~CLibraryRemovals() { edits_.SetTrashHandlers(nullptr, nullptr); }
+
 bool CLibraryRemovals::ThrowAway(CLibNode* node, bool deleteFolders) {
     SVTENG_CSongvault* store = partners_.store;
     if (node == nullptr || store == nullptr || node->inTrash || node->kind == kLibNodeRoot ||

@@ -56,8 +56,10 @@ public:
     // their steps go to. prefs may be null (tests of the bare page): the
     // Preferences page is then not chosen.
     CLibraryRemovals(const TLibraryPartners& partners, CLibraryNodes& nodes, CLibraryEdits& edits,
-                     ILibraryRemovalView& view, CPreferences* prefs)
-        : partners_(partners), nodes_(nodes), edits_(edits), view_(view), prefs_(prefs) {}
+                     ILibraryRemovalView& view, CPreferences* prefs);
+    ~CLibraryRemovals();
+    CLibraryRemovals(const CLibraryRemovals&) = delete;
+    CLibraryRemovals& operator=(const CLibraryRemovals&) = delete;
 
     // Into the trash, a folder song by song (its emptied folders deleted
     // when deleteFolders). True when done.

@@ -215,8 +215,6 @@ struct TLibrary {
         partners.undo = &undo;
     }
 
-    // The undo handlers are this library's.
-    void Bind() { SetLibraryEditHandlers(edits->Handlers()); }
     // The store's file, as sqlite3 opens it.
     std::string StoreFile() const { return storeFolder.Path() + "/" + description.FileName(); }
 };
@@ -238,7 +236,6 @@ protected:
         python_ = testsupport::MutagenPython();
     }
     void TearDown() override {
-        SetLibraryEditHandlers({});
         SoundEngineShutdown();
     }
 
@@ -339,7 +336,6 @@ protected:
 
     // The edit as the user makes it: the dialogs' changes, one undo step.
     static void Edit(TCase& c) {
-        c.Bind();
         c.undo.NextUndoSet();
         TSongTagChange change;
         TSongTagEdit file;
@@ -415,7 +411,6 @@ TEST_F(LibraryEditsOracleTest, EachEditChangesOnlyTheNamedFieldWholeAndItsUndoGi
     }
 
     for (auto& c : cases) {
-        c->Bind();
         c->undo.Undo();
     }
     const std::map<std::string, TTags> undone = Dump(cases);
@@ -464,7 +459,6 @@ TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) 
         ASSERT_EQ(StoredYearAndGenre(library), ownValues);
         const std::map<std::string, TTags> before = Dump(paths);
 
-        library.Bind();
         library.undo.NextUndoSet();
         library.edits->ChangeAlbumTag(album, nullptr, nullptr, c.year, -1, true);
         EXPECT_EQ(StoredYearAndGenre(library), c.stored);
@@ -482,7 +476,6 @@ TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) 
         EXPECT_EQ(songs[0]->genre, library.nodes.FindOrAddGenre(&library.store, 17, false));
         EXPECT_EQ(songs[1]->genre, library.nodes.FindOrAddGenre(&library.store, 8, false));
         EXPECT_TRUE(library.view.unwritten.empty());
-        SetLibraryEditHandlers({});
     }
 }
 
@@ -506,7 +499,6 @@ TEST_F(LibraryEditsOracleTest, AGenreOfTheUsersOwnIsWrittenAsTextAndUndone) {
     ASSERT_EQ(StoredYearAndGenre(library), ownValues);
     const std::map<std::string, TTags> before = Dump(paths);
 
-    library.Bind();
     library.undo.NextUndoSet();
     // As the page applies the dialog's answer: no number, the text typed.
     library.edits->ChangeGenreTag(polka, 255, true, "Chillwave");
@@ -556,7 +548,6 @@ TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhol
         ASSERT_EQ(before.at(paths[1]).at(c.frame), "text=" + whole);
         ASSERT_GT(whole.size(), 84u);
 
-        library.Bind();
         library.undo.NextUndoSet();
         const std::string typed = whole + " (Live)";
         if (c.field == EFolderText::kAlbum) {
@@ -582,7 +573,6 @@ TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhol
         library.undo.Undo();
         EXPECT_EQ(Dump(paths), before);
         EXPECT_TRUE(library.view.unwritten.empty());
-        SetLibraryEditHandlers({});
     }
 }
 
@@ -642,7 +632,6 @@ TEST_F(LibraryEditsOracleTest, ASongDroppedOnALongNamedAlbumTakesItsNamesWhole) 
     ASSERT_NE(album, nullptr);
     ASSERT_LT(album->name.size() + 10, before.at(paths[0]).at("TALB").size());
 
-    library.Bind();
     library.undo.NextUndoSet();
     // As the drop onto an album moves a song.
     library.edits->ChangeSongParents(songs[2], album->parent->name.c_str(), album->name.c_str(), true, true, true);
@@ -655,7 +644,6 @@ TEST_F(LibraryEditsOracleTest, ASongDroppedOnALongNamedAlbumTakesItsNamesWhole) 
     library.undo.Undo();
     EXPECT_EQ(Dump(paths), before);
     EXPECT_TRUE(library.view.unwritten.empty());
-    SetLibraryEditHandlers({});
 }
 
 }  // namespace

@@ -111,15 +111,8 @@ protected:
         SetSongActionPartners(&session_);
         view_.removals = &removals_;
         view_.checks = &checks_;
-        // As the page binds them: the undo of the trash.
-        TLibraryEditHandlers handlers = edits_.Handlers();
-        handlers.addNode = [this](std::uint32_t kind, std::int32_t id, std::uint32_t parentKind,
-                                  std::int32_t parentId) { removals_.AddNode(kind, id, parentKind, parentId); };
-        handlers.throwAwayNode = [this](std::uint32_t kind, std::int32_t id) { removals_.ThrowAwayNode(kind, id); };
-        SetLibraryEditHandlers(std::move(handlers));
     }
     void TearDown() override {
-        SetLibraryEditHandlers({});
         SetSongActionPartners(nullptr);
     }
 

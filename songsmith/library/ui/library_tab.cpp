@@ -157,7 +157,6 @@ CLibraryTab::~CLibraryTab() {
     // Songs it found that the page never took are freed with it.
     if (receiver_ != nullptr) DropFoundRecords(receiver_->Id());
     SetAppWindowReceiver(EAppWindow::kLibraryTab, kNoReceiver);
-    SetLibraryEditHandlers({});
     if (SVTENG_CSongvault* store = partners_.store; store != nullptr && receiver_ != nullptr)
         store->SetDamageHook({});
     Lock();
