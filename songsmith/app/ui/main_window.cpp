@@ -241,7 +241,12 @@ void CMainWindow::Show() {
 }
 
 int CMainWindow::RunMessageLoop() {
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    // Closing the last window posts a quit of its own, which the loop ended
+    // before taking: left queued, it would end the next loop that runs (a
+    // dialog's, in a process that goes on) as soon as it starts.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return result;
 }
 
 void CMainWindow::ResizeSubWindows(int width, int height) {
