@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -26,14 +28,32 @@ void TypeText(QWidget* window, const QString& text) {
     QTest::keyClicks(target, text);
 }
 
+std::string RunningTest() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test == nullptr ? std::string() : std::string(test->test_suite_name()) + "." + test->name();
+}
+
+bool PollOutlivedItsTest(QTimer* poll, const std::string& owner) {
+    if (RunningTest() == owner) return false;
+    poll->stop();
+    poll->deleteLater();
+    std::fprintf(stderr, "a modal window %s waited for never appeared while it ran\n", owner.c_str());
+    return true;
+}
+
 void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs) {
     // The timer polls from inside the modal loop that the code under test
-    // starts; it deletes itself once it has acted or given up.
+    // starts; it deletes itself once it has acted or given up. It belongs to
+    // the test that made it: the timer outlives a test whose modal never
+    // came, and must not act on a later test's window with what that test
+    // left behind.
     auto* poll = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, action = std::move(action), timeoutMs] {
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, action = std::move(action), timeoutMs,
+                                              owner = RunningTest()] {
+        if (PollOutlivedItsTest(poll, owner)) return;
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal->isVisible()) {
             poll->stop();

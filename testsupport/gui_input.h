@@ -6,8 +6,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "testsupport/hang_limit.h"
+
+class QTimer;
 
 namespace testsupport {
 
@@ -30,5 +33,13 @@ void TypeText(QWidget* window, const QString& text);
 // the window. Gives up (and fails the test) when no modal window appears
 // within timeoutMs (only a hang takes that long).
 void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs = kHangLimitMs);
+
+// The test running now, as "Suite.Name"; empty between tests.
+std::string RunningTest();
+// A poll for a modal window belongs to the test that started it (owner, its
+// RunningTest()): once another test runs, the poll stops and goes, saying so
+// on the standard error, so it never acts on a later test's window with what
+// its own test left behind. True when it went.
+bool PollOutlivedItsTest(QTimer* poll, const std::string& owner);
 
 }  // namespace testsupport

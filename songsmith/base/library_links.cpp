@@ -6,47 +6,6 @@
 #include "songsmith/base/found_songs.h"
 #include "songvault/import_types.h"
 
-namespace {
-
-struct TLinks {
-    TLibraryPartners partners;
-    std::function<void(std::uint32_t, std::int32_t, int)> checkMark;
-    std::function<void(const char*)> songImported;
-    std::function<void(const char*)> locate;
-};
-
-TLinks& Links() {
-    static TLinks links;
-    return links;
-}
-
-}  // namespace
-
-void SetLibraryPartners(TLibraryPartners partners) { Links().partners = std::move(partners); }
-const TLibraryPartners& LibraryPartners() { return Links().partners; }
-
-void SetLibraryCheckMarkHandler(std::function<void(std::uint32_t, std::int32_t, int)> handler) {
-    Links().checkMark = std::move(handler);
-}
-
-void SetLibraryCheckMark(std::uint32_t kind, std::int32_t id, int value) {
-    if (Links().checkMark) Links().checkMark(kind, id, value);
-}
-
-void SetLibrarySongImportedHandler(std::function<void(const char*)> handler) {
-    Links().songImported = std::move(handler);
-}
-
-void MarkLibrarySongImported(const char* path) {
-    if (Links().songImported && path != nullptr) Links().songImported(path);
-}
-
-void SetLibraryLocateHandler(std::function<void(const char*)> handler) { Links().locate = std::move(handler); }
-
-void LocateSongInLibrary(const char* path) {
-    if (Links().locate && path != nullptr) Links().locate(path);
-}
-
 CLibraryRecordPayload::~CLibraryRecordPayload() {
     if (record_ != nullptr && free_ != nullptr) free_(record_);
 }

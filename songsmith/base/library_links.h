@@ -1,13 +1,12 @@
 #pragma once
-// What the Library page and the rest of the program hand each other, bound
-// at start-up (and by tests) rather than through pointers to windows:
+// What the Library page and the rest of the program hand each other:
 //
-// - the partners the page works with: the program's one song store, the
-//   undo history, the Corrupted Music Library question, the player's play
-//   source and the Find page's claim on imported songs while it searches;
-// - the operations the page offers while it exists: setting a song's check
-//   mark by kind and id (the undo of check marks), marking a song that the
-//   session list's adding imported, and showing a song by its path;
+// - the partners the page and the library's logic work with: the program's
+//   one song store, the undo history, the Corrupted Music Library question,
+//   the player's play source and the Find page's claim on imported songs
+//   while it searches. Their owner (the program, or a test) hands them to
+//   the page when it makes it, and the page hands them to its logic; the
+//   owner keeps them while the page exists;
 // - the messages that carry store records to the page: each owns its
 //   record and frees it with the call of the library that allocated it,
 //   exactly once, whether the page handles it, ignores it or is gone.
@@ -45,16 +44,6 @@ struct TLibraryPartners {
     // The session list's adding of these files under its progress dialog.
     std::function<int(const std::vector<std::string>& files)> addSongsWithProgress;
 };
-void SetLibraryPartners(TLibraryPartners partners);
-const TLibraryPartners& LibraryPartners();
-
-// The page's operations; empty handlers while there is no page.
-void SetLibraryCheckMarkHandler(std::function<void(std::uint32_t kind, std::int32_t id, int value)> handler);
-void SetLibraryCheckMark(std::uint32_t kind, std::int32_t id, int value);
-void SetLibrarySongImportedHandler(std::function<void(const char* path)> handler);
-void MarkLibrarySongImported(const char* path);
-void SetLibraryLocateHandler(std::function<void(const char* path)> handler);
-void LocateSongInLibrary(const char* path);
 
 // A store record carried by a message, freed with its library's call.
 class CLibraryRecordPayload : public CAppPayload {

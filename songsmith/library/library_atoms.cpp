@@ -7,11 +7,6 @@
 
 namespace {
 
-TLibraryEditHandlers& Handlers() {
-    static TLibraryEditHandlers handlers;
-    return handlers;
-}
-
 std::string_view TextOf(const char* text) { return std::string_view(text != nullptr ? text : ""); }
 
 }  // namespace
@@ -29,13 +24,11 @@ TTagBlock MakeTagBlock(const char* artist, const char* album, const char* title,
     return block;
 }
 
-void SetLibraryEditHandlers(TLibraryEditHandlers handlers) { Handlers() = std::move(handlers); }
-const TLibraryEditHandlers& LibraryEditHandlers() { return Handlers(); }
-
 void CTagChangeAtom::Perform(int redo) {
-    if (const auto& apply = Handlers().applyTagChange)
-        apply(kind_, id_, redo != 0 ? after_ : before_, redo != 0 ? before_ : after_,
-              redo != 0 ? afterSide_ : beforeSide_);
+    const std::shared_ptr<const TLibraryEditHandlers> handlers = Handlers();
+    if (handlers && handlers->applyTagChange)
+        handlers->applyTagChange(kind_, id_, redo != 0 ? after_ : before_, redo != 0 ? before_ : after_,
+                                 redo != 0 ? afterSide_ : beforeSide_);
 }
 
 CSongParentsAtom::CSongParentsAtom(std::uint32_t kind, std::int32_t id, const char* oldArtist, const char* oldAlbum,
@@ -48,14 +41,18 @@ CSongParentsAtom::CSongParentsAtom(std::uint32_t kind, std::int32_t id, const ch
 }
 
 void CSongParentsAtom::Perform(int redo) {
-    if (const auto& apply = Handlers().applySongParents)
-        apply(kind_, id_, redo != 0 ? newArtist_ : oldArtist_, redo != 0 ? newAlbum_ : oldAlbum_);
+    const std::shared_ptr<const TLibraryEditHandlers> handlers = Handlers();
+    if (handlers && handlers->applySongParents)
+        handlers->applySongParents(kind_, id_, redo != 0 ? newArtist_ : oldArtist_,
+                                   redo != 0 ? newAlbum_ : oldAlbum_);
 }
 
 void CThrowAwayAtom::Perform(int redo) {
+    const std::shared_ptr<const TLibraryEditHandlers> handlers = Handlers();
+    if (!handlers) return;
     if (redo != 0) {
-        if (const auto& throwAway = Handlers().throwAwayNode) throwAway(kind_, id_);
-    } else if (const auto& add = Handlers().addNode) {
-        add(kind_, id_, parentKind_, parentId_);
+        if (handlers->throwAwayNode) handlers->throwAwayNode(kind_, id_);
+    } else if (handlers->addNode) {
+        handlers->addNode(kind_, id_, parentKind_, parentId_);
     }
 }

@@ -6,11 +6,13 @@
 // into the page's node tree: the node may be gone by the time the step is
 // undone, and the page finds or makes it again from the store.
 //
-// The atoms call the library's edits through the handlers bound here; while
-// nothing binds them an atom does nothing. Main thread only.
+// The atoms call the library's edits through the handlers of the edits that
+// recorded them; once those are gone (the page closed) an atom does nothing.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,10 +71,21 @@ struct TLibraryEditHandlers {
         addNode;
     std::function<void(std::uint32_t kind, std::int32_t id)> throwAwayNode;
 };
-void SetLibraryEditHandlers(TLibraryEditHandlers handlers);
-const TLibraryEditHandlers& LibraryEditHandlers();
+// A step of the library's edits, bound to the handlers of the edits that
+// record it (CLibraryEdits::RecordUndo).
+class CLibraryAtom : public CUndoAtom {
+public:
+    void SetHandlers(std::weak_ptr<const TLibraryEditHandlers> handlers) { handlers_ = std::move(handlers); }
 
-class CTagChangeAtom : public CUndoAtom {
+protected:
+    // The handlers while their edits exist; null after.
+    std::shared_ptr<const TLibraryEditHandlers> Handlers() const { return handlers_.lock(); }
+
+private:
+    std::weak_ptr<const TLibraryEditHandlers> handlers_;
+};
+
+class CTagChangeAtom : public CLibraryAtom {
 public:
     CTagChangeAtom(std::uint32_t kind, std::int32_t id, const TTagBlock& before, const TTagBlock& after,
                    TTagChangeSide beforeSide = {}, TTagChangeSide afterSide = {})
@@ -101,7 +114,7 @@ private:
     TTagChangeSide afterSide_;
 };
 
-class CSongParentsAtom : public CUndoAtom {
+class CSongParentsAtom : public CLibraryAtom {
 public:
     // A null text is kept empty.
     CSongParentsAtom(std::uint32_t kind, std::int32_t id, const char* oldArtist, const char* oldAlbum,
@@ -122,7 +135,7 @@ private:
 
 // The song's former folder is kept as its kind and id: an emptied folder is
 // destroyed with its node, and the undo finds or remakes it by its record.
-class CThrowAwayAtom : public CUndoAtom {
+class CThrowAwayAtom : public CLibraryAtom {
 public:
     CThrowAwayAtom(std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId)
         : kind_(kind), id_(id), parentKind_(parentKind), parentId_(parentId) {}

@@ -51,8 +51,8 @@ bool CLibraryChecks::Select(CLibNode* node, int mode, bool quiet) {
     const bool want = mode == 2 ? !node->checked : mode == 1;
     if (node->checked == want) return true;
     if (node->IsCheckFolder()) {
-        if (CUndoMgr* undo = LibraryPartners().undo) {
-            CNodeFlagAtom atom(node->kind, node->databaseId, node->checked ? 1 : 0);
+        if (CUndoMgr* undo = partners_.undo) {
+            CNodeFlagAtom atom(setMark_, node->kind, node->databaseId, node->checked ? 1 : 0);
             undo->AddUndoNode(atom);
         }
         node->checked = want;
@@ -99,18 +99,18 @@ bool CLibraryChecks::Select(CLibNode* node, int mode, bool quiet) {
 }
 
 void CLibraryChecks::ClickBox(CLibNode* node) {
-    if (CUndoMgr* undo = LibraryPartners().undo) undo->NextUndoSet();
+    if (CUndoMgr* undo = partners_.undo) undo->NextUndoSet();
     if (node->checked) {
         Select(node, 0, false);
         return;
     }
     selection_.clear();
     Select(node, 1, false);
-    if (selection_.size() > kSongsOneByOne && LibraryPartners().addSongsWithProgress) {
+    if (selection_.size() > kSongsOneByOne && partners_.addSongsWithProgress) {
         std::vector<std::string> files;
         for (const CLibNode* song : selection_) files.push_back(song->text);
         selection_.clear();
-        LibraryPartners().addSongsWithProgress(files);
+        partners_.addSongsWithProgress(files);
     } else {
         AddSelectionToSession();
     }
@@ -118,7 +118,7 @@ void CLibraryChecks::ClickBox(CLibNode* node) {
 
 void CLibraryChecks::SelectCommand(CLibNode* node) {
     if (node == nullptr) return;
-    if (CUndoMgr* undo = LibraryPartners().undo) undo->NextUndoSet();
+    if (CUndoMgr* undo = partners_.undo) undo->NextUndoSet();
     selection_.clear();
     Select(node, 2, false);
     if (node->checked) AddSelectionToSession();
@@ -128,7 +128,7 @@ void CLibraryChecks::SetCheckMark(std::uint32_t kind, std::int32_t id, int value
     CLibNode* node = nodes_.FindNode(kind, id);
     if (node == nullptr) return;
     // Marks only: the session list undoes its own changes.
-    CUndoMgr* undo = LibraryPartners().undo;
+    CUndoMgr* undo = partners_.undo;
     if (undo != nullptr) undo->DisableNewUndos();
     Select(node, value != 0 ? 1 : 0, true);
     if (undo != nullptr) undo->EnableNewUndos();

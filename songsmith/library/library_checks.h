@@ -9,11 +9,15 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "songsmith/library/node_flag_atom.h"
 
 class CLibraryNodes;
 class CSongEntry;
 struct CLibNode;
+struct TLibraryPartners;
 
 // What the check marks ask of the page that shows the tree.
 class ILibraryCheckView {
@@ -39,7 +43,17 @@ public:
     // Above this many songs a check adds them under the progress dialog.
     static constexpr int kSongsOneByOne = 4;
 
-    CLibraryChecks(CLibraryNodes& nodes, ILibraryCheckView& view) : nodes_(nodes), view_(view) {}
+    // partners: the undo history the marks' steps go to and the session
+    // list's adding under its progress dialog.
+    CLibraryChecks(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryCheckView& view)
+        : partners_(partners),
+          nodes_(nodes),
+          view_(view),
+          setMark_(std::make_shared<const TCheckMarkSetter>(
+              [this](std::uint32_t kind, std::int32_t id, int value) { SetCheckMark(kind, id, value); })) {}
+    // The undo steps hold the setter above: not to be copied.
+    CLibraryChecks(const CLibraryChecks&) = delete;
+    CLibraryChecks& operator=(const CLibraryChecks&) = delete;
 
     // Checking (mode 0 clear, 1 set, 2 toggle); quiet flips the marks only.
     // False when a song could not be checked (its file is gone).
@@ -67,7 +81,10 @@ private:
     // set when all are.
     void SetParentMark(CLibNode* node);
 
+    const TLibraryPartners& partners_;
     CLibraryNodes& nodes_;
     ILibraryCheckView& view_;
     std::vector<CLibNode*> selection_;
+    // What the marks' undo steps call while these checks exist.
+    std::shared_ptr<const TCheckMarkSetter> setMark_;
 };

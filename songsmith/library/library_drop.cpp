@@ -21,8 +21,8 @@ int GenreNumber(const CLibNode* genre) { return std::atoi(genre->text.c_str()); 
 
 }  // namespace
 
-bool CLibraryDrop::SourceStored(const CLibNode* source) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+bool CLibraryDrop::SourceStored(const CLibNode* source) const {
+    SVTENG_CSongvault* store = partners_.store;
     if (store == nullptr) return true;
     if (source->kind == kLibNodeSong) {
         TSVT_Song record{};
@@ -48,7 +48,7 @@ void CLibraryDrop::Drop(CLibNode* source, TLibRow target) {
     if (onto->IsSong()) onto = target.genreRow ? onto->genre : onto->parent;
     if (onto == nullptr || onto == source) return;
     if (!SourceStored(source)) return;
-    if (CUndoMgr* undo = LibraryPartners().undo) undo->NextUndoSet();
+    if (CUndoMgr* undo = partners_.undo) undo->NextUndoSet();
     LogFmt("CLibraryTab::WM_LBUTTONUP - Dropping on %s", onto->name.c_str());
     const std::uint32_t to = onto->kind;
     // A song dropped on a genre (or the trash, for a genre's songs) takes

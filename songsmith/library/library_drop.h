@@ -27,19 +27,24 @@ class CLibraryNodes;
 class CLibraryRemovals;
 class ILibraryRemovalView;
 struct CLibNode;
+struct TLibraryPartners;
 
 class CLibraryDrop {
 public:
-    CLibraryDrop(CLibraryNodes& nodes, CLibraryEdits& edits, CLibraryRemovals& removals, ILibraryRemovalView& view)
-        : nodes_(nodes), edits_(edits), removals_(removals), view_(view) {}
+    // partners: the song store the dragged records are looked up in and
+    // the undo history each drop is a step of.
+    CLibraryDrop(const TLibraryPartners& partners, CLibraryNodes& nodes, CLibraryEdits& edits,
+                 CLibraryRemovals& removals, ILibraryRemovalView& view)
+        : partners_(partners), nodes_(nodes), edits_(edits), removals_(removals), view_(view) {}
 
     // The node dragged from source dropped on the row target.
     void Drop(CLibNode* source, TLibRow target);
 
 private:
     // Whether the store holds the dragged song's or album's record.
-    static bool SourceStored(const CLibNode* source);
+    bool SourceStored(const CLibNode* source) const;
 
+    const TLibraryPartners& partners_;
     CLibraryNodes& nodes_;
     CLibraryEdits& edits_;
     CLibraryRemovals& removals_;

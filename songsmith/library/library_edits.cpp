@@ -128,9 +128,26 @@ void CLibraryEdits::CFileCollector::Fill(TTagChangeSide& before, TTagChangeSide&
     }
 }
 
-void CLibraryEdits::RecordUndo(CUndoAtom& atom, bool undo) {
+CLibraryEdits::CLibraryEdits(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryEditView& view)
+    : partners_(partners), nodes_(nodes), view_(view), handlers_(std::make_shared<TLibraryEditHandlers>()) {
+    handlers_->applyTagChange = [this](std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
+                                       const TTagBlock& other, const TTagChangeSide& side) {
+        ApplyTagChange(kind, id, apply, other, side);
+    };
+    handlers_->applySongParents = [this](std::uint32_t kind, std::int32_t id, const char* artist,
+                                         const char* album) { ApplySongParents(kind, id, artist, album); };
+}
+
+void CLibraryEdits::SetTrashHandlers(decltype(TLibraryEditHandlers::addNode) addNode,
+                                     decltype(TLibraryEditHandlers::throwAwayNode) throwAwayNode) {
+    handlers_->addNode = std::move(addNode);
+    handlers_->throwAwayNode = std::move(throwAwayNode);
+}
+
+void CLibraryEdits::RecordUndo(CLibraryAtom& atom, bool undo) const {
     if (!undo) return;
-    if (CUndoMgr* history = LibraryPartners().undo) history->AddUndoNode(atom);
+    atom.SetHandlers(handlers_);
+    if (CUndoMgr* history = partners_.undo) history->AddUndoNode(atom);
 }
 
 void CLibraryEdits::MoveSong(CLibNode* song, CLibNode* folder, bool removeFolders) {
@@ -203,7 +220,7 @@ void CLibraryEdits::ChangeSongTag(CLibNode* song, const TSongTagChange& change, 
 }
 
 void CLibraryEdits::RetagSong(CLibNode* song, const TSongTagChange& change, bool undo, bool makeFolders) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
@@ -301,7 +318,7 @@ void CLibraryEdits::RetagSong(CLibNode* song, const TSongTagChange& change, bool
 
 void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const char* album, bool makeFolders,
                                       bool retag, bool undo) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
@@ -371,7 +388,7 @@ void CLibraryEdits::ChangeSongParents(CLibNode* song, const char* artist, const 
 }
 
 void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool undo, bool typed) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (artist == nullptr || store == nullptr || name == nullptr) return;
     CScope scope(*this);
     TSVT_Artist record{};
@@ -434,7 +451,7 @@ void CLibraryEdits::ChangeArtistTag(CLibNode* artist, const char* name, bool und
 
 void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const char* name, int year, int genre,
                                    bool undo, bool typed, const char* ownGenre) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (album == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Album record{};
@@ -530,7 +547,7 @@ void CLibraryEdits::ChangeAlbumTag(CLibNode* album, const char* artist, const ch
 }
 
 void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo, const char* ownText) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (genre == nullptr || store == nullptr || genre->kind != kLibNodeGenre) return;
     CScope scope(*this);
     TSVT_Genre record{};
@@ -569,7 +586,7 @@ void CLibraryEdits::ChangeGenreTag(CLibNode* genre, int number, bool undo, const
 }
 
 void CLibraryEdits::DeleteTag(CLibNode* song, bool undo) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
@@ -609,7 +626,7 @@ void CLibraryEdits::DeleteTag(CLibNode* song, bool undo) {
 }
 
 void CLibraryEdits::EditSong(CLibNode* song, const TSongTagChange& change) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song == nullptr || store == nullptr) return;
     CScope scope(*this);
     TSVT_Song record{};
@@ -620,7 +637,7 @@ void CLibraryEdits::EditSong(CLibNode* song, const TSongTagChange& change) {
     ChangeSongTag(song, change, true, true);
 }
 
-CNoNewUndos::CNoNewUndos() : history_(LibraryPartners().undo) {
+CNoNewUndos::CNoNewUndos(CUndoMgr* history) : history_(history) {
     if (history_ != nullptr) history_->DisableNewUndos();
 }
 
@@ -630,9 +647,9 @@ CNoNewUndos::~CNoNewUndos() {
 
 void CLibraryEdits::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TTagBlock& apply, const TTagBlock& other,
                                    const TTagChangeSide& side) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (store == nullptr) return;
-    CNoNewUndos noUndo;
+    CNoNewUndos noUndo(partners_.undo);
     // The song files take what the step holds for them, whole.
     applying_ = true;
     fileOverrides_.clear();
@@ -681,20 +698,9 @@ void CLibraryEdits::ApplyTagChange(std::uint32_t kind, std::int32_t id, const TT
 }
 
 void CLibraryEdits::ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {
-    CNoNewUndos noUndo;
+    CNoNewUndos noUndo(partners_.undo);
     CLibNode* node = nodes_.FindNode(kind, id);
     if (node == nullptr || !node->IsSong()) return;
     ChangeSongParents(node, artist, album, true, false, false);
 }
 
-TLibraryEditHandlers CLibraryEdits::Handlers() {
-    TLibraryEditHandlers handlers;
-    handlers.applyTagChange = [this](std::uint32_t kind, std::int32_t id, const TTagBlock& apply,
-                                     const TTagBlock& other, const TTagChangeSide& side) {
-        ApplyTagChange(kind, id, apply, other, side);
-    };
-    handlers.applySongParents = [this](std::uint32_t kind, std::int32_t id, const char* artist, const char* album) {
-        ApplySongParents(kind, id, artist, album);
-    };
-    return handlers;
-}

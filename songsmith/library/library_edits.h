@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class CLibraryNodes;
 struct CLibNode;
 class CUndoAtom;
 class CUndoMgr;
+struct TLibraryPartners;
 struct TSVT_Song;
 
 // What the edits ask of the page that shows the tree.
@@ -74,10 +76,11 @@ struct TSongTagChange {
 // with the node's id and name.
 bool RecordFound(bool found, const char* operation, const char* kind, const CLibNode* node);
 
-// The undo history takes no new steps while one is being applied.
+// The undo history takes no new steps while one is being applied (null:
+// there is no history).
 class CNoNewUndos {
 public:
-    CNoNewUndos();
+    explicit CNoNewUndos(CUndoMgr* history);
     ~CNoNewUndos();
     CNoNewUndos(const CNoNewUndos&) = delete;
     CNoNewUndos& operator=(const CNoNewUndos&) = delete;
@@ -88,7 +91,12 @@ private:
 
 class CLibraryEdits {
 public:
-    CLibraryEdits(CLibraryNodes& nodes, ILibraryEditView& view) : nodes_(nodes), view_(view) {}
+    // partners: the song store the edits write and the undo history
+    // their steps go to.
+    CLibraryEdits(const TLibraryPartners& partners, CLibraryNodes& nodes, ILibraryEditView& view);
+    // The undo steps call the handlers this object owns: not to be copied.
+    CLibraryEdits(const CLibraryEdits&) = delete;
+    CLibraryEdits& operator=(const CLibraryEdits&) = delete;
 
     // One edit as the user sees it: busy while it runs, and, when the
     // outermost one ends, one warning naming the song files whose tags
@@ -130,16 +138,17 @@ public:
     void ApplyTagChange(std::uint32_t kind, std::int32_t id, const TTagBlock& apply, const TTagBlock& other,
                         const TTagChangeSide& side);
     void ApplySongParents(std::uint32_t kind, std::int32_t id, const char* artist, const char* album);
-    // The handlers above, for the atoms (the page adds its own for the
-    // trash's steps).
-    TLibraryEditHandlers Handlers();
+    // What the trash's steps call (the removals' own callbacks); empty
+    // handlers while there are no removals.
+    void SetTrashHandlers(decltype(TLibraryEditHandlers::addNode) addNode,
+                          decltype(TLibraryEditHandlers::throwAwayNode) throwAwayNode);
 
     // Shared with the trash: a song moved under folder (an emptied old
     // folder goes as DeleteEmptyFolder says); a song joining genre's songs
     // (a genre it leaves empty goes); an atom into the undo history.
     void MoveSong(CLibNode* song, CLibNode* folder, bool removeFolders);
     void RelinkGenre(CLibNode* song, CLibNode* genre);
-    static void RecordUndo(CUndoAtom& atom, bool undo);
+    void RecordUndo(CLibraryAtom& atom, bool undo) const;
 
 private:
     struct TSongFileStep {
@@ -182,8 +191,11 @@ private:
     // the file's part and the song's year and genre on both sides.
     void NoteSongFile(std::int32_t song, const TFileWrite& write, const TSVT_Song& before, const TSVT_Song& after);
 
+    const TLibraryPartners& partners_;
     CLibraryNodes& nodes_;
     ILibraryEditView& view_;
+    // What the undo steps recorded here call while this object exists.
+    std::shared_ptr<TLibraryEditHandlers> handlers_;
     int depth_ = 0;
     std::vector<std::string> unwritten_;
     std::vector<TSongFileStep>* collector_ = nullptr;

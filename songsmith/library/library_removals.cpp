@@ -86,8 +86,21 @@ void CLibraryRemovals::TakeOutOfTree(CLibNode* node, bool removeFolders) {
     DeleteEmptyFolder(parent, removeFolders);
 }
 
+CLibraryRemovals::CLibraryRemovals(const TLibraryPartners& partners, CLibraryNodes& nodes, CLibraryEdits& edits,
+                                   ILibraryRemovalView& view, CPreferences* prefs)
+    : partners_(partners), nodes_(nodes), edits_(edits), view_(view), prefs_(prefs) {
+    // The trash's undo steps, which the edits record, come back here.
+    edits_.SetTrashHandlers(
+        [this](std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId) {
+            AddNode(kind, id, parentKind, parentId);
+        },
+        [this](std::uint32_t kind, std::int32_t id) { ThrowAwayNode(kind, id); });
+}
+
+CLibraryRemovals::~CLibraryRemovals() { edits_.SetTrashHandlers(nullptr, nullptr); }
+
 bool CLibraryRemovals::ThrowAway(CLibNode* node, bool deleteFolders) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (node == nullptr || store == nullptr || node->inTrash || node->kind == kLibNodeRoot ||
         node->kind == kLibNodeTrash)
         return false;
@@ -119,7 +132,7 @@ bool CLibraryRemovals::ThrowAway(CLibNode* node, bool deleteFolders) {
         CLibNode* parent = node->parent;
         CThrowAwayAtom atom(kLibNodeSong, id, parent != nullptr ? parent->kind : 0,
                             parent != nullptr ? parent->databaseId : -1);
-        CLibraryEdits::RecordUndo(atom, true);
+        edits_.RecordUndo(atom, true);
         MoveSongToTrash(node);
     } else {
         // An empty folder.
@@ -167,7 +180,7 @@ void CLibraryRemovals::MoveSongToTrash(CLibNode* node) {
 }
 
 CLibNode* CLibraryRemovals::RestoreParent(const TSVT_Song& song) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song.artist[0] == '\0' && song.album[0] == '\0') return nodes_.Untagged();
     CLibNode* artist = nodes_.FindOrAddArtist(store, song.artist, true);
     CLibNode* album = nodes_.FindOrAddAlbum(store, song.album, artist, true);
@@ -175,7 +188,7 @@ CLibNode* CLibraryRemovals::RestoreParent(const TSVT_Song& song) {
 }
 
 void CLibraryRemovals::DeleteTrashItem(CLibNode* node, bool remove, bool keepPlace) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (node == nullptr || store == nullptr || !node->IsSong() || !node->inTrash) return;
     CLibraryEdits::CScope scope(edits_);
     LogFmt(remove ? "CLibraryTab::_DeleteTrashItem - Deleting %s" : "CLibraryTab::_DeleteTrashItem - Restoring %s",
@@ -218,7 +231,7 @@ void CLibraryRemovals::Delete(CLibNode* node) {
         DeleteTrashItem(node, false, false);
         return;
     }
-    if (CUndoMgr* history = LibraryPartners().undo) history->NextUndoSet();
+    if (CUndoMgr* history = partners_.undo) history->NextUndoSet();
     ThrowAway(node, true);
     view_.RefreshNode(nodes_.Trash());
 }
@@ -229,7 +242,7 @@ void CLibraryRemovals::RestoreAll() {
 }
 
 void CLibraryRemovals::EmptyTrash() {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (store == nullptr || !nodes_.TrashHasSongs()) return;
     int choice = emptyTrashChoice_;
     if (view_.AskEmptyTrash(choice) != 1) return;
@@ -264,11 +277,11 @@ void CLibraryRemovals::EmptyTrash() {
         if (prefs_ != nullptr) prefs_->CurrentPrefPage = kImportPrefPage;
         view_.OpenPreferences();
     }
-    if (CUndoMgr* history = LibraryPartners().undo) history->ClearUndoHistory();
+    if (CUndoMgr* history = partners_.undo) history->ClearUndoHistory();
 }
 
 void CLibraryRemovals::RemoveMissingSongs() {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (store == nullptr) return;
     int removed = 0;
     int kept = 0;
@@ -297,10 +310,10 @@ void CLibraryRemovals::RemoveMissingSongs() {
 }
 
 void CLibraryRemovals::DeleteSongByPath(const char* path, bool permanently) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     CLibNode* node = path != nullptr ? nodes_.FindSongByPath(path) : nullptr;
     if (node == nullptr || store == nullptr) return;
-    if (CUndoMgr* history = LibraryPartners().undo) history->NextUndoSet();
+    if (CUndoMgr* history = partners_.undo) history->NextUndoSet();
     CLibraryEdits::CScope scope(edits_);
     if (permanently) {
         store->DeleteSong(node->databaseId, false);
@@ -316,9 +329,9 @@ void CLibraryRemovals::DeleteSongByPath(const char* path, bool permanently) {
 
 void CLibraryRemovals::AddNode(std::uint32_t kind, std::int32_t id, std::uint32_t parentKind,
                                std::int32_t parentId) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (store == nullptr || kind != kLibNodeSong) return;
-    CNoNewUndos noUndo;
+    CNoNewUndos noUndo(partners_.undo);
     TSVT_Song record{};
     if (!store->GetSong(id, &record, true)) {
         LogFmt("CLibraryTab::AddNode - Song not found in DB with ID = %ld", static_cast<long>(id));
@@ -357,7 +370,7 @@ void CLibraryRemovals::AddNode(std::uint32_t kind, std::int32_t id, std::uint32_
 }
 
 void CLibraryRemovals::ThrowAwayNode(std::uint32_t kind, std::int32_t id) {
-    CNoNewUndos noUndo;
+    CNoNewUndos noUndo(partners_.undo);
     CLibNode* node = nodes_.FindNode(kind, id);
     if (node == nullptr || node->inTrash) return;
     ThrowAway(node, false);

@@ -17,6 +17,7 @@ class CLibraryEdits;
 class CLibraryNodes;
 class CPreferences;
 struct CLibNode;
+struct TLibraryPartners;
 struct TSVT_Song;
 
 // What the removals ask of the page that shows the tree.
@@ -51,10 +52,14 @@ public:
 
 class CLibraryRemovals {
 public:
-    // prefs may be null (tests of the bare page): the Preferences page is
-    // then not chosen.
-    CLibraryRemovals(CLibraryNodes& nodes, CLibraryEdits& edits, ILibraryRemovalView& view, CPreferences* prefs)
-        : nodes_(nodes), edits_(edits), view_(view), prefs_(prefs) {}
+    // partners: the song store the removals write and the undo history
+    // their steps go to. prefs may be null (tests of the bare page): the
+    // Preferences page is then not chosen.
+    CLibraryRemovals(const TLibraryPartners& partners, CLibraryNodes& nodes, CLibraryEdits& edits,
+                     ILibraryRemovalView& view, CPreferences* prefs);
+    ~CLibraryRemovals();
+    CLibraryRemovals(const CLibraryRemovals&) = delete;
+    CLibraryRemovals& operator=(const CLibraryRemovals&) = delete;
 
     // Into the trash, a folder song by song (its emptied folders deleted
     // when deleteFolders). True when done.
@@ -94,6 +99,7 @@ private:
     // The folder a restored song goes to, by its record.
     CLibNode* RestoreParent(const TSVT_Song& song);
 
+    const TLibraryPartners& partners_;
     CLibraryNodes& nodes_;
     CLibraryEdits& edits_;
     ILibraryRemovalView& view_;

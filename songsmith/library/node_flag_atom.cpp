@@ -1,5 +1,6 @@
 #include "songsmith/library/node_flag_atom.h"
 
-#include "songsmith/base/library_links.h"
-
-void CNodeFlagAtom::Perform(int redo) { SetLibraryCheckMark(kind_, id_, redo != 0 ? 1 - flag_ : flag_); }
+void CNodeFlagAtom::Perform(int redo) {
+    const std::shared_ptr<const TCheckMarkSetter> setMark = setMark_.lock();
+    if (setMark && *setMark) (*setMark)(kind_, id_, redo != 0 ? 1 - flag_ : flag_);
+}

@@ -29,11 +29,11 @@ private:
 
 }  // namespace
 
-CContainerWindow::CContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter,
+CContainerWindow::CContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter, const TLibraryPartners& library,
                                    std::function<void(CTabPage*)> pageChanged)
     : prefs_(prefs),
       sessionList_(std::make_unique<CSessionListPane>()),
-      tabPane_(std::make_unique<CFindContainerWindow>(prefs, platter, std::move(pageChanged))) {}
+      tabPane_(std::make_unique<CFindContainerWindow>(prefs, platter, library, std::move(pageChanged))) {}
 
 CContainerWindow::~CContainerWindow() {
     tabPane_.reset();

@@ -14,10 +14,12 @@ class CPreferences;
 class CSessionListPane;
 class CTabPage;
 class PLATTER_CPlatter;
+struct TLibraryPartners;
 
 class CContainerWindow {
 public:
-    CContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter,
+    // library: what the tab pane's Library page works with.
+    CContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter, const TLibraryPartners& library,
                      std::function<void(CTabPage* page)> pageChanged);
     ~CContainerWindow();
     CContainerWindow(const CContainerWindow&) = delete;

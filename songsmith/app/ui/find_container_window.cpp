@@ -7,6 +7,7 @@
 
 #include "filekit/log.h"
 #include "platter/platter.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/cd/ui/cd_tab.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/find/ui/find_tab.h"
@@ -21,8 +22,9 @@ constexpr int kTabImageHeight = 16;
 }  // namespace
 
 CFindContainerWindow::CFindContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter,
+                                           const TLibraryPartners& library,
                                            std::function<void(CTabPage*)> pageChanged)
-    : prefs_(prefs), platter_(platter), pageChanged_(std::move(pageChanged)) {}
+    : prefs_(prefs), platter_(platter), library_(library), pageChanged_(std::move(pageChanged)) {}
 
 CFindContainerWindow::~CFindContainerWindow() {
     // The pages' windows go with their objects, before the pane's; the tab
@@ -72,9 +74,12 @@ void CFindContainerWindow::CreatePages() {
         pages_.push_back(std::move(page));
     };
     add(std::make_unique<CFindTab>(&prefs_), "FindTab_Title", kTabKindFind, [&](CTabPage* page) {
-        return static_cast<CFindTab*>(page)->Create(tabs_, 0, 0, area.width(), area.height());
+        // The song store the page searches, which it prepares as it is made.
+        auto* find = static_cast<CFindTab*>(page);
+        find->partners.store = library_.store;
+        return find->Create(tabs_, 0, 0, area.width(), area.height());
     });
-    add(std::make_unique<CLibraryTab>(&prefs_), "LibTab_Title", kTabKindLibrary, [&](CTabPage* page) {
+    add(std::make_unique<CLibraryTab>(library_, &prefs_), "LibTab_Title", kTabKindLibrary, [&](CTabPage* page) {
         return static_cast<CLibraryTab*>(page)->Create(tabs_, 0, 0, area.width(), area.height());
     });
     const std::int32_t drives = platter_.GetDevices();

@@ -16,6 +16,7 @@ class CLibraryTab;
 class CPreferences;
 class CTabPage;
 class PLATTER_CPlatter;
+struct TLibraryPartners;
 
 class CFindContainerWindow {
 public:
@@ -23,9 +24,11 @@ public:
     static constexpr int kMinWidthWithoutFind = 200;
     static constexpr int kMinHeightWithoutFind = 100;
 
-    // pageChanged runs after the page in front changed (by the user or
-    // by SelectPage), with the page now in front.
-    CFindContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter,
+    // library: what the Library page works with (kept by the caller while
+    // the pane exists); the Find page searches its store. pageChanged runs
+    // after the page in front changed (by the user or by SelectPage), with
+    // the page now in front.
+    CFindContainerWindow(CPreferences& prefs, PLATTER_CPlatter& platter, const TLibraryPartners& library,
                          std::function<void(CTabPage* page)> pageChanged);
     ~CFindContainerWindow();
     CFindContainerWindow(const CFindContainerWindow&) = delete;
@@ -64,6 +67,7 @@ private:
 
     CPreferences& prefs_;
     PLATTER_CPlatter& platter_;
+    const TLibraryPartners& library_;
     std::function<void(CTabPage*)> pageChanged_;
     QPointer<QWidget> window_;
     QPointer<QTabWidget> tabs_;

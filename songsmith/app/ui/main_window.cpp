@@ -122,9 +122,10 @@ RECT DesktopRect() {
 
 }  // namespace
 
-CMainWindow::CMainWindow(CPreferences& prefs, PLATTER_CPlatter& platter)
+CMainWindow::CMainWindow(CPreferences& prefs, PLATTER_CPlatter& platter, const TLibraryPartners& library)
     : prefs_(prefs),
       platter_(platter),
+      library_(library),
       toolbar_(CToolbar::TCallbacks{
           [this](int command) { OnCommand(command); },
           [this] { return CurrentPageKind(); },
@@ -197,7 +198,7 @@ void CMainWindow::CreateBands() {
     auto* central = new CCentralArea(*this);
     window_->setCentralWidget(central);
     bottom_ = std::make_unique<CBottomContainerWindow>();
-    middle_ = std::make_unique<CContainerWindow>(prefs_, platter_,
+    middle_ = std::make_unique<CContainerWindow>(prefs_, platter_, library_,
                                                  [this](CTabPage* page) { OnPageChanged(page); });
     // Until the first layout the area is taken as the whole first size.
     const int width = kInitialWidth;
@@ -240,7 +241,12 @@ void CMainWindow::Show() {
 }
 
 int CMainWindow::RunMessageLoop() {
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    // Closing the last window posts a quit of its own, which the loop ended
+    // before taking: left queued, it would end the next loop that runs (a
+    // dialog's, in a process that goes on) as soon as it starts.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return result;
 }
 
 void CMainWindow::ResizeSubWindows(int width, int height) {

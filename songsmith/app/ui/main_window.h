@@ -43,6 +43,7 @@ class CPreferences;
 class CTabPage;
 class PLATTER_CPlatter;
 class QAction;
+struct TLibraryPartners;
 class QMenu;
 
 // The smallest size the user may give the window.
@@ -57,7 +58,9 @@ public:
     static constexpr int kInitialWidth = 800;
     static constexpr int kInitialHeight = 600;
 
-    CMainWindow(CPreferences& prefs, PLATTER_CPlatter& platter);
+    // library: what the Library page works with (kept by the caller while
+    // the window exists); the Find page searches its store.
+    CMainWindow(CPreferences& prefs, PLATTER_CPlatter& platter, const TLibraryPartners& library);
     ~CMainWindow() override;
     CMainWindow(const CMainWindow&) = delete;
     CMainWindow& operator=(const CMainWindow&) = delete;
@@ -228,6 +231,7 @@ private:
 
     CPreferences& prefs_;
     PLATTER_CPlatter& platter_;
+    const TLibraryPartners& library_;
     IBurnStatus* burnStatus_ = nullptr;
     QPointer<QMainWindow> window_;
     CToolbar toolbar_;

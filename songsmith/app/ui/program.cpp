@@ -221,7 +221,7 @@ void CProgram::BindWindows() {
     burner.SetTitlefetch(&titlefetch);
     burner.SetSoundPlayer([this](const char* path) { player.PlaySoundFile(path); });
     // What the Library page reads of the rest of the program.
-    TLibraryPartners libraryPartners;
+    libraryPartners = {};
     libraryPartners.store = &library;
     libraryPartners.undo = &undo;
     libraryPartners.setPlaySource = SetPlaySource;
@@ -231,12 +231,15 @@ void CProgram::BindWindows() {
     libraryPartners.addSongsWithProgress = [this](const std::vector<std::string>& files) {
         return sessionList != nullptr ? sessionList->AddSongsWithProgress(files, true, true) : 0;
     };
-    SetLibraryPartners(libraryPartners);
 }
 
 void CProgram::MakeSessionList() {
     sessionList = std::make_unique<CSessionList>(TSessionListPartners{
-        trackList, prefs, undo, mainWindow.BurnStatus(), &sessionPlayer, &library, MarkLibrarySongImported,
+        trackList, prefs, undo, mainWindow.BurnStatus(), &sessionPlayer, &library,
+        [this](const char* path) {
+            CFindContainerWindow* pane = mainWindow.TabPane();
+            if (CLibraryTab* page = pane != nullptr ? pane->GetLibraryTab() : nullptr) page->MarkImportedSong(path);
+        },
         nullptr, nullptr, nullptr, nullptr, &songReader});
     songActions = std::make_unique<CSessionSongActions>(*sessionList, trackList, undo, prefs, &player);
     // Every tab page marks the songs of the session in its rows.
@@ -292,7 +295,7 @@ void CProgram::UnbindWindows() {
     songActions.reset();
     if (CContainerWindow* band = mainWindow.MiddleBand()) band->SessionList()->Bind({});
     sessionList.reset();
-    SetLibraryPartners({});
+    libraryPartners = {};
     SetFindTabTagHandler(nullptr);
     SetDriveStateSource(nullptr);
     SetCdPagePlayer(nullptr);
@@ -342,7 +345,6 @@ void CProgram::BindFindPage() {
     // The Library page offers each song it imports while the Find page
     // searches, ends the Find page's feed when its import ends (what the
     // feed holds is still listed) and then tells the page it is over.
-    TLibraryPartners libraryPartners = LibraryPartners();
     libraryPartners.offerToFind = [find](const TSVT_Song& song) {
         if (find->IsSearching()) find->AddSongFromImport(song);
     };
@@ -351,7 +353,6 @@ void CProgram::BindFindPage() {
         if (IAppMessagePoster* poster = GetAppMessagePoster())
             poster->Send(find->ReceiverId(), TAppMessage{WM_IMPORT_FINISHED, 0, 0, nullptr});
     };
-    SetLibraryPartners(libraryPartners);
 }
 
 void CProgram::BindCommands() {

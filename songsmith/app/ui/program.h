@@ -17,6 +17,7 @@
 #include "filekit/internet_access.h"
 #include "platform/message_box.h"
 #include "platter/platter.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/burn/ui/burn_command.h"
 #include "songsmith/burner/burner.h"
 #include "songsmith/burner/burner_drives.h"
@@ -100,7 +101,11 @@ public:
     CPreferenceAutosave prefsAutosave{prefs, HKEY_CURRENT_USER};
     CTrackList trackList{prefs};
     PLATTER_CPlatter platter;
-    CMainWindow mainWindow{prefs, platter};
+    // What the Library page and the library's logic work with: filled once
+    // the objects they name exist, emptied before those go; the page reads
+    // them until it goes with the main window.
+    TLibraryPartners libraryPartners;
+    CMainWindow mainWindow{prefs, platter, libraryPartners};
     CSongPlayer player{prefs, trackList};
     CPlatterDrives drives{platter};
     CMainBurnerHost burnerHost{mainWindow};

@@ -22,6 +22,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 #include "tonecore/convert/conv2wave_file.h"
+#include "tonecore/convert/converter_factory.h"
 
 namespace {
 
@@ -406,6 +407,12 @@ TEST_F(CdRipTest, AFileThatCannotBeMadeSkipsItsTrackAndTheNextGoesOn) {
 
 TEST_F(CdRipTest, WithoutTheMediaModuleEveryWmaTrackIsSkippedAndNothingIsLeft) {
     const testsupport::CScopedEnv noWma("SONGSMITH_WMA_SUPPORT", "0");
+    // The converters as the program finds them without the media module
+    // (the probe's answers outlive a test that probed with it), freed after.
+    struct TProbed {
+        TProbed() { DetermineConvertersAvailable(MP3_ENCODER_NONE, nullptr); }
+        ~TProbed() { FreeConversionLibraries(); }
+    } probed;
     settings_.format = kRipFormatWma;
     const TRipResult result = RipAll(Tracks());
     EXPECT_FALSE(result.success);

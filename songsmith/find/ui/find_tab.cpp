@@ -28,7 +28,6 @@
 #include "songsmith/base/app_windows.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"
-#include "songsmith/base/library_links.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/base/ui/event_hook.h"
 #include "songsmith/find/ui/find_list_view.h"
@@ -243,7 +242,7 @@ void CFindTab::LayOutControls(int width, int height) {
 }
 
 SVTENG_CSongvault* CFindTab::Store() const {
-    return partners.store != nullptr ? partners.store : LibraryPartners().store;
+    return partners.store;
 }
 
 bool CFindTab::IsSearching() const {

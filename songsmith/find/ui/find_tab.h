@@ -74,7 +74,8 @@ public:
     // The Library page's import (songsmith/find/find_search_end.h) and the
     // rest of the program.
     struct TPartners : TFindLibraryImport {
-        // Null: the library's store (songsmith/base/library_links.h).
+        // The song store searched (the tab pane gives the Library page's
+        // before the page is made); null: none.
         SVTENG_CSongvault* store = nullptr;
         // The path of the song the player plays; false when none.
         std::function<bool(std::string& path)> currentSongPath;

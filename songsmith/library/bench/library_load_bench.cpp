@@ -44,16 +44,14 @@ double TimePage(const std::string& folder) {
     if (!vault.Initialize(&description, folder.c_str())) return -1;
     TLibraryPartners partners;
     partners.store = &vault;
-    SetLibraryPartners(partners);
     CPreferences prefs;
     std::snprintf(prefs.LibraryPath, sizeof prefs.LibraryPath, "%s", folder.c_str());
     QWidget owner;
     const auto start = Clock::now();
-    CLibraryTab page(nullptr);
+    CLibraryTab page(partners, nullptr);
     page.Create(&owner, 0, 0, 400, 600);
     const double ms = MsSince(start);
     std::fprintf(stderr, "  (page: %zu songs)\n", page.Nodes().SongCount());
-    SetLibraryPartners({});
     return ms;
 }
 

@@ -206,16 +206,15 @@ struct TLibrary {
     CLibraryNodes nodes;
     CUndoMgr undo;
     CNoRows view;
+    // What the edits work with: this library's store and undo history.
+    TLibraryPartners partners;
     std::unique_ptr<CLibraryEdits> edits;
 
-    // The program's partners and undo handlers are this library's.
-    void Bind() {
-        TLibraryPartners partners;
+    TLibrary() {
         partners.store = &store;
         partners.undo = &undo;
-        SetLibraryPartners(partners);
-        SetLibraryEditHandlers(edits->Handlers());
     }
+
     // The store's file, as sqlite3 opens it.
     std::string StoreFile() const { return storeFolder.Path() + "/" + description.FileName(); }
 };
@@ -237,8 +236,6 @@ protected:
         python_ = testsupport::MutagenPython();
     }
     void TearDown() override {
-        SetLibraryEditHandlers({});
-        SetLibraryPartners({});
         SoundEngineShutdown();
     }
 
@@ -296,7 +293,7 @@ protected:
         ASSERT_TRUE(library.store.Initialize(&library.description, library.storeFolder.Path().c_str()));
         library.store.SetSongProbe(&probe_);
         library.view.nodes = &library.nodes;
-        library.edits = std::make_unique<CLibraryEdits>(library.nodes, library.view);
+        library.edits = std::make_unique<CLibraryEdits>(library.partners, library.nodes, library.view);
     }
     // The song at path, imported into the library and its tree.
     static CLibNode* Add(TLibrary& library, const std::string& path) {
@@ -339,7 +336,6 @@ protected:
 
     // The edit as the user makes it: the dialogs' changes, one undo step.
     static void Edit(TCase& c) {
-        c.Bind();
         c.undo.NextUndoSet();
         TSongTagChange change;
         TSongTagEdit file;
@@ -415,7 +411,6 @@ TEST_F(LibraryEditsOracleTest, EachEditChangesOnlyTheNamedFieldWholeAndItsUndoGi
     }
 
     for (auto& c : cases) {
-        c->Bind();
         c->undo.Undo();
     }
     const std::map<std::string, TTags> undone = Dump(cases);
@@ -464,7 +459,6 @@ TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) 
         ASSERT_EQ(StoredYearAndGenre(library), ownValues);
         const std::map<std::string, TTags> before = Dump(paths);
 
-        library.Bind();
         library.undo.NextUndoSet();
         library.edits->ChangeAlbumTag(album, nullptr, nullptr, c.year, -1, true);
         EXPECT_EQ(StoredYearAndGenre(library), c.stored);
@@ -482,8 +476,6 @@ TEST_F(LibraryEditsOracleTest, AnAlbumEditsUndoGivesEachSongItsOwnYearAndGenre) 
         EXPECT_EQ(songs[0]->genre, library.nodes.FindOrAddGenre(&library.store, 17, false));
         EXPECT_EQ(songs[1]->genre, library.nodes.FindOrAddGenre(&library.store, 8, false));
         EXPECT_TRUE(library.view.unwritten.empty());
-        SetLibraryEditHandlers({});
-        SetLibraryPartners({});
     }
 }
 
@@ -507,7 +499,6 @@ TEST_F(LibraryEditsOracleTest, AGenreOfTheUsersOwnIsWrittenAsTextAndUndone) {
     ASSERT_EQ(StoredYearAndGenre(library), ownValues);
     const std::map<std::string, TTags> before = Dump(paths);
 
-    library.Bind();
     library.undo.NextUndoSet();
     // As the page applies the dialog's answer: no number, the text typed.
     library.edits->ChangeGenreTag(polka, 255, true, "Chillwave");
@@ -557,7 +548,6 @@ TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhol
         ASSERT_EQ(before.at(paths[1]).at(c.frame), "text=" + whole);
         ASSERT_GT(whole.size(), 84u);
 
-        library.Bind();
         library.undo.NextUndoSet();
         const std::string typed = whole + " (Live)";
         if (c.field == EFolderText::kAlbum) {
@@ -583,8 +573,6 @@ TEST_F(LibraryEditsOracleTest, TypingAtTheEndOfALongAlbumOrArtistNameKeepsItWhol
         library.undo.Undo();
         EXPECT_EQ(Dump(paths), before);
         EXPECT_TRUE(library.view.unwritten.empty());
-        SetLibraryEditHandlers({});
-        SetLibraryPartners({});
     }
 }
 
@@ -644,7 +632,6 @@ TEST_F(LibraryEditsOracleTest, ASongDroppedOnALongNamedAlbumTakesItsNamesWhole) 
     ASSERT_NE(album, nullptr);
     ASSERT_LT(album->name.size() + 10, before.at(paths[0]).at("TALB").size());
 
-    library.Bind();
     library.undo.NextUndoSet();
     // As the drop onto an album moves a song.
     library.edits->ChangeSongParents(songs[2], album->parent->name.c_str(), album->name.c_str(), true, true, true);
@@ -657,8 +644,6 @@ TEST_F(LibraryEditsOracleTest, ASongDroppedOnALongNamedAlbumTakesItsNamesWhole) 
     library.undo.Undo();
     EXPECT_EQ(Dump(paths), before);
     EXPECT_TRUE(library.view.unwritten.empty());
-    SetLibraryEditHandlers({});
-    SetLibraryPartners({});
 }
 
 }  // namespace

@@ -102,31 +102,18 @@ protected:
     void SetUp() override {
         std::strncpy(prefs_.LibraryPath, folder_.Path().c_str(), sizeof prefs_.LibraryPath - 1);
         ASSERT_TRUE(store_.Initialize(&description_, folder_.Path().c_str()));
-        TLibraryPartners partners;
-        partners.store = &store_;
-        partners.undo = &undo_;
-        partners.addSongsWithProgress = [this](const std::vector<std::string>& files) {
+        partners_.store = &store_;
+        partners_.undo = &undo_;
+        partners_.addSongsWithProgress = [this](const std::vector<std::string>& files) {
             progressAdds_.push_back(files);
             return 1;
         };
-        SetLibraryPartners(partners);
         SetSongActionPartners(&session_);
         view_.removals = &removals_;
         view_.checks = &checks_;
-        // As the page binds them: the undo of check marks and of the trash.
-        SetLibraryCheckMarkHandler(
-            [this](std::uint32_t kind, std::int32_t id, int value) { checks_.SetCheckMark(kind, id, value); });
-        TLibraryEditHandlers handlers = edits_.Handlers();
-        handlers.addNode = [this](std::uint32_t kind, std::int32_t id, std::uint32_t parentKind,
-                                  std::int32_t parentId) { removals_.AddNode(kind, id, parentKind, parentId); };
-        handlers.throwAwayNode = [this](std::uint32_t kind, std::int32_t id) { removals_.ThrowAwayNode(kind, id); };
-        SetLibraryEditHandlers(std::move(handlers));
     }
     void TearDown() override {
-        SetLibraryEditHandlers({});
-        SetLibraryCheckMarkHandler(nullptr);
         SetSongActionPartners(nullptr);
-        SetLibraryPartners({});
     }
 
 public:
@@ -168,11 +155,13 @@ protected:
     songfakes::CRecordingPartners session_;
     testsupport::CFakeUiServices ui_;
     CRecordingLibraryView view_;
+    // What the logic works with, filled in SetUp.
+    TLibraryPartners partners_;
     CLibraryNodes nodes_;
-    CLibraryEdits edits_{nodes_, view_};
-    CLibraryRemovals removals_{nodes_, edits_, view_, &prefs_};
-    CLibraryChecks checks_{nodes_, view_};
-    CLibraryDrop drop_{nodes_, edits_, removals_, view_};
+    CLibraryEdits edits_{partners_, nodes_, view_};
+    CLibraryRemovals removals_{partners_, nodes_, edits_, view_, &prefs_};
+    CLibraryChecks checks_{partners_, nodes_, view_};
+    CLibraryDrop drop_{partners_, nodes_, edits_, removals_, view_};
     std::vector<std::vector<std::string>> progressAdds_;
 
 public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,19 +154,20 @@ TEST_F(LibraryRowsTest, MenuStates) {
 
 TEST_F(LibraryRowsTest, CheckMarkUndoPassesTheOldMarkAndRedoItsOpposite) {
     std::vector<std::string> calls;
-    SetLibraryCheckMarkHandler([&](std::uint32_t kind, std::int32_t id, int value) {
+    auto setMark = std::make_shared<const TCheckMarkSetter>([&](std::uint32_t kind, std::int32_t id, int value) {
         calls.push_back(std::to_string(kind) + " " + std::to_string(id) + " " + std::to_string(value));
     });
     CUndoMgr undo;
     undo.NextUndoSet();
-    CNodeFlagAtom atom(kLibNodeArtist, 7, 0);
+    CNodeFlagAtom atom(setMark, kLibNodeArtist, 7, 0);
     undo.AddUndoNode(atom);
     undo.Undo();
     undo.Redo();
-    SetLibraryCheckMarkHandler(nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"5 7 0", "5 7 1"}));
-    // Without a page nothing happens.
+    // Once the check marks are gone the step does nothing.
+    setMark.reset();
     undo.Undo();
+    EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(LibraryRowsTest, LookUpsFollowRenamesMovesAndRemovals) {

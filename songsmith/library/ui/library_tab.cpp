@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
+#include <utility>
 
 #include "filekit/log.h"
 #include "platform/message_box.h"
@@ -86,12 +88,15 @@ QIcon ImportImage(int image) {
 // What the load shows and asks while it runs.
 class CLoadHost : public ILibraryLoadHost {
 public:
-    CLoadHost(CPreferences* prefs, QWidget* owner, QLabel* count) : prefs_(prefs), owner_(owner), count_(count) {}
+    // askStartOver: the program's Corrupted Music Library question; empty:
+    // the page's own dialog asks.
+    CLoadHost(std::function<int()> askStartOver, CPreferences* prefs, QWidget* owner, QLabel* count)
+        : askStartOver_(std::move(askStartOver)), prefs_(prefs), owner_(owner), count_(count) {}
     ~CLoadHost() override { Progress().Destroy(); }
 
     int AskStartOver() override {
         Progress().Hide();
-        if (const auto& ask = LibraryPartners().askStartOver) return ask();
+        if (askStartOver_) return askStartOver_();
         CCorruptLibraryDlg dialog;
         dialog.SetAnswer(0);
         dialog.DoModal(owner_);
@@ -132,6 +137,7 @@ private:
         return startup != nullptr ? *startup : progress_;
     }
 
+    std::function<int()> askStartOver_;
     CPreferences* prefs_;
     QWidget* owner_;
     QLabel* count_;
@@ -140,7 +146,7 @@ private:
 
 }  // namespace
 
-CLibraryTab::CLibraryTab(CPreferences* prefs) : prefs_(prefs) {
+CLibraryTab::CLibraryTab(const TLibraryPartners& partners, CPreferences* prefs) : partners_(partners), prefs_(prefs) {
     songLoader = [](const char* path, CSongEntry& entry) { return entry.LoadFromFile(path) != 0; };
 }
 
@@ -151,11 +157,7 @@ CLibraryTab::~CLibraryTab() {
     // Songs it found that the page never took are freed with it.
     if (receiver_ != nullptr) DropFoundRecords(receiver_->Id());
     SetAppWindowReceiver(EAppWindow::kLibraryTab, kNoReceiver);
-    SetLibraryCheckMarkHandler(nullptr);
-    SetLibrarySongImportedHandler(nullptr);
-    SetLibraryLocateHandler(nullptr);
-    SetLibraryEditHandlers({});
-    if (SVTENG_CSongvault* store = LibraryPartners().store; store != nullptr && receiver_ != nullptr)
+    if (SVTENG_CSongvault* store = partners_.store; store != nullptr && receiver_ != nullptr)
         store->SetDamageHook({});
     Lock();
     Unlock();
@@ -168,23 +170,19 @@ bool CLibraryTab::Create(QWidget* parent, int x, int y, int width, int height) {
     if (!CreatePage(parent, [this](QWidget* owner) { return BuildWindow(owner); }, x, y, width, height))
         return false;
     SetAppWindowReceiver(EAppWindow::kLibraryTab, receiver_->Id());
-    SetLibraryCheckMarkHandler(
-        [this](std::uint32_t kind, std::int32_t id, int value) { SetCheckMark(kind, id, value); });
-    SetLibrarySongImportedHandler([this](const char* path) { MarkImportedSong(path); });
-    SetLibraryLocateHandler([this](const char* path) { LocateSongByPath(path); });
     BindEdits();
     // Damage any read meets, on any thread, comes to the page, which sets
     // the store right; met during the load, the load does it itself.
-    if (SVTENG_CSongvault* store = LibraryPartners().store)
+    if (SVTENG_CSongvault* store = partners_.store)
         store->SetDamageHook([page = receiver_->Id()] {
             PostAppMessage(page, TAppMessage{WM_LIBRARY_DAMAGED, 0, 0, nullptr});
         });
     LoadNodeList();
     // Damage no read has met yet is looked for on the store's own thread, a
     // while after the start: at least once a day of use.
-    if (SVTENG_CSongvault* store = LibraryPartners().store)
+    if (SVTENG_CSongvault* store = partners_.store)
         store->StartBackgroundCheck(kStoreCheckAgeSeconds, kStoreFirstCheckSeconds, kStoreRecheckSeconds);
-    if (SVTENG_CSongvault* store = LibraryPartners().store; store != nullptr && prefs_ != nullptr)
+    if (SVTENG_CSongvault* store = partners_.store; store != nullptr && prefs_ != nullptr)
         importer_ = std::make_unique<CLibraryImport>(*prefs_, *store);
     OfferInitialImport();
     return true;
@@ -270,12 +268,12 @@ void CLibraryTab::LayOutControls(int width, int height) {
 }
 
 void CLibraryTab::LoadNodeList() {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     CPreferences scratch;
     CPreferences& prefs = prefs_ != nullptr ? *prefs_ : scratch;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
-        CLoadHost host(prefs_, window_, count_);
+        CLoadHost host(partners_.askStartOver, prefs_, window_, count_);
         if (store != nullptr) {
             LoadLibraryNodes(nodes_, *store, prefs, host);
         } else {
@@ -312,7 +310,7 @@ std::intptr_t CLibraryTab::OnMessage(TAppMessage& message) {
 }
 
 void CLibraryTab::OnStoreDamaged() {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     // Set right already (the load met it first), or no store at all.
     if (store == nullptr || !store->StoreDamaged()) return;
     // A dialog open over the page (an edit, a question) may hold a node the
@@ -352,7 +350,7 @@ void CLibraryTab::OnStoreDamaged() {
 
 void CLibraryTab::OnRipTrackDone(TAppMessage& message) {
     auto* song = LibraryRecordOf<TSVT_Song>(message);
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song == nullptr || store == nullptr) return;
     CLibNode* node = AddRippedSong(nodes_, *store, *song);
     if (node == nullptr) return;
@@ -373,9 +371,9 @@ void CLibraryTab::OnImportFoundSong(TAppMessage& message) {
 }
 
 CLibNode* CLibraryTab::PlaceFoundSong(TSVT_FoundSong* song, std::vector<CLibNode*>& placed) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
+    SVTENG_CSongvault* store = partners_.store;
     if (song == nullptr || store == nullptr || window_ == nullptr) return nullptr;
-    if (LibraryPartners().offerToFind) LibraryPartners().offerToFind(song->song);
+    if (partners_.offerToFind) partners_.offerToFind(song->song);
     CLibNode* node = AddImportedSong(nodes_, *store, *song, &albumFacts_);
     if (node == nullptr) return nullptr;
     if (pendingMarks_.erase(node->text) != 0) node->checked = true;
@@ -467,7 +465,7 @@ void CLibraryTab::OnPlayStateChanged(const TAppMessage& message) {
         // The player names the song of its sound id; without a player the
         // song this page last asked for stands in.
         std::string path = lastPlayedPath_;
-        const auto& pathOf = LibraryPartners().songPathOfSound;
+        const auto& pathOf = partners_.songPathOfSound;
         if (pathOf && !pathOf(static_cast<std::uint32_t>(message.lParam & 0xFFFF), path)) path.clear();
         playing_ = nodes_.FindSongByPath(path);
     }
@@ -664,15 +662,15 @@ void CLibraryTab::OnImportFinished() {
     if (importer_ != nullptr && !importer_->IsImporting()) importer_->Join();
     // A stopped import keeps saying so.
     if (!importStopped_) PostImportState("LibTab_ImportComplete");
-    if (const auto& endFeed = LibraryPartners().endFindFeed) endFeed();
+    if (const auto& endFeed = partners_.endFindFeed) endFeed();
     Log("CLibraryTab::KillImportThread - Setting button image back");
     SetImportImage(kLibImportImage);
     ShowSongCount();
     if (folderText_ != nullptr) folderText_->clear();
-    if (SVTENG_CSongvault* store = LibraryPartners().store) {
+    if (SVTENG_CSongvault* store = partners_.store) {
         CWaitCursor wait;
         store->WriteDB();
     }
-    if (const auto& toFind = LibraryPartners().importFinishedToFind) toFind();
+    if (const auto& toFind = partners_.importFinishedToFind) toFind();
     PostImportState(nullptr);
 }

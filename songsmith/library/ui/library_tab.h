@@ -42,6 +42,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct TAppMessage;
+struct TLibraryPartners;
 
 // Controls of the page, by id.
 inline constexpr int kLibTreeId = 1258;
@@ -59,8 +60,11 @@ public:
     static constexpr int kImportButtonWidth = 58;
     static constexpr int kImportButtonHeight = 46;
 
-    // prefs may be null (tests of the bare page): nothing is saved then.
-    explicit CLibraryTab(CPreferences* prefs = nullptr);
+    // partners: the song store, the undo history and the rest of the
+    // program as the page and its logic reach them; their owner keeps them
+    // while the page exists. prefs may be null (tests of the bare page):
+    // nothing is saved then.
+    explicit CLibraryTab(const TLibraryPartners& partners, CPreferences* prefs = nullptr);
     ~CLibraryTab() override;
 
     void Reposition(int x, int y, int width, int height) override;
@@ -259,13 +263,14 @@ private:
     int AskEmptyTrash(int& choice) override;
     void OpenPreferences() override;
 
+    const TLibraryPartners& partners_;
     CPreferences* prefs_;
     CLibraryNodes nodes_;
-    CLibraryEdits edits_{nodes_, *this};
-    CLibraryRemovals removals_{nodes_, edits_, *this, prefs_};
+    CLibraryEdits edits_{partners_, nodes_, *this};
+    CLibraryRemovals removals_{partners_, nodes_, edits_, *this, prefs_};
     CSongEntry entry_;
-    CLibraryChecks checks_{nodes_, *this};
-    CLibraryDrop drop_{nodes_, edits_, removals_, *this};
+    CLibraryChecks checks_{partners_, nodes_, *this};
+    CLibraryDrop drop_{partners_, nodes_, edits_, removals_, *this};
     TLibRow clicked_;
     CLibNode* playing_ = nullptr;
     std::string lastPlayedPath_;

@@ -65,10 +65,8 @@ private:
 }  // namespace
 
 void CLibraryTab::OnEdit(CLibNode* node) {
-    SVTENG_CSongvault* store = LibraryPartners().store;
-    CUndoMgr* history = LibraryPartners().undo;
     CPageTagDialogs dialogs(window_);
-    EditLibraryNode(node, store, history, edits_, dialogs);
+    EditLibraryNode(node, partners_.store, partners_.undo, edits_, dialogs);
 }
 
 void CLibraryTab::EditTagByPath(const char* path) {

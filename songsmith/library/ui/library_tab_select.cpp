@@ -37,7 +37,7 @@ void CLibraryTab::SetSongPlayState(const char* path, bool playing) {
 
 void CLibraryTab::OnPlayStop(CLibNode* node) {
     if (node == nullptr || !node->IsSong()) return;
-    if (LibraryPartners().setPlaySource) LibraryPartners().setPlaySource(kLibraryPlaySource);
+    if (partners_.setPlaySource) partners_.setPlaySource(kLibraryPlaySource);
     if (playing_ != nullptr) {
         CLibNode* was = playing_;
         playing_ = nullptr;

@@ -41,12 +41,6 @@ void CLibraryTab::BindEdits() {
                                                TAppMessage{WM_COMMAND, cmd::kPreferences, 0, nullptr});
         };
     }
-    TLibraryEditHandlers handlers = edits_.Handlers();
-    handlers.addNode = [this](std::uint32_t kind, std::int32_t id, std::uint32_t parentKind, std::int32_t parentId) {
-        removals_.AddNode(kind, id, parentKind, parentId);
-    };
-    handlers.throwAwayNode = [this](std::uint32_t kind, std::int32_t id) { removals_.ThrowAwayNode(kind, id); };
-    SetLibraryEditHandlers(std::move(handlers));
 }
 
 void CLibraryTab::DestroyNode(CLibNode* node) { removals_.DestroyNode(node); }

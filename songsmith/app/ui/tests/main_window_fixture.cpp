@@ -45,7 +45,7 @@ void MainWindowFixture::Open(int drives) {
         platter_->imageDrive.trays.push_back(trays_.Path() + "/tray" + std::to_string(i));
     }
     ASSERT_TRUE(platter_->InitializeASPILayer(false, nullptr, nullptr, nullptr));
-    main_ = std::make_unique<CMainWindow>(*prefs_, *platter_);
+    main_ = std::make_unique<CMainWindow>(*prefs_, *platter_, libraryPartners_);
     ASSERT_TRUE(main_->Create());
     main_->Show();
     Settle();

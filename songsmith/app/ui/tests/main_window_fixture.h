@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platter/platter.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/tests/earlier_run_preferences.h"
 #include "songsmith/app/ui/main_window.h"
@@ -40,5 +41,8 @@ protected:
     testsupport::TempDir trays_;
     std::unique_ptr<CPreferences> prefs_;
     std::unique_ptr<PLATTER_CPlatter> platter_;
+    // What the window's Library page works with; tests fill it before Open
+    // (the page reads it while it exists).
+    TLibraryPartners libraryPartners_;
     std::unique_ptr<CMainWindow> main_;
 };

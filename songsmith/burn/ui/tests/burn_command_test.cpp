@@ -40,6 +40,7 @@
 #include "songsmith/session/cd_track.h"
 #include "songsmith/base/command_ids.h"
 #include "songsmith/base/keyed_format.h"
+#include "songsmith/base/library_links.h"
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/session/session_list.h"
 #include "songsmith/burner/tests/burner_fakes.h"
@@ -105,7 +106,7 @@ protected:
         platter_.listRealDrives = false;
         platter_.imageDrive.enabled = false;
         ASSERT_TRUE(platter_.InitializeASPILayer(false, nullptr, nullptr, nullptr));
-        window_ = std::make_unique<CMainWindow>(prefs_, platter_);
+        window_ = std::make_unique<CMainWindow>(prefs_, platter_, library_);
         ASSERT_TRUE(window_->Create());
         window_->Show();
         Settle();
@@ -228,6 +229,8 @@ protected:
     burner_test::CTestClock clock_;
     PLATTER_CFakeDevice* writer_ = nullptr;
     PLATTER_CPlatter platter_;
+    // The window's Library page works without a song store.
+    TLibraryPartners library_;
     std::unique_ptr<CMainWindow> window_;
     std::unique_ptr<CBurner> burner_;
     std::unique_ptr<CSessionList> session_;

@@ -45,7 +45,7 @@ TEST_F(BurnerHostTest, StartUpsPollShowsTheDiscInTheStatusBarAndTheLogo) {
         platter_ = std::make_unique<PLATTER_CPlatter>();
         platter_->listRealDrives = false;
         SetUpDriveLibrary(*prefs_, *platter_);
-        main_ = std::make_unique<CMainWindow>(*prefs_, *platter_);
+        main_ = std::make_unique<CMainWindow>(*prefs_, *platter_, libraryPartners_);
         CPlatterDrives drives(*platter_);
         CMainBurnerHost host(*main_);
         CBurner burner(drives, *prefs_, host);

@@ -129,11 +129,14 @@ TEST_F(MissingTagDialogTest, MissingTagWithTheSubmitFlagNeedsArtistAndAlbum) {
     TITLEFETCH_TRResult record;
     Fill(record, {"", "Album", 0, ""});
     CEditMissingTagDlg created(&record, true);
-    testsupport::WhenModalShown([](QWidget* modal) {
+    bool shown = false;
+    testsupport::WhenModalShown([&shown](QWidget* modal) {
+        shown = true;
         testsupport::TypeText(modal, QStringLiteral("Typed"));
         modal->close();
     });
     EXPECT_EQ(created.Create(&owner_), 0);
+    EXPECT_TRUE(shown) << "the dialog ended without showing";
     EXPECT_STREQ(record.artist, "");
 
     // Without a record there is nothing to fill, and Save still ends it.

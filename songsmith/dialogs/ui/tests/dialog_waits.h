@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/gui_input.h"
 #include "testsupport/hang_limit.h"
 
 namespace burnprogram {
@@ -24,7 +25,9 @@ inline void WhenDialogShown(int id, std::function<void(QDialog* dialog)> action,
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, id, action = std::move(action), timeoutMs] {
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, id, action = std::move(action), timeoutMs,
+                                              owner = testsupport::RunningTest()] {
+        if (testsupport::PollOutlivedItsTest(poll, owner)) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog != nullptr && dialog->isVisible() && dialog->objectName() == QString::number(id)) {
             poll->stop();

@@ -93,7 +93,7 @@ TEST_F(FindImportTest, ASearchFindingNothingListsTheMatchingSongsTheLibraryImpor
             if (!find->IsSearching()) seen.rowsAfterSearchEnded = true;
         });
         // The import's end, as the program's binding tells the page of it.
-        TLibraryPartners partners = LibraryPartners();
+        TLibraryPartners& partners = program.libraryPartners;
         const std::function<void()> tellFind = partners.importFinishedToFind;
         ASSERT_TRUE(tellFind);
         auto* edit = testsupport::FindControl<QLineEdit>(find->Window(), kFindEditId);
@@ -106,7 +106,6 @@ TEST_F(FindImportTest, ASearchFindingNothingListsTheMatchingSongsTheLibraryImpor
             QTest::keyClicks(edit, " mo");
             tellFind();
         };
-        SetLibraryPartners(partners);
 
         auto* box = testsupport::FindControl<QCheckBox>(find->Window(), kFindImportBoxId);
         ASSERT_NE(box, nullptr);

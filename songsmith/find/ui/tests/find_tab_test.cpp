@@ -67,9 +67,7 @@ protected:
         MainWindowFixture::SetUp();
         std::strncpy(prefs_->LibraryPath, folder_.Path().c_str(), sizeof prefs_->LibraryPath - 1);
         ASSERT_TRUE(store_.Initialize(&description_, folder_.Path().c_str()));
-        TLibraryPartners partners;
-        partners.store = &store_;
-        SetLibraryPartners(partners);
+        libraryPartners_.store = &store_;
         // Two real files; every song's path is a hard link to one of them.
         // The short one is under 2048 bytes.
         WriteWav(folder_.File("long.wav"), 8000);
@@ -78,7 +76,6 @@ protected:
     }
     void TearDown() override {
         MainWindowFixture::TearDown();
-        SetLibraryPartners({});
     }
 
     TSVT_Song MakeSong(int i, const std::string& folder) {
@@ -222,8 +219,8 @@ TEST_F(FindTabTest, SearchFindingNothingShowsPlaceholdersThenTheImportedSongsTha
         ASSERT_GT(store_.AddSong(&song, false), 0);
         imported.push_back(song);
     }
-    for (const TSVT_Song& song : imported) LibraryPartners().offerToFind ? LibraryPartners().offerToFind(song)
-                                                                         : Page()->AddSongFromImport(song);
+    for (const TSVT_Song& song : imported)
+        libraryPartners_.offerToFind ? libraryPartners_.offerToFind(song) : Page()->AddSongFromImport(song);
     importing = false;
     PostAppMessage(Page()->ReceiverId(), TAppMessage{WM_IMPORT_FINISHED, 0, 0, nullptr});
     ASSERT_TRUE(WaitUntilIdle());

@@ -99,6 +99,12 @@ protected:
     void SetUp() override {
         PrefsDialogFixture::SetUp();
         prefs_->CurrentPrefPage = kImportPageIndex;
+        // The page runs without WMA support unless a test says otherwise, and
+        // then stores WMA off: the store starts that way, whatever support the
+        // engine was found to have.
+        prefs_->ImportWma = 0;
+        prefs_->ImportMinWma = 0;
+        prefs_->Save(HKEY_CURRENT_USER);
     }
 
     // Runs the dialog on the Importing page, with the page's WMA support

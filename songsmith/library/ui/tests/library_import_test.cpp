@@ -122,10 +122,8 @@ protected:
         store_.SetPostHook(MakeLibraryPostHook());
         // As the program sets it: the import files the songs' folders.
         store_.SetImportFiling(true, GenreTableName);
-        TLibraryPartners partners;
-        partners.store = &store_;
-        partners.importFinishedToFind = [this] { ++finished_; };
-        SetLibraryPartners(partners);
+        libraryPartners_.store = &store_;
+        libraryPartners_.importFinishedToFind = [this] { ++finished_; };
         prefs_->ImportInitial = 0;
         prefs_->ImportNetwork = 0;
         // The media module beside the tests makes WMA songs readable.
@@ -133,7 +131,6 @@ protected:
     }
     void TearDown() override {
         MainWindowFixture::TearDown();
-        SetLibraryPartners({});
         SetMountTablePath(nullptr);
         store_.Shutdown(store_folder_.Path().c_str());
         FreeConversionLibraries();

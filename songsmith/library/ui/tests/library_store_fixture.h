@@ -32,14 +32,8 @@ protected:
         MainWindowFixture::SetUp();
         std::strncpy(prefs_->LibraryPath, folder_.Path().c_str(), sizeof prefs_->LibraryPath - 1);
         ASSERT_TRUE(store_.Initialize(&description_, folder_.Path().c_str()));
-        TLibraryPartners partners;
-        partners.store = &store_;
-        AddPartners(partners);
-        SetLibraryPartners(partners);
-    }
-    void TearDown() override {
-        MainWindowFixture::TearDown();
-        SetLibraryPartners({});
+        libraryPartners_.store = &store_;
+        AddPartners(libraryPartners_);
     }
     // The page's partners besides the store.
     virtual void AddPartners(TLibraryPartners& /*partners*/) {}

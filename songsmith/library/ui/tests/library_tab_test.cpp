@@ -270,9 +270,7 @@ TEST_F(LibraryTabTest, FoundSongsArriveInSlicesAndTheImportsEndFollowsTheLast) {
     g_freed = 0;
     Page()->foundSongsSlice = std::chrono::nanoseconds(0);  // one song a turn
     std::size_t placedAtEnd = 0;
-    TLibraryPartners partners = LibraryPartners();
-    partners.importFinishedToFind = [&] { placedAtEnd = Page()->Nodes().SongCount(); };
-    SetLibraryPartners(partners);
+    libraryPartners_.importFinishedToFind = [&] { placedAtEnd = Page()->Nodes().SongCount(); };
     const TLibraryPostHook hook = MakeLibraryPostHook();
     void* target = LibraryPostTarget(AppWindowReceiver(EAppWindow::kLibraryTab));
     constexpr int kSongs = 40;
@@ -379,12 +377,10 @@ TEST_F(LibraryTabTest, UnfinishedLoadStartsOverWhenTheUserSaysSo) {
     AddSong("One", "Ann", "Hits", 17, "one.mp3");
     prefs_->LibLoadFailed = 1;
     int asked = 0;
-    TLibraryPartners partners = LibraryPartners();
-    partners.askStartOver = [&asked] {
+    libraryPartners_.askStartOver = [&asked] {
         ++asked;
         return 1;
     };
-    SetLibraryPartners(partners);
     ui_.ExpectMessage("LibTab_CorruptWarning", IDOK);
     Open(0);
     EXPECT_EQ(asked, 1);
@@ -434,12 +430,12 @@ TEST_F(LibraryTabTest, SessionMarksAndLocatingASong) {
     EXPECT_FALSE(song->checked);
     Page()->SetSongPlayState("/nowhere.mp3", true);
 
-    LocateSongInLibrary(path.c_str());
+    Page()->LocateSongByPath(path.c_str());
     EXPECT_EQ(Page()->ClickedRow().node, song);
     EXPECT_EQ(Tree()->currentItem(), song->treeItem);
 
     // A song the session's adding imported is marked once its node comes.
-    MarkLibrarySongImported(folder_.File("later.mp3").c_str());
+    Page()->MarkImportedSong(folder_.File("later.mp3").c_str());
     TSVT_Song later = Song("Later", "Ann", "Hits", 17, folder_.File("later.mp3"));
     ASSERT_GT(store_.AddSong(&later, false), 0);
     ASSERT_TRUE(PostToAppWindow(EAppWindow::kLibraryTab,
@@ -454,13 +450,11 @@ TEST_F(LibraryTabTest, PlayStateMarksTheSongThePlayerNames) {
     AddSong("One", "Ann", "Hits", 17, "one.mp3");
     AddSong("Two", "Ann", "Hits", 17, "two.mp3");
     const std::string two = folder_.File("two.mp3");
-    TLibraryPartners partners = LibraryPartners();
-    partners.songPathOfSound = [&two](std::uint32_t soundId, std::string& path) {
+    libraryPartners_.songPathOfSound = [&two](std::uint32_t soundId, std::string& path) {
         if (soundId != 5) return false;
         path = two;
         return true;
     };
-    SetLibraryPartners(partners);
     Open(0);
     CLibNode* song = Page()->Nodes().FindSongByPath(two);
     auto post = [](std::intptr_t lParam) {

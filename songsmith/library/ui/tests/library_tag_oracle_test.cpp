@@ -542,7 +542,7 @@ TEST_F(LibraryTagProgramTest, EditAlbumOkWithNothingChangedThenUndoLeavesEverySo
         EXPECT_EQ(shownGenre, "");
         EXPECT_EQ(Dump(paths), before);
         TSVT_Song stored{};
-        ASSERT_TRUE(LibraryPartners().store->GetSong(song->databaseId, &stored));
+        ASSERT_TRUE(program.libraryPartners.store->GetSong(song->databaseId, &stored));
         EXPECT_EQ(stored.genre, 17);
         EXPECT_EQ(stored.year, 2002);
 
@@ -659,7 +659,7 @@ TEST_F(LibraryTagProgramTest, EditGenreWithANameOfTheUsersOwnWritesItAsText) {
     constexpr int kPolka = 75;
     bool ran = false;
     RunProgram([&](CProgram& program, CLibraryTab& page) {
-        SVTENG_CSongvault* store = LibraryPartners().store;
+        SVTENG_CSongvault* store = program.libraryPartners.store;
         ASSERT_NE(store, nullptr);
         const auto genreOf = [&](const std::string& path) {
             TSVT_Song song{};
@@ -794,7 +794,7 @@ TEST_F(LibraryTagProgramTest, EditAlbumKeepsAGenreNamedInAnyCaseOrOfTheUsersOwn)
     } cases[] = {{"jazz", "Jazz", 8}, {"Chillwave", "Chillwave", 255}};
     bool ran = false;
     RunProgram([&](CProgram& program, CLibraryTab& page) {
-        SVTENG_CSongvault* store = LibraryPartners().store;
+        SVTENG_CSongvault* store = program.libraryPartners.store;
         ASSERT_NE(store, nullptr);
         const auto storedGenres = [&] {
             std::vector<int> genres;

@@ -420,9 +420,7 @@ TEST_F(PlayerPanelSessionTest, TheLibraryPageIsAskedFirstForItsSongsNext) {
     const std::string librarySong = Song("From the library", kSixSeconds);
     TSVT_Song record = libtest::Song("From the library", "Artist", "Album", 1, librarySong);
     ASSERT_GT(store.AddSong(&record, false), 0);
-    TLibraryPartners library;
-    library.store = &store;
-    SetLibraryPartners(library);
+    libraryPartners_.store = &store;
     StartWithSession();
     CPlayingPartners actions(*player_);
     SetSongActionPartners(&actions);
@@ -437,7 +435,6 @@ TEST_F(PlayerPanelSessionTest, TheLibraryPageIsAskedFirstForItsSongsNext) {
     EXPECT_EQ(Panel().TitleText(), "From the library.wav");
     SetSongActionPartners(nullptr);
     main_.reset();
-    SetLibraryPartners({});
 }
 
 }  // namespace
