@@ -252,40 +252,32 @@ int CACMBuffer::Seek(std::int64_t position) {
     const int result = stream->Seek(stream->GetDataStart() + sourceOffset, 0);
     decoder_->EnableStream(1);
 
-    std::int64_t readSize = kSeekReadBlocks * block;
-    const std::int64_t decodedSize =
-        BufferSanityAdjust(static_cast<std::int64_t>(perBlock * static_cast<double>(kSeekReadBlocks)), readSize);
-    if (readSize <= 0 || decodedSize <= 0) return 0;
-    std::vector<std::uint8_t> sourceBlock(static_cast<std::size_t>(readSize));
-    std::vector<std::uint8_t> decodedBlock(static_cast<std::size_t>(decodedSize));
-    std::int64_t unproductive = 0;
+    // Decoding walks on to the exact position in reads, so that it meets the
+    // data's end as a read does: a looped window restarts the decoder at its
+    // top, where a straight read on would take the song's start for what
+    // follows its end (a part block there, or none, would decode into
+    // noise). What the last read decoded past the position is kept.
+    std::int64_t sourceBytes = 0;
+    const std::int64_t piece =
+        BufferSanityAdjust(static_cast<std::int64_t>(perBlock * static_cast<double>(kSeekReadBlocks)), sourceBytes);
+    if (sourceBytes <= 0 || piece <= 0) return 0;
+    std::vector<std::uint8_t> walked(static_cast<std::size_t>(std::min<std::int64_t>(piece, kMaxDecodedPerRead)));
+    const bool looped = stream->DataMode() == CRefObj::kLoopData;
+    int emptyReads = 0;
     while (decodedPosition_ < position) {
-        const std::int64_t got = stream->ReadData(sourceBlock.data(), readSize);
-        if (got <= 0) break;
-        const auto flag = static_cast<TConversionFlag>(NextFlag());
-        std::int64_t consumed = got;
-        std::uint8_t* decoded = decodedBlock.data();
-        const std::int64_t produced = decoder_->Convert(sourceBlock.data(), consumed, decoded, decodedSize, flag, 0);
-        if (produced == -1) return 0;
-        // What the codec did not take is read again, whatever it made.
-        if (consumed < got) stream->Seek(consumed - got, 1);
-        if (produced <= 0) {
-            // A codec that takes nothing, or takes a whole round of a looped
-            // window without making anything, will never get there.
-            unproductive += got;
-            if (consumed <= 0 || unproductive > stream->DataSize()) return 0;
+        const auto want = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(position - decodedPosition_, static_cast<std::int64_t>(walked.size())));
+        if (ReadData(walked.data(), want) > 0) {
+            emptyReads = 0;
             continue;
         }
-        unproductive = 0;
-        if (decodedPosition_ + produced > position) {
-            const std::int64_t used = position - decodedPosition_;
-            leftover_.assign(decodedBlock.begin() + used, decodedBlock.begin() + produced);
-            leftoverAt_ = 0;
-            decodedPosition_ = position;
-        } else {
-            decodedPosition_ += produced;
-        }
-        sourceBlockCount_ += kSeekReadBlocks;
+        // A read that met a looped window's end with nothing to decode there
+        // rewound it: the next starts at the top.
+        if (looped && ++emptyReads < 2) continue;
+        // Nothing more decodes: a source read once to its end leaves the
+        // buffer there; a looped window that goes round without making the
+        // position never gets there.
+        return !looped && stream->Tell() >= stream->GetDataEnd() ? result : 0;
     }
     return result;
 }

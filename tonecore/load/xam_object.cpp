@@ -220,13 +220,16 @@ std::int64_t XAMObject::Convert(const std::uint8_t* source, std::int64_t& source
         decoded_.clear();
         decodedAt_ = 0;
     }
+    const std::int64_t offered = source != nullptr ? std::max<std::int64_t>(sourceBytes, 0) : 0;
     const std::int32_t taken =
-        source != nullptr && sourceBytes > 0
-            ? DecoderInputSendMessage(
-                  decoder_.get(), MEMORY_INPUT_APPEND, source,
-                  static_cast<std::uint32_t>(std::min<std::int64_t>(sourceBytes, INT32_MAX)))
-            : 0;
+        offered > 0 ? DecoderInputSendMessage(decoder_.get(), MEMORY_INPUT_APPEND, source,
+                                              static_cast<std::uint32_t>(std::min<std::int64_t>(offered, INT32_MAX)))
+                    : 0;
     sourceBytes = std::max<std::int32_t>(taken, 0);
+    // The last bytes of the data, all taken: the stream's last frame needs
+    // no header after it to count (a frame found after lost sync waits for
+    // one), as when the scan reads the file to its end.
+    if (last != 0 && sourceBytes == offered) DecoderInputSendMessage(decoder_.get(), MEMORY_INPUT_END, nullptr, 0);
     const std::size_t capacity = destination != nullptr && destinationBytes > 0
                                      ? static_cast<std::size_t>(destinationBytes)
                                      : 0;

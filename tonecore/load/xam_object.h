@@ -64,7 +64,8 @@ public:
     // Pushes the source bytes into the streaming decoder (sourceBytes gets
     // what it took) and decodes frames into destination. last 0: while one
     // more frame of the last size fits; otherwise until the pushed bytes are
-    // used up. Decoded bytes that do not fit are kept and come first in the
+    // used up, and, when they were all taken, the decoder learns that the
+    // stream ends with them. Decoded bytes that do not fit are kept and come first in the
     // next call (flag 1 drops them with the rest of the old stream).
     std::int64_t Convert(const std::uint8_t* source, std::int64_t& sourceBytes,
                          std::uint8_t*& destination, std::int64_t destinationBytes,

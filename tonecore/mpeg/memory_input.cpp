@@ -26,6 +26,8 @@ struct CMemoryInput {
     std::uint32_t read = 0;
     std::uint32_t write = 0;
     std::uint32_t declaredSize = 0;  // 0 = not known
+    // The host said no more bytes come (MEMORY_INPUT_END).
+    bool ended = false;
     std::optional<std::string> mime;
 
     std::uint32_t Used() const {
@@ -125,6 +127,7 @@ std::int32_t Open(void* instance) {
     // from its first byte, a streaming ring starts empty.
     input->read = input->write = 0;
     input->position = 0;
+    input->ended = false;
     return 0;
 }
 
@@ -143,8 +146,8 @@ std::int32_t Read(void* instance, void* buffer, std::uint32_t count) {
         return static_cast<std::int32_t>(count);
     }
     // A short read takes nothing, so the caller can repeat it after the host
-    // has appended more.
-    if (input->Used() < count) return DECODER_ERR_NEED_DATA;
+    // has appended more; once the host said nothing more comes, it is the end.
+    if (input->Used() < count) return input->ended ? DECODER_ERR_END_OF_INPUT : DECODER_ERR_NEED_DATA;
     const std::uint32_t first = std::min(count, MEMORY_INPUT_RING_BYTES - input->read);
     std::memcpy(out, input->ring.get() + input->read, first);
     std::memcpy(out + first, input->ring.get(), count - first);
@@ -186,10 +189,16 @@ std::int32_t Message(void* instance, std::int32_t code, const void* data, std::u
     switch (code) {
         case MEMORY_INPUT_APPEND:
             if (!input->streaming) return DECODER_ERR_BAD_ARGUMENT;
+            input->ended = false;
             return Append(input, data, size);
         case MEMORY_INPUT_FLUSH:
             if (!input->streaming) return DECODER_ERR_BAD_ARGUMENT;
             input->read = input->write = 0;
+            input->ended = false;
+            return 0;
+        case MEMORY_INPUT_END:
+            if (!input->streaming) return DECODER_ERR_BAD_ARGUMENT;
+            input->ended = true;
             return 0;
         case MEMORY_INPUT_SET_MIME:
             try {

@@ -557,18 +557,47 @@ TEST_F(ACMBufferTest, DecodingRestartsWithTheFirstFlagAfterSeeksAndAtTheTopOfALo
     acmtest::TBufferedSource source(recorder, stream, nullptr);
     ASSERT_EQ(source.buffer->Seek(2020 * 39 + 8), 1);  // decodes the last block
     EXPECT_EQ(recorder.flags, std::vector<int>{kConversionFirst});
-    // The seek's own read ran on over the window's top (the stream loops), so
-    // its rest is kept; reading on goes once round the window and further.
-    // The read that reaches the window's end rewinds it, and the conversion
-    // after that starts afresh.
+    // The seek's read of the last block met the window's end and rewound it,
+    // keeping the block's rest; reading on goes once round the window and
+    // further. Each read that reaches the window's end rewinds it, and the
+    // conversion after that starts afresh.
     recorder.flags.clear();
     std::vector<std::uint8_t> expected(reference.end() - 2012, reference.end());
     expected.insert(expected.end(), reference.begin(), reference.end());
     expected.insert(expected.end(), reference.begin(), reference.begin() + 4040);
     EXPECT_EQ(acmtest::ReadThrough(*source.buffer, expected.size(), 3000), expected);
     ASSERT_FALSE(recorder.flags.empty());
-    EXPECT_EQ(recorder.flags.front(), kConversionNext);
-    EXPECT_EQ(std::count(recorder.flags.begin(), recorder.flags.end(), kConversionFirst), 1);
+    EXPECT_EQ(recorder.flags.front(), kConversionFirst);
+    EXPECT_EQ(std::count(recorder.flags.begin(), recorder.flags.end(), kConversionFirst), 2);
+}
+
+// Data that ends in part of a block, as a cut file does: the part decodes to
+// nothing, so a looped window plays its whole blocks round and round. A seek
+// into the part or past it lands in the next round, where a read from the
+// start would get to; in a window read once it finds the end.
+TEST_F(ACMBufferTest, SeeksPastTheWholeBlocksOfALoopedWindowLandInItsNextRound) {
+    std::vector<std::uint8_t> cut(data.begin(), data.begin() + 3 * 512 + 200);
+    CMemObj* window = acmtest::WindowStream(cut, 60);
+    const std::vector<std::uint8_t> whole = Slice(0, 3 * 2020);
+    std::vector<std::uint8_t> rounds = whole;
+    rounds.insert(rounds.end(), whole.begin(), whole.end());
+    // In the round after the whole blocks, and within them.
+    for (const std::int64_t position : {3 * 2020 + 100, 3 * 2020 + 1500, 2020 + 4}) {
+        SCOPED_TRACE(position);
+        window->SetDataMode(CRefObj::kLoopData);
+        acmtest::TBufferedSource looped(decoder, window, nullptr);
+        ASSERT_EQ(looped.buffer->Seek(position), 1);
+        const auto from = static_cast<std::size_t>(position % (3 * 2020));
+        EXPECT_EQ(acmtest::ReadThrough(*looped.buffer, 3000, 1000),
+                  std::vector<std::uint8_t>(rounds.begin() + static_cast<std::ptrdiff_t>(from),
+                                            rounds.begin() + static_cast<std::ptrdiff_t>(from + 3000)));
+    }
+    window->SetDataMode(0);
+    acmtest::TBufferedSource once(decoder, window, nullptr);
+    EXPECT_EQ(once.buffer->Seek(3 * 2020 + 100), 1);
+    std::vector<std::uint8_t> out(1000);
+    EXPECT_EQ(once.buffer->ReadData(out.data(), 1000), 0);
+    DeleteRefObject(&window);
 }
 
 TEST_F(ACMBufferTest, CopiesShareTheSeekMapButNotTheDecoder) {

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testsupport/temp_dir.h"
 #include "tonecore/load/mp3_source_format.h"
 #include "tonecore/engine/tonecore_strings.h"
+#include "tonecore/mpeg/tests/play_to_file.h"
 
 namespace {
 
@@ -193,4 +196,29 @@ TEST(XAMObject, CopyKeepsTheSongsFactsButNotItsModeOrDecoder) {
     const std::uint8_t bytes[4] = {0xff, 0xfb, 0x90, 0x00};
     EXPECT_EQ(copy->Convert(bytes, taken, block, 64, kConversionFirst, 1), 0);
     EXPECT_EQ(taken, 0);
+}
+
+// A frame found after bytes that are no frame counts once what follows
+// confirms it: a frame header, or the end of the stream, as the scan of the
+// file meets it. Pushed as the data's last bytes, a song of one such frame
+// decodes to that frame; pushed as bytes that more may follow, it waits.
+TEST(XAMObject, TheDatasLastBytesEndTheStreamSoAFrameAfterDamageDecodes) {
+    // MPEG-1 layer II, 44.1 kHz stereo (mode 0), 128 kbit/s: 1152 samples.
+    const std::string frame = mpegtest::WrittenLayer2Stream(false, 0, 8, 0, 1, 5);
+    ASSERT_FALSE(frame.empty());
+    const std::string song = std::string(37, '\x11') + frame;
+    const TMp3SourceFormat source = Source(44100, 2, 128, static_cast<std::uint16_t>(frame.size()));
+    for (const auto& [last, decoded] : {std::pair{0, 0}, std::pair{1, 1152 * 4}}) {
+        SCOPED_TRACE(last);
+        XAMObject xam(&source.wfx, 1);
+        xam.SetLayer(2);
+        ASSERT_EQ(xam.EnableStream(1), 1);
+        std::vector<std::uint8_t> out(20000);
+        std::uint8_t* into = out.data();
+        std::int64_t taken = static_cast<std::int64_t>(song.size());
+        EXPECT_EQ(xam.Convert(reinterpret_cast<const std::uint8_t*>(song.data()), taken, into,
+                              static_cast<std::int64_t>(out.size()), kConversionFirst, last),
+                  decoded);
+        EXPECT_EQ(taken, static_cast<std::int64_t>(song.size()));
+    }
 }

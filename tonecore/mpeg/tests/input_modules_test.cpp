@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/temp_dir.h"
@@ -110,6 +112,38 @@ TEST(MemoryInput, StreamingRingKeepsOneByteFreeAndShortReadsTakeNothing) {
     EXPECT_EQ(services.ReadInput(decoder.get(), out.data(), 1), DECODER_ERR_NEED_DATA);
     EXPECT_EQ(services.SeekInput(decoder.get(), 0), DECODER_ERR_NO_METHOD);
     EXPECT_EQ(DecoderInputSendMessage(decoder.get(), 4242, nullptr, 0), DECODER_ERR_NO_METHOD);
+}
+
+// Once the host says no more bytes come, a read past those in the ring ends
+// the input (and still takes nothing); an append, a flush or a new open
+// takes that back.
+TEST(MemoryInput, AnEndedRingEndsTheInputUntilMoreIsAppended) {
+    TDecoderPtr decoder = OpenInput(MemoryInputModuleGetMethods, "");
+    const DecoderServices& services = decoder->services;
+    const std::uint8_t data[6] = {1, 2, 3, 4, 5, 6};
+    std::uint8_t out[6] = {};
+    using TStep = std::function<void()>;
+    const std::pair<const char*, TStep> reopeners[] = {
+        {"append", [&] { EXPECT_EQ(DecoderInputSendMessage(decoder.get(), MEMORY_INPUT_APPEND, data + 4, 2), 2); }},
+        {"flush", [&] { EXPECT_EQ(DecoderInputSendMessage(decoder.get(), MEMORY_INPUT_FLUSH, nullptr, 0), 0); }},
+        {"open", [&] {
+             ASSERT_EQ(DecoderInputClose(decoder.get()), 0);
+             ASSERT_EQ(DecoderInputOpen(decoder.get()), 0);
+         }},
+    };
+    for (const auto& [name, reopen] : reopeners) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(DecoderInputSendMessage(decoder.get(), MEMORY_INPUT_APPEND, data, 4), 4);
+        EXPECT_EQ(services.ReadInput(decoder.get(), out, 5), DECODER_ERR_NEED_DATA);
+        EXPECT_EQ(DecoderInputSendMessage(decoder.get(), MEMORY_INPUT_END, nullptr, 0), 0);
+        EXPECT_EQ(services.ReadInput(decoder.get(), out, 5), DECODER_ERR_END_OF_INPUT);
+        ASSERT_EQ(services.ReadInput(decoder.get(), out, 3), 0);
+        EXPECT_EQ(out[2], 3);
+        reopen();
+        // Whatever is left is read as before; a read past it waits again.
+        EXPECT_EQ(services.ReadInput(decoder.get(), out, 7), DECODER_ERR_NEED_DATA);
+        ASSERT_EQ(DecoderInputSendMessage(decoder.get(), MEMORY_INPUT_FLUSH, nullptr, 0), 0);
+    }
 }
 
 TEST(MemoryInput, MimeAndDeclaredSizeTakeEffectAtOpen) {

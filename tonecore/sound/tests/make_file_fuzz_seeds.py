@@ -194,9 +194,10 @@ def song_probe():
         write("song_probe", name, files[name])
 
 
-sound_cache()
-sound_group()
-wav_load()
-mp3_load()
-id3_file()
-song_probe()
+if __name__ == "__main__":
+    sound_cache()
+    sound_group()
+    wav_load()
+    mp3_load()
+    id3_file()
+    song_probe()
