@@ -176,6 +176,10 @@ TONECORE_CMusicInfo CCDTrack::RecordForSaving() {
     if (info_.trimEndMs == 0) {
         info_.trimEndMs = info_.lengthMs;
         info_.autoTrimEndMs = info_.lengthMs;
+        // An end put at the length can fall before a start a damaged file
+        // gave: the pair is held now as reading the saved file holds it, so
+        // the track and its saved record agree.
+        HoldTrimsWithinLength();
     }
     return info_;
 }
