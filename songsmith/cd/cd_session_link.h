@@ -2,7 +2,8 @@
 // A CD page's ripped songs in the session: a ripped row that gets marked is
 // added to the session (through the song actions, as the CD list), and the
 // session's track then takes the row's song information; unmarking takes it
-// out again, each removal a step of its own. The session is the track list bound in cd_page_services.h.
+// out again, each removal a step of its own. The session is the track list
+// bound in cd_page_services.h.
 
 struct TCDTrackRow;
 
