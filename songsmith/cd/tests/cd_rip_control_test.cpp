@@ -313,7 +313,8 @@ protected:
     // The session's tracks by path, in order.
     std::vector<std::string> Paths() {
         std::vector<std::string> paths;
-        for (int i = 0; i < tracks_.GetCount(); ++i) paths.emplace_back(tracks_.GetAt(i)->GetPath());
+        for (int i = 0; i < tracks_.GetCount(); ++i)
+            paths.emplace_back(tracks_.GetAt(i)->GetPath());
         return paths;
     }
     std::string RowPath(int row) const { return disc_->Row(row)->info->path; }
@@ -326,8 +327,8 @@ protected:
 
     CUndoMgr undo_;
     // Song actions through DoSongAction, each song read at once.
-    CSessionList list_{TSessionListPartners{tracks_, prefs_, undo_, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr, nullptr}};
+    CSessionList list_{TSessionListPartners{tracks_, prefs_, undo_, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
     CSessionSongActions actions_{list_, tracks_, undo_, prefs_, nullptr};
 };
 
