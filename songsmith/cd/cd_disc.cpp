@@ -251,6 +251,11 @@ void CCdDisc::GetRDBID(bool forced) {
 }
 
 void CCdDisc::OnSelect(int row, bool mark) {
+    StartCdSessionStep();
+    MarkRow(row, mark);
+}
+
+void CCdDisc::MarkRow(int row, bool mark) {
     TCDTrackRow* target = Row(row);
     if (target == nullptr) return;
     if (mark && target->marked == 0) {
@@ -269,7 +274,10 @@ void CCdDisc::FlipCurrentMark() {
 
 void CCdDisc::SelectOrDeselectAll() {
     const bool mark = !AnyMarked();
-    for (int i = 0; i < RowCount(); ++i) OnSelect(i, mark);
+    // The rows added go back with one Undo, as a checked album on the
+    // Library page does.
+    StartCdSessionStep();
+    for (int i = 0; i < RowCount(); ++i) MarkRow(i, mark);
     FollowRows();
 }
 
@@ -283,6 +291,8 @@ void CCdDisc::ClearRipped() {
 
 void CCdDisc::ToggleAddToSession() {
     addToSession_ = !addToSession_;
+    // Every marked row the switch adds goes back with one Undo.
+    if (addToSession_) StartCdSessionStep();
     for (auto& row : rows_) {
         if (row->marked == 0) continue;
         if (addToSession_)

@@ -43,7 +43,8 @@ public:
     bool FollowSwap();
 
     // Marks (or unmarks) a row; a ripped row that gets marked joins the
-    // session when songs are added, an unmarked one leaves it.
+    // session when songs are added, as an Undo of its own; an unmarked one
+    // leaves it.
     void OnSelect(int row, bool mark);
     // Flips the current row's mark.
     void FlipCurrentMark();
@@ -115,6 +116,8 @@ public:
 
 private:
     void DeleteRows();
+    // OnSelect within the undo step its caller started.
+    void MarkRow(int row, bool mark);
     // The drive's count of media changes moved on since the disc was read.
     bool MediaChangedSinceRead() const;
     // The drive is empty: the rows go and the empty drive's rows show.

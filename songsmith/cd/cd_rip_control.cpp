@@ -141,7 +141,11 @@ TRipEvents CCdRipControl::RipEvents(unsigned serial) {
             target->SetStatus(kCdRowRipped);
             target->percent = kCdRipDone;
             CopyToField(path, target->info->path);
-            if (disc_.AddToSession() && target->marked != 0) AddCdRowToSession(*target);
+            if (disc_.AddToSession() && target->marked != 0) {
+                // Each row ripped joins the session as an Undo of its own.
+                StartCdSessionStep();
+                AddCdRowToSession(*target);
+            }
             disc_.Changed();
         });
     };

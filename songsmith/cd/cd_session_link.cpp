@@ -31,6 +31,8 @@ TONECORE_CMusicInfo SessionInfoOf(const TCDTrackRow& row) {
 
 }  // namespace
 
+void StartCdSessionStep() { NextSongActionUndoSet(); }
+
 void AddCdRowToSession(TCDTrackRow& row) {
     CTrackList* tracks = CdSessionTracks();
     const char* path = row.info->path;

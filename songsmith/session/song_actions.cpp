@@ -111,3 +111,7 @@ bool DoSongAction(int listType, int action, int wParam, unsigned lParam, CSongEn
             return true;
     }
 }
+
+void NextSongActionUndoSet() {
+    if (ISongActionPartners* partners = g_partners.load()) partners->NextUndoSet();
+}

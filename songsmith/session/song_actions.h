@@ -79,3 +79,9 @@ void SetSongActionPartners(ISongActionPartners* partners);
 // the low 16 bits of lParam (a sound id) are used. False when the session
 // refuses an added song or the player cannot play; true otherwise.
 bool DoSongAction(int listType, int action, int wParam, unsigned lParam, CSongEntry* song);
+
+// The undo history starts a new step through the bound partners (nothing
+// when unbound). A page's add joins the step that is open, so a page starts
+// one before the adds of one request, which then go back with one Undo; a
+// removal starts its own.
+void NextSongActionUndoSet();

@@ -3,7 +3,8 @@
 // the worker's messages carried to the control on the test's thread, a
 // session track list whose loader the rip stops and starts again, and what
 // the page would show (its ripping state, rows and texts) checked as the
-// control leaves them.
+// control leaves them; and the ripped rows that join a real session list,
+// each request an undo step of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,12 +27,19 @@
 #include "songsmith/cd/cd_rows.h"
 #include "songsmith/cd/rip_settings.h"
 #include "songsmith/cd/tests/cd_drive_fixture.h"
+#include "songsmith/player/session_song_actions.h"
 #include "songsmith/prefs/preferences.h"
+#include "songsmith/session/cd_track.h"
+#include "songsmith/session/session_list.h"
+#include "songsmith/session/song_actions.h"
+#include "songsmith/session/song_entry.h"
+#include "songsmith/session/tests/song_files.h"
 #include "songsmith/session/track_list.h"
 #include "songsmith/testsupport/app_message_queue.h"
 #include "songsmith/testsupport/fake_ui_services.h"
 #include "testsupport/temp_dir.h"
 #include "utilities/keyed_text.h"
+#include "utilities/undo_manager.h"
 
 namespace {
 
@@ -264,6 +272,127 @@ TEST_F(CdRipControlTest, TheSessionsLoaderStopsForTheRipAndStartsAgainHoweverThe
         EXPECT_EQ(calls_, all);
     }
     drive_->SetReadHook(nullptr);
+}
+
+// The rip's page over the session as the program binds it: the session list
+// with its undo history answers the song actions, and the session tells the
+// page which of its songs are in the session.
+class CdRipSessionUndoTest : public CdRipControlTest {
+protected:
+    void SetUp() override {
+        CdRipControlTest::SetUp();
+        actions_.SetPageMarker([this](const char* path, int inSession) {
+            disc_->SetSongPlayState(path, inSession != 0);
+        });
+        SetSongActionPartners(&actions_);
+    }
+    void TearDown() override {
+        SetSongActionPartners(nullptr);
+        CdRipControlTest::TearDown();
+    }
+    // The disc read anew and ripped whole with the add-to-session switch
+    // off: every row ripped and marked, none in the session.
+    void RipWithTheSwitchOff() {
+        std::filesystem::remove_all(ripFolder_);
+        ReadDisc();
+        disc_->ToggleAddToSession();
+        RipToTheEnd();
+        ASSERT_EQ(Statuses(), std::vector<int>(3, kCdRowRipped));
+        ASSERT_EQ(tracks_.GetCount(), 0);
+    }
+    // A song that is no CD's, added by the Library page as an undo step of
+    // its own; its path.
+    std::string AddEarlierSong() {
+        const std::string path = home_.Path() + "/earlier song.wav";
+        testsupport::WriteWholeFile(path, songfiles::WavBytes(22050, 1, 1300));
+        CSongEntry song(path.c_str());
+        undo_.NextUndoSet();
+        EXPECT_TRUE(DoSongAction(kSongListLibrary, kSongActionAdd, 0, 0, &song));
+        return path;
+    }
+    // The session's tracks by path, in order.
+    std::vector<std::string> Paths() {
+        std::vector<std::string> paths;
+        for (int i = 0; i < tracks_.GetCount(); ++i)
+            paths.emplace_back(tracks_.GetAt(i)->GetPath());
+        return paths;
+    }
+    std::string RowPath(int row) const { return disc_->Row(row)->info->path; }
+    // Undo, and the session as it is then.
+    std::vector<std::string> UndoOnce() {
+        undo_.Undo();
+        EXPECT_EQ(list_.RowCount(), tracks_.GetCount());
+        return Paths();
+    }
+
+    CUndoMgr undo_;
+    // Song actions through DoSongAction, each song read at once.
+    CSessionList list_{TSessionListPartners{tracks_, prefs_, undo_, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    CSessionSongActions actions_{list_, tracks_, undo_, prefs_, nullptr};
+};
+
+using TPaths = std::vector<std::string>;
+
+// Each row ripped while marked joins the session as an Undo of its own,
+// after the session's own edit, which the Undo leaves whole.
+TEST_F(CdRipSessionUndoTest, EachRowRippedWhileMarkedGoesBackWithAnUndoOfItsOwn) {
+    const std::string earlier = AddEarlierSong();
+    // Row 2 stays on the disc.
+    disc_->OnSelect(2, false);
+    RipToTheEnd();
+    ASSERT_EQ(Paths(), (TPaths{earlier, RowPath(0), RowPath(1)}));
+    EXPECT_EQ(UndoOnce(), (TPaths{earlier, RowPath(0)}));
+    EXPECT_EQ(disc_->Row(1)->inSession, 0);
+    EXPECT_EQ(disc_->Row(0)->inSession, 1);
+    EXPECT_EQ(UndoOnce(), (TPaths{earlier}));
+    EXPECT_EQ(disc_->Row(0)->inSession, 0);
+    EXPECT_EQ(UndoOnce(), TPaths{});
+    EXPECT_FALSE(undo_.CanUndo());
+}
+
+// Ripped rows marked afterwards: whatever one request adds goes back with one
+// Undo and leaves the session's edit before it whole; a second Undo takes
+// that edit back.
+TEST_F(CdRipSessionUndoTest, RippedRowsMarkedLaterGoBackWithOneUndoPerRequest) {
+    const struct {
+        const char* name;
+        // From every row marked and the switch off.
+        std::function<void()> prepare;
+        std::function<void()> request;
+        std::vector<int> added;
+    } cases[] = {
+        {"one row marked",
+         [this] {
+             disc_->SelectOrDeselectAll();
+             disc_->ToggleAddToSession();
+         },
+         [this] { disc_->OnSelect(1, true); },
+         {1}},
+        {"every row marked",
+         [this] {
+             disc_->SelectOrDeselectAll();
+             disc_->ToggleAddToSession();
+         },
+         [this] { disc_->SelectOrDeselectAll(); },
+         {0, 1, 2}},
+        {"the switch turned on", [] {}, [this] { disc_->ToggleAddToSession(); }, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RipWithTheSwitchOff();
+        c.prepare();
+        ASSERT_EQ(tracks_.GetCount(), 0);
+        const std::string earlier = AddEarlierSong();
+        c.request();
+        TPaths all = {earlier};
+        for (const int row : c.added) all.push_back(RowPath(row));
+        ASSERT_EQ(Paths(), all);
+        EXPECT_EQ(UndoOnce(), (TPaths{earlier}));
+        for (const int row : c.added) EXPECT_EQ(disc_->Row(row)->inSession, 0) << "row " << row;
+        EXPECT_EQ(UndoOnce(), TPaths{});
+        EXPECT_FALSE(undo_.CanUndo());
+    }
 }
 
 }  // namespace
