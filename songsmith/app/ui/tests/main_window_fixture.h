@@ -17,6 +17,7 @@
 #include "songsmith/prefs/preferences.h"
 #include "songsmith/prefs/ui/tests/earlier_run_preferences.h"
 #include "songsmith/app/ui/main_window.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_dir.h"
 
 class MainWindowFixture : public ::testing::Test {
@@ -38,6 +39,11 @@ protected:
     // The middle band's top edge in the window.
     int MiddleBandTop() const;
 
+    // The user's folders are the test's own, as when CTest runs it alone:
+    // what an earlier test in the process left there (the title cache, a
+    // song store) does not reach this one.
+    testsupport::TempDir home_;
+    testsupport::CScopedEnv homeEnv_{"SONGSMITH_HOME", home_.Path()};
     testsupport::TempDir trays_;
     std::unique_ptr<CPreferences> prefs_;
     std::unique_ptr<PLATTER_CPlatter> platter_;
