@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -33,10 +35,36 @@ std::string RunningTest() {
     return test == nullptr ? std::string() : std::string(test->test_suite_name()) + "." + test->name();
 }
 
-bool PollOutlivedItsTest(QTimer* poll, const std::string& owner) {
-    if (RunningTest() == owner) return false;
+namespace {
+
+// The polls still waiting for a window, each with the test that started it
+// (main thread only).
+std::map<QTimer*, std::string>& WaitingPolls() {
+    static std::map<QTimer*, std::string> polls;
+    return polls;
+}
+
+}  // namespace
+
+void WatchModalPoll(QTimer* poll) { WaitingPolls()[poll] = RunningTest(); }
+
+void EndModalPoll(QTimer* poll) {
+    WaitingPolls().erase(poll);
     poll->stop();
     poll->deleteLater();
+}
+
+int EndModalPollsOf(const std::string& test) {
+    std::vector<QTimer*> owned;
+    for (const auto& [poll, owner] : WaitingPolls())
+        if (owner == test) owned.push_back(poll);
+    for (QTimer* poll : owned) EndModalPoll(poll);
+    return static_cast<int>(owned.size());
+}
+
+bool PollOutlivedItsTest(QTimer* poll, const std::string& owner) {
+    if (RunningTest() == owner) return false;
+    EndModalPoll(poll);
     std::fprintf(stderr, "a modal window %s waited for never appeared while it ran\n", owner.c_str());
     return true;
 }
@@ -48,6 +76,7 @@ void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs) {
     // came, and must not act on a later test's window with what that test
     // left behind.
     auto* poll = new QTimer(qApp);
+    WatchModalPoll(poll);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
@@ -56,12 +85,10 @@ void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs) {
         if (PollOutlivedItsTest(poll, owner)) return;
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
+            EndModalPoll(poll);
             action(modal);
         } else if (clock->elapsed() > timeoutMs) {
-            poll->stop();
-            poll->deleteLater();
+            EndModalPoll(poll);
             ADD_FAILURE() << "no modal window appeared";
         }
     });

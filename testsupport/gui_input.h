@@ -34,6 +34,15 @@ void TypeText(QWidget* window, const QString& text);
 // within timeoutMs (only a hang takes that long).
 void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs = kHangLimitMs);
 
+// A poll for a modal window is watched from its start (WatchModalPoll) to
+// its end (EndModalPoll, which stops it and lets it go), so that a test that
+// ends with a window it waited for never shown fails (EndModalPollsOf, from
+// the GUI tests' main).
+void WatchModalPoll(QTimer* poll);
+void EndModalPoll(QTimer* poll);
+// Ends the polls test started that still wait; how many there were.
+int EndModalPollsOf(const std::string& test);
+
 // The test running now, as "Suite.Name"; empty between tests.
 std::string RunningTest();
 // A poll for a modal window belongs to the test that started it (owner, its

@@ -7,8 +7,25 @@
 #include <cstdlib>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "testsupport/gui_input.h"
 #include "testsupport/scratch_home.h"
 #include "testsupport/temp_dir.h"
+
+namespace {
+
+// A test that ends while a window it waited for never showed fails: the
+// poll would otherwise outlive it unseen (a process of its own ends with
+// it; a process running on stops it when the next test starts).
+class CUnansweredWaits final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        const int waiting = testsupport::EndModalPollsOf(std::string(test.test_suite_name()) + "." + test.name());
+        if (waiting > 0) ADD_FAILURE() << waiting << " modal window(s) the test waited for never appeared";
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // An explicit choice (for example xcb, to watch a test) is kept.
@@ -23,5 +40,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt takes the user's locale; printf-style formatting must not.
     std::setlocale(LC_NUMERIC, "C");
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CUnansweredWaits);
     return testsupport::RunAllTestsWithScratchHome(argc, argv);
 }

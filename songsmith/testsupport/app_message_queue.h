@@ -39,6 +39,12 @@ public:
         return message;
     }
 
+    // Drops what is queued: the messages of a sender that has gone.
+    void Clear() {
+        std::lock_guard<std::mutex> hold(lock_);
+        queue_.clear();
+    }
+
 private:
     const TReceiverId receiver_;
     std::mutex lock_;

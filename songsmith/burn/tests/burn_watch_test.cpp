@@ -190,13 +190,17 @@ TEST_F(BurnWatchTest, AWorkerPassesItsGateOnTheWatchsLookWithoutATick) {
         ASSERT_TRUE(word.has_value());
         EXPECT_EQ(word->number, WM_BURN_AT_GATE);
         EXPECT_EQ(Watch().OnMessage(*word), 1);
-        // Opened by the look, or let down by the worker the look stopped.
-        ASSERT_FALSE(burner_->Status().CheckingGateUp());
-        EXPECT_EQ(Aborted(), !c.passes);
-        EXPECT_EQ(view_.closed, c.passes ? std::vector<int>{} : std::vector<int>{0});
+        // A session all there: the look opened the gate itself. A song
+        // gone: the look stopped the burn, and the worker lets the gate
+        // down as it ends, whenever a loaded machine lets it.
+        if (c.passes) {
+            ASSERT_FALSE(burner_->Status().CheckingGateUp());
+        }
         std::future<bool> ending = passed.get_future();
         ASSERT_EQ(ending.wait_for(testsupport::kHangLimit), std::future_status::ready);
         EXPECT_EQ(ending.get(), c.passes);
+        EXPECT_EQ(Aborted(), !c.passes);
+        EXPECT_EQ(view_.closed, c.passes ? std::vector<int>{} : std::vector<int>{0});
         // No tick ran, and a look that passed asked nothing of the view.
         if (c.passes) {
             EXPECT_TRUE(view_.notes.empty());

@@ -126,6 +126,9 @@ protected:
     // The disc read anew into rows, each to rip, and a control over them.
     void ReadDisc() {
         control_.reset();
+        // A message the last control's rip left queued must not end the
+        // next one's (a new control's serials start again).
+        queue_.Clear();
         disc_ = std::make_unique<CCdDisc>(drive_);
         disc_->GetRDBID(false);
         ASSERT_EQ(disc_->RowCount(), 3);

@@ -29,6 +29,7 @@ std::vector<TSessionMenuFacts> FactSets() {
     TSessionMenuFacts twoTracks;
     twoTracks.rows = 2;
     twoTracks.canUndo = true;
+    twoTracks.clipboardTracks = 2;
     TSessionMenuFacts oneSelected;
     oneSelected.rows = 1;
     oneSelected.anySelected = true;
@@ -36,9 +37,11 @@ std::vector<TSessionMenuFacts> FactSets() {
     oneSelected.foundSongs = 3;
     oneSelected.canRedo = true;
     oneSelected.randomPlayback = true;
+    oneSelected.playing = true;
+    oneSelected.focusedTrackPlays = true;
     TSessionMenuFacts playing;
     playing.playing = true;
-    playing.focusedTrackPlays = true;
+    playing.focusedTrackPlays = false;
     playing.continuousPlayback = true;
     TSessionMenuFacts foundOnly;
     foundOnly.foundSongs = 1;
@@ -48,10 +51,11 @@ std::vector<TSessionMenuFacts> FactSets() {
 TEST(SessionMenuStatesTest, EachItemFollowsItsFacts) {
     struct TRow {
         int command;
-        // Under: nothing; two tracks and a step to undo; one selected track,
-        // a track on the clipboard, found songs, a step to redo and random
-        // play; a song playing (the focused track) and continuous play;
-        // found songs only.
+        // Under: nothing; two tracks, two on the clipboard (none selected)
+        // and a step to undo; one selected track, a track on the clipboard,
+        // found songs, a step to redo, random play and the focused track
+        // playing; another track playing and continuous play; found songs
+        // only.
         std::vector<std::string> states;
     };
     const std::vector<std::string> selectedOnly = {"grey", "grey", "on", "grey", "grey"};
@@ -69,10 +73,10 @@ TEST(SessionMenuStatesTest, EachItemFollowsItsFacts) {
         {cmd::kTrackVolume, needsSelection("MUC_TrackVol")},
         {cmd::kTrackEditTag, needsSelection("MUC_EditTag")},
         {cmd::kTrackLibDelete, needsSelection("MUC_LibDelete")},
-        {cmd::kPaste, needsSelection("MUE_Paste")},
-        {cmd::kPlay, {"MUP_Play grey", "MUP_Play on", "MUP_Play on", "MUP_Stop on", "MUP_Play on"}},
-        {cmd::kFastForward, {"- grey", "- grey", "- grey", "- on", "- grey"}},
-        {cmd::kRewind, {"- grey", "- grey", "- grey", "- on", "- grey"}},
+        {cmd::kPaste, {"MUE_Paste grey", "MUE_Paste on", "MUE_Paste on", "MUE_Paste grey", "MUE_Paste grey"}},
+        {cmd::kPlay, {"MUP_Play grey", "MUP_Play on", "MUP_Stop on", "MUP_Stop on", "MUP_Play on"}},
+        {cmd::kFastForward, {"- grey", "- grey", "- on", "- on", "- grey"}},
+        {cmd::kRewind, {"- grey", "- grey", "- on", "- on", "- grey"}},
         {cmd::kShuffle, {"- grey", "- on", "- grey", "- grey", "- grey"}},
         {cmd::kRandomPlayback, {"- unchecked", "- unchecked", "- checked", "- unchecked", "- unchecked"}},
         {cmd::kContinuousPlayback, {"- unchecked", "- unchecked", "- unchecked", "- checked", "- unchecked"}},
@@ -85,7 +89,7 @@ TEST(SessionMenuStatesTest, EachItemFollowsItsFacts) {
         {cmd::kFader, {"MUC_Fader", "MUC_Fader", "MUC_Fader", "MUC_Fader", "MUC_Fader"}},
         {cmd::kToolbarFader, {"MUC_Fader", "MUC_Fader", "MUC_Fader", "MUC_Fader", "MUC_Fader"}},
         {cmd::kAddAllFound, {"- grey", "- grey", "- on", "- grey", "- on"}},
-        {cmd::kPlayTrack, {"MUP_Play", "MUP_Play", "MUP_Play", "MUP_Stop", "MUP_Play"}},
+        {cmd::kPlayTrack, {"MUP_Play", "MUP_Play", "MUP_Stop", "MUP_Play", "MUP_Play"}},
         {cmd::kUndo, {"MUE_Undo grey", "MUE_Undo on", "MUE_Undo grey", "MUE_Undo grey", "MUE_Undo grey"}},
         {cmd::kRedo, {"MUE_Redo grey", "MUE_Redo grey", "MUE_Redo on", "MUE_Redo grey", "MUE_Redo grey"}},
     };

@@ -22,6 +22,7 @@ namespace burnprogram {
 inline void WhenDialogShown(int id, std::function<void(QDialog* dialog)> action,
                             int timeoutMs = testsupport::kHangLimitMs) {
     auto* poll = new QTimer(qApp);
+    testsupport::WatchModalPoll(poll);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
@@ -30,12 +31,10 @@ inline void WhenDialogShown(int id, std::function<void(QDialog* dialog)> action,
         if (testsupport::PollOutlivedItsTest(poll, owner)) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog != nullptr && dialog->isVisible() && dialog->objectName() == QString::number(id)) {
-            poll->stop();
-            poll->deleteLater();
+            testsupport::EndModalPoll(poll);
             action(dialog);
         } else if (clock->elapsed() > timeoutMs) {
-            poll->stop();
-            poll->deleteLater();
+            testsupport::EndModalPoll(poll);
             QWidget* modal = QApplication::activeModalWidget();
             ADD_FAILURE() << "dialog " << id << " did not appear; the modal window is "
                           << (modal == nullptr ? std::string("none") : modal->objectName().toStdString());
