@@ -44,15 +44,16 @@ std::map<QTimer*, std::string>& WaitingPolls() {
     return polls;
 }
 
-}  // namespace
-
 void WatchModalPoll(QTimer* poll) { WaitingPolls()[poll] = RunningTest(); }
 
+// Stops the poll and lets it go.
 void EndModalPoll(QTimer* poll) {
     WaitingPolls().erase(poll);
     poll->stop();
     poll->deleteLater();
 }
+
+}  // namespace
 
 int EndModalPollsOf(const std::string& test) {
     std::vector<QTimer*> owned;
@@ -62,37 +63,37 @@ int EndModalPollsOf(const std::string& test) {
     return static_cast<int>(owned.size());
 }
 
-bool PollOutlivedItsTest(QTimer* poll, const std::string& owner) {
-    if (RunningTest() == owner) return false;
-    EndModalPoll(poll);
-    std::fprintf(stderr, "a modal window %s waited for never appeared while it ran\n", owner.c_str());
-    return true;
-}
-
-void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs) {
+void WhenWindowShown(std::function<QWidget*()> find, std::function<void(QWidget* window)> action,
+                     std::function<std::string()> missing, int timeoutMs) {
     // The timer polls from inside the modal loop that the code under test
     // starts; it deletes itself once it has acted or given up. It belongs to
-    // the test that made it: the timer outlives a test whose modal never
-    // came, and must not act on a later test's window with what that test
-    // left behind.
+    // the test that made it, which ends it if it still waits (so it never
+    // acts on a later test's window with what that test left behind).
     auto* poll = new QTimer(qApp);
     WatchModalPoll(poll);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, action = std::move(action), timeoutMs,
-                                              owner = RunningTest()] {
-        if (PollOutlivedItsTest(poll, owner)) return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible()) {
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, find = std::move(find), action = std::move(action),
+                                              missing = std::move(missing), timeoutMs] {
+        if (QWidget* window = find()) {
             EndModalPoll(poll);
-            action(modal);
+            action(window);
         } else if (clock->elapsed() > timeoutMs) {
             EndModalPoll(poll);
-            ADD_FAILURE() << "no modal window appeared";
+            ADD_FAILURE() << missing();
         }
     });
     poll->start();
+}
+
+void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs) {
+    WhenWindowShown(
+        [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal != nullptr && modal->isVisible() ? modal : nullptr;
+        },
+        std::move(action), [] { return std::string("no modal window appeared"); }, timeoutMs);
 }
 
 }  // namespace testsupport

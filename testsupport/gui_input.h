@@ -34,21 +34,19 @@ void TypeText(QWidget* window, const QString& text);
 // within timeoutMs (only a hang takes that long).
 void WhenModalShown(std::function<void(QWidget* modal)> action, int timeoutMs = kHangLimitMs);
 
-// A poll for a modal window is watched from its start (WatchModalPoll) to
-// its end (EndModalPoll, which stops it and lets it go), so that a test that
-// ends with a window it waited for never shown fails (EndModalPollsOf, from
-// the GUI tests' main).
-void WatchModalPoll(QTimer* poll);
-void EndModalPoll(QTimer* poll);
-// Ends the polls test started that still wait; how many there were.
+// Runs action on the window find returns once it returns one, polling from
+// whatever loop the code under test spins; gives up after timeoutMs with a
+// test failure saying missing().
+void WhenWindowShown(std::function<QWidget*()> find, std::function<void(QWidget* window)> action,
+                     std::function<std::string()> missing, int timeoutMs = kHangLimitMs);
+
+// Polls for a window are watched from their start to their end, so that a
+// test that ends with a window it waited for never shown fails: the GUI
+// tests' main calls this at each test's end. Ends the polls test started
+// that still wait; how many there were.
 int EndModalPollsOf(const std::string& test);
 
 // The test running now, as "Suite.Name"; empty between tests.
 std::string RunningTest();
-// A poll for a modal window belongs to the test that started it (owner, its
-// RunningTest()): once another test runs, the poll stops and goes, saying so
-// on the standard error, so it never acts on a later test's window with what
-// its own test left behind. True when it went.
-bool PollOutlivedItsTest(QTimer* poll, const std::string& owner);
 
 }  // namespace testsupport
